@@ -1,0 +1,125 @@
+#pragma once
+#include <QHash>
+#include <QJsonObject>
+#include <QList>
+#include <QNetworkAccessManager>
+#include <QObject>
+#include <QString>
+#include <functional>
+
+#include "nucleo/alerta.h"
+#include "nucleo/catalogos.h"
+#include "nucleo/dispositivocadastro.h"
+#include "nucleo/enlace.h"
+#include "nucleo/estado.h"
+#include "nucleo/itempainel.h"
+#include "nucleo/mapa.h"
+#include "nucleo/prefsmapa.h"
+#include "nucleo/retornoapi.h"
+#include "nucleo/seriesdispositivo.h"
+#include "nucleo/sessao.h"
+
+class QNetworkReply;
+class QNetworkRequest;
+
+namespace zarn {
+
+// O único caminho até o servidor: endereço, sessão, transporte e uma
+// operação por rota. Tudo roda na thread da interface.
+class ClienteApi : public QObject {
+    Q_OBJECT
+public:
+    using AoObjeto = std::function<void(const QJsonObject&)>;
+    using AoErro = std::function<void(const QString&)>;
+    using AoBytes = std::function<void(const QByteArray&)>;
+    using AoCredencial = std::function<void(bool, const QString&, const QString&)>;
+
+    explicit ClienteApi(QObject* parent = nullptr);
+    ~ClienteApi() override;
+
+    const QString& servidor() const { return m_servidor; }
+    const Sessao& sessao() const { return m_sessao; }
+    const Catalogos& catalogos() const { return m_catalogos; }
+    const PrefsMapa& prefsMapa() const { return m_prefsMapa; }
+
+    void definirServidor(const QString& url);
+
+    // Rotas genéricas sob "/app".
+    void buscarApp(const QString& rota, AoObjeto sucesso, const QString& oQue,
+                   const QObject* contexto = nullptr, AoErro erro = {});
+    void enviarApp(const QString& rota, const QJsonObject& corpo, AoObjeto sucesso,
+                   const QString& oQue, const QObject* contexto = nullptr, AoErro erro = {});
+    void baixarApp(const QString& rota, AoBytes aoTerminar, const QString& oQue,
+                   const QObject* contexto = nullptr);
+    void enviarArquivoApp(const QString& rota, const QString& campo, const QString& caminhoArquivo,
+                          AoObjeto aoTerminar, const QString& oQue,
+                          const QObject* contexto = nullptr);
+    void buscarVersoes(AoObjeto sucesso, const QObject* contexto = nullptr, AoErro erro = {});
+
+    // Sessão.
+    void entrar(const QString& usuario, const QString& senha);
+    void retomar(const QString& token);
+    void sair(std::function<void()> aoTerminar = {});
+
+    // Operações nomeadas.
+    void buscarMapa();
+    void buscarEstado();
+    void buscarInventario(bool credenciais, const RetornoApi& retorno = {});
+    void salvarPosicao(int codigo, bool objeto, int x, int y);
+    void salvarPosicaoRede(int codigo, int x, int y);
+    void salvarDispositivo(const QJsonObject& dados, const RetornoApi& retorno = {});
+    void salvarObjeto(const QJsonObject& dados, const RetornoApi& retorno = {});
+    void salvarEnlace(const QJsonObject& dados, const RetornoApi& retorno = {});
+    void salvarAparenciaDispositivo(const QJsonObject& dados, const RetornoApi& retorno = {});
+    void salvarAparenciaEnlace(const QJsonObject& dados, const RetornoApi& retorno = {});
+    void religarEnlace(int codigo, const QString& qual, bool novoObjeto, int novo,
+                       const RetornoApi& retorno = {});
+    void excluirEnlace(int codigo, const RetornoApi& retorno = {});
+    void salvarPrefsMapa(const QJsonObject& prefs, const QObject* contexto = nullptr,
+                         AoErro erro = {});
+    void buscarSobre(AoObjeto sucesso, const QObject* contexto = nullptr);
+    void pedirEnergiaServidor(const QString& acao, const QString& confirmacao,
+                              std::function<void(const QString&)> sucesso,
+                              const QObject* contexto = nullptr, AoErro erro = {});
+    void buscarPainel();
+    void buscarAlertas();
+    void buscarSeries(int dispositivo, int horas);
+    void buscarCredencial(const QString& contexto, int codigo, AoCredencial aoTerminar,
+                          const QObject* dono = nullptr);
+
+    // O corpo de uma resposta como objeto: vazio quando não é JSON ou não é objeto.
+    static QJsonObject lerCorpo(const QByteArray& corpo);
+
+signals:
+    void entrou(bool ok, QString erro);
+    void retomou(bool ok, bool tokenRecusado, QString erro);
+    void mapaRecebido(zarn::Mapa mapa);
+    void estadoRecebido(QHash<QString, zarn::Estado> porNo, QHash<int, zarn::Enlace> porEnlace);
+    void inventarioRecebido(QList<zarn::DispositivoCadastro> lista);
+    void painelRecebido(QList<zarn::ItemPainel> itens);
+    void alertasRecebidos(QList<zarn::Alerta> alertas);
+    void seriesRecebidas(zarn::SeriesDispositivo series);
+    void prefsMapaSalvas(zarn::PrefsMapa prefs);
+    void enlaceReligado(int codigo, int amostrasPreservadas);
+    void enlaceExcluido(int codigo, int amostrasApagadas);
+    void gravou(bool ok, QString oQue, QString erro);
+    void falhou(QString mensagem);
+    void sessaoExpirou();
+
+private:
+    void requisitar(const QString& metodo, const QString& caminho, const QJsonObject& corpo,
+                    AoObjeto sucesso, const QString& oQue, const QObject* contexto,
+                    AoErro erro);
+    void lerSessao(const QJsonObject& resposta, const QString& token);
+    QNetworkRequest montarPedido(const QString& caminho, int limiteMs) const;
+    void autorizar(QNetworkRequest& pedido, const QString& token) const;
+    QString textoSemConexao(QNetworkReply* resposta) const;
+
+    QNetworkAccessManager m_rede;
+    QString m_servidor;
+    Sessao m_sessao;
+    Catalogos m_catalogos;
+    PrefsMapa m_prefsMapa;
+};
+
+}
