@@ -1,10 +1,17 @@
 #pragma once
 #include <QMetaType>
+#include <QString>
 
 namespace zarn {
 
-// Provisório: o leitor completo vem com o modelo.
+// Um alerta aberto; local e quando já vêm montados para exibir.
 struct Alerta {
+    int dispositivo_codigo = 0;
+    QString mensagem;
+    QString local;
+    QString severidade;
+    QString quando;
+    QString dispositivo;
 };
 
 }

@@ -1,10 +1,16 @@
 #pragma once
 #include <QMetaType>
+#include <QString>
 
 namespace zarn {
 
-// Provisório: o leitor completo vem com o modelo.
+// Estado ao vivo de um nó; -1 nos números quer dizer sem valor.
 struct Estado {
+    QString status;
+    double cpu = -1;
+    double memoria = -1;
+    double latencia = -1;
+    int idade_seg = -1;
 };
 
 }

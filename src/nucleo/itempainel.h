@@ -1,10 +1,20 @@
 #pragma once
 #include <QMetaType>
+#include <QString>
 
 namespace zarn {
 
-// Provisório: o leitor completo vem com o modelo.
+// Uma linha de dispositivo do painel; -1 é sem valor.
 struct ItemPainel {
+    int codigo = 0;
+    QString nome;
+    QString tipo;
+    QString tipo_rotulo;
+    QString endereco;
+    QString status;
+    double cpu = -1;
+    double memoria = -1;
+    int idade_seg = -1;
 };
 
 }

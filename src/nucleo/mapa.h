@@ -1,10 +1,38 @@
 #pragma once
+#include <QHash>
+#include <QList>
 #include <QMetaType>
+#include <QSet>
+#include <QString>
+
+#include "nucleo/enlace.h"
+#include "nucleo/no.h"
+#include "nucleo/rede.h"
+#include "nucleo/redeconexao.h"
+#include "nucleo/sala.h"
 
 namespace zarn {
 
-// Provisório: o leitor completo vem com o modelo.
+// O mapa de uma resposta, com o índice de chave para posição em nos e os
+// direitos do operador sobre o mapa.
 struct Mapa {
+    QList<No> nos;
+    QList<Enlace> enlaces;
+    QList<Rede> redes;
+    QList<RedeConexao> redeConexoes;
+    QList<Sala> salas;
+    QHash<QString, int> indice;
+    bool criar = false;
+    bool excluir = false;
+    QSet<int> protegidos;
+    QSet<int> proprios;
+    bool criar_objeto = false;
+    QSet<int> objetos_proprios;
+
+    // Quem mexe em nos chama de novo: a busca não reconstrói o índice.
+    void indexar();
+    const No* no(const QString& chave) const;
+    No* no(const QString& chave);
 };
 
 }

@@ -1,0 +1,469 @@
+#include "nucleo/leitores.h"
+
+#include <QCoreApplication>
+#include <QDateTime>
+
+#include "nucleo/leituras.h"
+
+namespace zarn {
+
+namespace {
+
+using L = QLatin1String;
+
+// Número ausente ou null dá -1; o resto vai pela leitura de número.
+double numeroOuSemValor(const QJsonValue& v)
+{
+    return lerNumero(v, -1);
+}
+
+// Idade de amostra: ausente ou null é -1; fração ou texto dão 0.
+int idade(const QJsonValue& v)
+{
+    return lerInteiroOpcional(v, -1, 0);
+}
+
+QSet<int> lerCodigos(const QJsonArray& lista)
+{
+    QSet<int> s;
+    s.reserve(lista.size());
+    for (const auto& v : lista)
+        s.insert(lerInteiro(v, 0));
+    return s;
+}
+
+// Código de enlace na chave do objeto: inteiro decimal de 32 bits, ou 0.
+int codigoDaChave(const QString& chave)
+{
+    if (chave.isEmpty())
+        return 0;
+    // toInt aceitaria espaços em volta; aqui só sinal e dígitos.
+    for (int i = 0; i < chave.size(); ++i) {
+        const QChar c = chave.at(i);
+        if (!(c.isDigit() && c.unicode() < 128) && !(i == 0 && (c == u'-' || c == u'+')))
+            return 0;
+    }
+    bool ok = false;
+    const int n = chave.toInt(&ok, 10);
+    return ok ? n : 0;
+}
+
+}
+
+No lerNo(const QJsonObject& item, bool ehObjeto)
+{
+    No n;
+    n.chave = lerChave(item.value(L("codigo")));
+    n.codigo = lerInteiro(item.value(ehObjeto ? L("id") : L("codigo")), 0);
+    n.ehObjeto = ehObjeto;
+    n.nome = lerTexto(item.value(L("nome")));
+    n.tipo = lerTexto(item.value(L("tipo")));
+    n.endereco = lerTexto(item.value(L("endereco")));
+    n.monitorado = lerFlag(item.value(L("monitorado")), false);
+    const QJsonValue x = item.value(L("x"));
+    const QJsonValue y = item.value(L("y"));
+    n.temPosicao = !x.isUndefined() && !x.isNull() && !y.isUndefined() && !y.isNull();
+    n.x = lerNumero(x, 0);
+    n.y = lerNumero(y, 0);
+    n.forma = lerTexto(item.value(L("forma")));
+    n.cor = lerCor(item.value(L("cor")));
+    n.larg = lerInteiro(item.value(L("larg")), 0);
+    n.alt = lerInteiro(item.value(L("alt")), 0);
+    n.imagem = lerTexto(item.value(L("imagem")));
+    n.imagem_pos = lerTexto(item.value(L("imagem_pos")));
+    n.imagem_escala = lerInteiroOpcional(item.value(L("imagem_escala")), 100, 0);
+    n.so_imagem = lerFlag(item.value(L("so_imagem")), false);
+    // Dispositivo sempre mostra o nome; só objetos escolhem.
+    n.exibir_nome = ehObjeto ? lerFlag(item.value(L("exibir_nome")), true) : true;
+    n.rede = lerInteiro(item.value(L("rede")), 0);
+    n.sala = lerInteiro(item.value(L("sala")), 0);
+    return n;
+}
+
+Enlace lerEnlace(const QJsonObject& item)
+{
+    Enlace e;
+    e.codigo = lerInteiro(item.value(L("codigo")), 0);
+    e.origem = lerChave(item.value(L("origem")));
+    e.destino = lerChave(item.value(L("destino")));
+    e.tipo = lerTexto(item.value(L("tipo")));
+    e.cor = lerCor(item.value(L("cor")));
+    e.monitorar = lerFlag(item.value(L("monitorar")), false);
+    e.if_nome = lerTexto(item.value(L("if_nome")));
+    e.if_dispositivo = lerInteiro(item.value(L("if_dispositivo")), 0);
+    e.if_indice = lerChave(item.value(L("if_indice")));
+    return e;
+}
+
+Rede lerRede(const QJsonObject& item)
+{
+    Rede r;
+    r.codigo = lerInteiro(item.value(L("codigo")), 0);
+    r.nome = lerTexto(item.value(L("nome")));
+    r.cidade = lerTexto(item.value(L("cidade")));
+    const QJsonValue x = item.value(L("x"));
+    // Na rede só o x decide se há posição.
+    r.temPosicao = !x.isUndefined() && !x.isNull();
+    r.x = lerNumero(x, 0);
+    r.y = lerNumero(item.value(L("y")), 0);
+    r.larg = lerInteiro(item.value(L("larg")), 0);
+    r.alt = lerInteiro(item.value(L("alt")), 0);
+    r.cor = lerCor(item.value(L("cor")));
+    r.glifo = lerTexto(item.value(L("glifo")));
+    return r;
+}
+
+RedeConexao lerRedeConexao(const QJsonObject& item)
+{
+    RedeConexao c;
+    c.codigo = lerInteiro(item.value(L("codigo")), 0);
+    c.origem = lerInteiro(item.value(L("origem")), 0);
+    c.destino = lerInteiro(item.value(L("destino")), 0);
+    c.tipo = lerTexto(item.value(L("tipo")));
+    return c;
+}
+
+Sala lerSala(const QJsonObject& item)
+{
+    Sala s;
+    s.codigo = lerInteiro(item.value(L("codigo")), 0);
+    s.nome = lerTexto(item.value(L("nome")));
+    s.empresa = lerTexto(item.value(L("empresa")));
+    s.cidade = lerTexto(item.value(L("cidade")));
+    s.dispositivos = lerInteiro(item.value(L("dispositivos")), 0);
+    return s;
+}
+
+PrefsMapa lerPrefsMapa(const QJsonObject& prefs)
+{
+    PrefsMapa p;
+    p.fundo = lerTexto(prefs.value(L("fundo")));
+    p.grade = lerFlag(prefs.value(L("grade")), true);
+    p.animacao = lerFlag(prefs.value(L("animacao")), false);
+    p.intensidade = lerInteiro(prefs.value(L("intensidade")), 50);
+    p.velocidade = lerInteiro(prefs.value(L("velocidade")), 50);
+    p.por_dados = lerFlag(prefs.value(L("por_dados")), false);
+    p.limiar = lerInteiro64(prefs.value(L("limiar")), 1000000);
+    p.banda_cheia = lerInteiro64(prefs.value(L("banda_cheia")), 100000000);
+    return p;
+}
+
+QList<std::pair<QString, QString>> lerOpcoes(const QJsonObject& catalogos, const QString& chave)
+{
+    const QJsonArray lista = lerArray(catalogos.value(chave));
+    QList<std::pair<QString, QString>> opcoes;
+    opcoes.reserve(lista.size());
+    for (const auto& v : lista) {
+        if (v.isString()) {
+            const QString s = v.toString();
+            opcoes.append({s, s});
+        } else {
+            const QJsonObject o = v.toObject();
+            opcoes.append({lerTexto(o.value(L("rotulo"))), lerTexto(o.value(L("valor")))});
+        }
+    }
+    return opcoes;
+}
+
+Catalogos lerCatalogos(const QJsonObject& catalogos)
+{
+    Catalogos c;
+    c.tipos_enlace = lerOpcoes(catalogos, QStringLiteral("tipos_enlace"));
+    c.formas_objeto = lerOpcoes(catalogos, QStringLiteral("formas_objeto"));
+    c.tipos_dispositivo = lerOpcoes(catalogos, QStringLiteral("tipos_dispositivo"));
+    c.metodos_monitoramento = lerOpcoes(catalogos, QStringLiteral("metodos_monitoramento"));
+    c.snmp_versoes = lerOpcoes(catalogos, QStringLiteral("snmp_versoes"));
+    c.tipos_enlace_rede = lerOpcoes(catalogos, QStringLiteral("tipos_enlace_rede"));
+    c.glifos_rede = lerOpcoes(catalogos, QStringLiteral("glifos_rede"));
+    c.imagens = lerOpcoes(catalogos, QStringLiteral("imagens"));
+    c.posicoes_imagem = lerOpcoes(catalogos, QStringLiteral("posicoes_imagem"));
+    const QJsonArray cores = lerArray(catalogos.value(L("cores_mapa")));
+    c.cores_mapa.reserve(cores.size());
+    for (const auto& v : cores)
+        c.cores_mapa.append(lerTexto(v));
+    return c;
+}
+
+Estado lerEstado(const QJsonObject& item)
+{
+    Estado e;
+    e.status = lerTexto(item.value(L("status")));
+    e.cpu = numeroOuSemValor(item.value(L("cpu")));
+    e.memoria = numeroOuSemValor(item.value(L("memoria")));
+    e.latencia = numeroOuSemValor(item.value(L("latencia")));
+    e.idade_seg = idade(item.value(L("idade_seg")));
+    return e;
+}
+
+void lerEnlaceAoVivo(const QJsonObject& item, Enlace& enlace)
+{
+    enlace.entrada_bps = numeroOuSemValor(item.value(L("entrada_bps")));
+    enlace.saida_bps = numeroOuSemValor(item.value(L("saida_bps")));
+    enlace.idade_seg = idade(item.value(L("idade_seg")));
+}
+
+CodigoNome lerCodigoNome(const QJsonObject& item)
+{
+    CodigoNome c;
+    c.codigo = lerInteiro(item.value(L("codigo")), 0);
+    c.nome = lerTexto(item.value(L("nome")));
+    return c;
+}
+
+Coleta lerColeta(const QJsonObject& item)
+{
+    // Lido da resposta, o que falta é 0: os padrões da struct são só para dispositivo novo.
+    Coleta c;
+    c.metodo = lerTexto(item.value(L("metodo")));
+    c.snmp_versao = lerTexto(item.value(L("snmp_versao")));
+    c.ssh_porta = lerInteiro(item.value(L("ssh_porta")), 0);
+    c.acesso_ssh = lerFlag(item.value(L("acesso_ssh")), false);
+    c.routeros_porta = lerInteiro(item.value(L("routeros_porta")), 0);
+    c.routeros_ssl = lerFlag(item.value(L("routeros_ssl")), false);
+    c.intervalo_seg = lerInteiro(item.value(L("intervalo_seg")), 0);
+    return c;
+}
+
+Credenciais lerCredenciais(const QJsonObject& item)
+{
+    Credenciais c;
+    c.usuario = lerTexto(item.value(L("usuario")));
+    c.senha = lerTexto(item.value(L("senha")));
+    c.comunidade_snmp = lerTexto(item.value(L("comunidade_snmp")));
+    return c;
+}
+
+DispositivoCadastro lerDispositivoCadastro(const QJsonObject& item)
+{
+    DispositivoCadastro d;
+    d.codigo = lerInteiro(item.value(L("codigo")), 0);
+    d.nome = lerTexto(item.value(L("nome")));
+    d.tipo = lerTexto(item.value(L("tipo")));
+    d.tipo_rotulo = lerTexto(item.value(L("tipo_rotulo")));
+    d.endereco = lerTexto(item.value(L("endereco")));
+    d.descricao = lerTexto(item.value(L("descricao")));
+    d.rede = lerCodigoNome(lerObjeto(item.value(L("rede"))));
+    d.sala = lerCodigoNome(lerObjeto(item.value(L("sala"))));
+    d.monitorado = lerFlag(item.value(L("monitorado")), false);
+    d.coleta = lerColeta(lerObjeto(item.value(L("coleta"))));
+    d.credenciais = lerCredenciais(lerObjeto(item.value(L("credenciais"))));
+    d.estado = lerEstado(lerObjeto(item.value(L("estado"))));
+    d.reconhecimento = lerTexto(item.value(L("reconhecimento")));
+    d.memoria_ia = lerTexto(item.value(L("memoria_ia")));
+    return d;
+}
+
+ItemPainel lerItemPainel(const QJsonObject& item)
+{
+    ItemPainel i;
+    i.codigo = lerInteiro(item.value(L("codigo")), 0);
+    i.nome = lerTexto(item.value(L("nome")));
+    i.tipo = lerTexto(item.value(L("tipo")));
+    i.tipo_rotulo = lerTexto(item.value(L("tipo_rotulo")));
+    i.endereco = lerTexto(item.value(L("endereco")));
+    i.status = lerTexto(item.value(L("status")));
+    i.cpu = numeroOuSemValor(item.value(L("cpu")));
+    i.memoria = numeroOuSemValor(item.value(L("memoria")));
+    i.idade_seg = idade(item.value(L("idade_seg")));
+    return i;
+}
+
+QString textoQuando(const QJsonValue& idadeSeg)
+{
+    if (!idadeSeg.isDouble())
+        return QCoreApplication::translate("ClienteApi", "nunca coletado");
+    const int n = lerInteiro(idadeSeg, 0);
+    if (n < 60)
+        return QCoreApplication::translate("ClienteApi", "há %1 s").arg(n);
+    if (n < 3600)
+        return QCoreApplication::translate("ClienteApi", "há %1 min").arg(n / 60);
+    return QCoreApplication::translate("ClienteApi", "há %1 h").arg(n / 3600);
+}
+
+Alerta lerAlerta(const QJsonObject& item)
+{
+    Alerta a;
+    a.dispositivo_codigo = lerInteiro(item.value(L("dispositivo_codigo")), 0);
+    a.mensagem = lerTexto(item.value(L("mensagem")));
+    const QString endereco = lerTexto(item.value(L("endereco")));
+    const QString sala = lerTexto(item.value(L("sala")));
+    if (!endereco.isEmpty() && !sala.isEmpty())
+        a.local = endereco + QStringLiteral(" · ") + sala;
+    else
+        a.local = endereco.isEmpty() ? sala : endereco;
+    a.severidade = lerTexto(item.value(L("severidade")));
+    a.quando = textoQuando(item.value(L("idade_seg")));
+    a.dispositivo = lerTexto(item.value(L("dispositivo")));
+    return a;
+}
+
+SerieMetrica lerSerieMetrica(const QJsonObject& series, const QString& chave)
+{
+    SerieMetrica s;
+    s.chave = chave;
+    const QJsonObject o = lerObjeto(series.value(chave));
+    const QJsonArray valores = lerArray(o.value(L("valores")));
+    const QJsonArray tempos = lerArray(o.value(L("tempos")));
+    // As duas listas andam juntas: o excesso de uma delas, no fim, cai.
+    const qsizetype n = qMin(valores.size(), tempos.size());
+    s.valores.reserve(n);
+    s.tempos.reserve(n);
+    for (qsizetype i = 0; i < n; ++i) {
+        s.valores.append(lerNumero(valores.at(i), 0));
+        s.tempos.append(lerNumero(tempos.at(i), 0));
+    }
+    s.brutos = lerInteiro(o.value(L("brutos")), 0);
+    s.inicio = lerTexto(o.value(L("inicio")));
+    s.fim = lerTexto(o.value(L("fim")));
+    return s;
+}
+
+SerieMetrica lerSerieDePontos(const QJsonArray& pontos, const QString& chave)
+{
+    static const QString FORMATO = QStringLiteral("yyyy-MM-dd HH:mm:ss");
+    SerieMetrica s;
+    s.chave = chave;
+    s.valores.reserve(pontos.size());
+    s.tempos.reserve(pontos.size());
+    QDateTime origem;
+    for (const auto& v : pontos) {
+        const QJsonObject p = v.toObject();
+        const QString t = lerTexto(p.value(L("t")));
+        const QDateTime quando = QDateTime::fromString(t, FORMATO);
+        // Ponto com hora ilegível sai inteiro: nem valor nem tempo.
+        if (!quando.isValid())
+            continue;
+        if (!origem.isValid()) {
+            origem = quando;
+            s.inicio = t;
+        }
+        s.tempos.append(double(origem.secsTo(quando)));
+        s.valores.append(lerNumero(p.value(L("v")), 0));
+        s.fim = t;
+    }
+    s.brutos = int(s.valores.size());
+    return s;
+}
+
+void lerRespostaMapa(const QJsonObject& resposta, Mapa& mapa, Catalogos& catalogos,
+                     PrefsMapa& prefs)
+{
+    mapa = Mapa();
+    const QJsonObject m = lerObjeto(resposta.value(L("mapa")));
+
+    const QJsonArray dispositivos = lerArray(m.value(L("dispositivos")));
+    const QJsonArray objetos = lerArray(m.value(L("objetos")));
+    mapa.nos.reserve(dispositivos.size() + objetos.size());
+    for (const auto& v : dispositivos)
+        mapa.nos.append(lerNo(v.toObject(), false));
+    for (const auto& v : objetos)
+        mapa.nos.append(lerNo(v.toObject(), true));
+
+    const QJsonArray conexoes = lerArray(m.value(L("conexoes")));
+    mapa.enlaces.reserve(conexoes.size());
+    for (const auto& v : conexoes)
+        mapa.enlaces.append(lerEnlace(v.toObject()));
+
+    const QJsonArray redes = lerArray(m.value(L("redes")));
+    mapa.redes.reserve(redes.size());
+    for (const auto& v : redes)
+        mapa.redes.append(lerRede(v.toObject()));
+
+    const QJsonArray redeConexoes = lerArray(m.value(L("redeConexoes")));
+    mapa.redeConexoes.reserve(redeConexoes.size());
+    for (const auto& v : redeConexoes)
+        mapa.redeConexoes.append(lerRedeConexao(v.toObject()));
+
+    const QJsonArray salas = lerArray(resposta.value(L("salas")));
+    mapa.salas.reserve(salas.size());
+    for (const auto& v : salas)
+        mapa.salas.append(lerSala(v.toObject()));
+
+    mapa.indexar();
+
+    const QJsonObject operador = lerObjeto(resposta.value(L("operador_mapa")));
+    mapa.criar = lerFlag(operador.value(L("criar")), false);
+    mapa.excluir = lerFlag(operador.value(L("excluir")), false);
+    mapa.protegidos = lerCodigos(lerArray(operador.value(L("protegidos"))));
+    mapa.proprios = lerCodigos(lerArray(operador.value(L("proprios"))));
+    mapa.criar_objeto = lerFlag(operador.value(L("criar_objeto")), false);
+    mapa.objetos_proprios = lerCodigos(lerArray(operador.value(L("objetos_proprios"))));
+
+    // Preferências só mudam quando a resposta traz alguma; catálogos sempre.
+    const QJsonObject p = lerObjeto(resposta.value(L("prefs")));
+    if (!p.isEmpty())
+        prefs = lerPrefsMapa(p);
+    catalogos = lerCatalogos(lerObjeto(resposta.value(L("catalogos"))));
+}
+
+void lerPrefsSalvas(const QJsonObject& resposta, PrefsMapa& prefs)
+{
+    // Ao salvar não há teste de vazio: sem "prefs", tudo volta ao padrão.
+    prefs = lerPrefsMapa(lerObjeto(resposta.value(L("prefs"))));
+}
+
+void lerRespostaEstado(const QJsonObject& resposta, QHash<QString, Estado>& porNo,
+                       QHash<int, Enlace>& porEnlace)
+{
+    porNo.clear();
+    porEnlace.clear();
+    const QJsonObject dispositivos = lerObjeto(resposta.value(L("dispositivos")));
+    porNo.reserve(dispositivos.size());
+    for (auto it = dispositivos.constBegin(); it != dispositivos.constEnd(); ++it)
+        porNo.insert(it.key(), lerEstado(it.value().toObject()));
+
+    const QJsonObject enlaces = lerObjeto(resposta.value(L("enlaces")));
+    porEnlace.reserve(enlaces.size());
+    for (auto it = enlaces.constBegin(); it != enlaces.constEnd(); ++it) {
+        Enlace e;
+        e.codigo = codigoDaChave(it.key());
+        lerEnlaceAoVivo(it.value().toObject(), e);
+        porEnlace.insert(e.codigo, e);
+    }
+}
+
+QList<DispositivoCadastro> lerInventario(const QJsonObject& resposta)
+{
+    const QJsonArray lista = lerArray(resposta.value(L("dispositivos")));
+    QList<DispositivoCadastro> r;
+    r.reserve(lista.size());
+    for (const auto& v : lista)
+        r.append(lerDispositivoCadastro(v.toObject()));
+    return r;
+}
+
+QList<ItemPainel> lerPainel(const QJsonObject& resposta)
+{
+    const QJsonArray lista = lerArray(resposta.value(L("dispositivos")));
+    QList<ItemPainel> r;
+    r.reserve(lista.size());
+    for (const auto& v : lista)
+        r.append(lerItemPainel(v.toObject()));
+    return r;
+}
+
+QList<Alerta> lerAlertas(const QJsonObject& resposta)
+{
+    const QJsonArray lista = lerArray(resposta.value(L("alertas")));
+    QList<Alerta> r;
+    r.reserve(lista.size());
+    for (const auto& v : lista)
+        r.append(lerAlerta(v.toObject()));
+    return r;
+}
+
+SeriesDispositivo lerSeries(const QJsonObject& resposta, int dispositivo, int horas)
+{
+    SeriesDispositivo s;
+    s.dispositivo = dispositivo;
+    s.horas = horas;
+    s.nome = lerTexto(lerObjeto(resposta.value(L("dispositivo"))).value(L("nome")));
+    const QJsonObject series = lerObjeto(resposta.value(L("series")));
+    s.cpu = lerSerieMetrica(series, QStringLiteral("CPU"));
+    s.memoria = lerSerieMetrica(series, QStringLiteral("MEMORIA"));
+    s.trafegoEntrada = lerSerieMetrica(series, QStringLiteral("TRAFEGO_ENTRADA"));
+    s.trafegoSaida = lerSerieMetrica(series, QStringLiteral("TRAFEGO_SAIDA"));
+    return s;
+}
+
+}

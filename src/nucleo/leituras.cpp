@@ -1,0 +1,115 @@
+#include "nucleo/leituras.h"
+
+#include <QLocale>
+
+#include <cmath>
+#include <limits>
+
+namespace zarn {
+
+namespace {
+
+// 2^63 é exato em double; a faixa de qint64 é [-2^63, 2^63).
+constexpr double LIMITE_64 = 9223372036854775808.0;
+
+}
+
+QString lerTexto(const QJsonValue& v)
+{
+    return v.isString() ? v.toString() : QString();
+}
+
+int lerInteiro(const QJsonValue& v, int padrao)
+{
+    if (!v.isDouble())
+        return padrao;
+    const double d = v.toDouble();
+    // Conferir a faixa antes de converter: double fora de int é UB.
+    if (!std::isfinite(d) || std::trunc(d) != d
+        || d < double(std::numeric_limits<int>::min())
+        || d > double(std::numeric_limits<int>::max()))
+        return padrao;
+    return int(d);
+}
+
+int lerInteiroOpcional(const QJsonValue& v, int seAusente, int padrao)
+{
+    if (v.isUndefined() || v.isNull())
+        return seAusente;
+    return lerInteiro(v, padrao);
+}
+
+double lerNumero(const QJsonValue& v, double padrao)
+{
+    if (!v.isDouble())
+        return padrao;
+    const double d = v.toDouble();
+    return std::isfinite(d) ? d : padrao;
+}
+
+qint64 lerInteiro64(const QJsonValue& v, qint64 padrao)
+{
+    if (!v.isDouble())
+        return padrao;
+    const double d = v.toDouble();
+    if (std::isnan(d))
+        return padrao;
+    if (d >= LIMITE_64)
+        return std::numeric_limits<qint64>::max();
+    if (d < -LIMITE_64)
+        return std::numeric_limits<qint64>::min();
+    // Inteiros guardados como tal vêm exatos, sem passar pelo double.
+    const double t = std::trunc(d);
+    if (t == d)
+        return v.toInteger(qint64(t));
+    return qint64(t);
+}
+
+bool lerFlag(const QJsonValue& v, bool padrao)
+{
+    return v.isBool() ? v.toBool() : padrao;
+}
+
+QString lerChave(const QJsonValue& v)
+{
+    switch (v.type()) {
+    case QJsonValue::String:
+        return v.toString();
+    case QJsonValue::Bool:
+        return v.toBool() ? QStringLiteral("true") : QStringLiteral("false");
+    case QJsonValue::Double: {
+        const double d = v.toDouble();
+        if (std::isfinite(d) && std::trunc(d) == d) {
+            // toInteger é exato para inteiros grandes que o double arredondaria.
+            const qint64 i = v.toInteger(0);
+            if (double(i) == d)
+                return QString::number(i);
+        }
+        return QString::number(d, 'g', QLocale::FloatingPointShortest);
+    }
+    default:
+        return QString();
+    }
+}
+
+QColor lerCor(const QJsonValue& v)
+{
+    if (!v.isString())
+        return QColor();
+    const QString t = v.toString().trimmed();
+    if (t.isEmpty())
+        return QColor();
+    return QColor::fromString(t);
+}
+
+QJsonObject lerObjeto(const QJsonValue& v)
+{
+    return v.toObject();
+}
+
+QJsonArray lerArray(const QJsonValue& v)
+{
+    return v.toArray();
+}
+
+}

@@ -1,0 +1,41 @@
+#pragma once
+#include <QColor>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QJsonValue>
+#include <QString>
+
+namespace zarn {
+
+// Leituras fixas de um valor de resposta. Nenhuma rejeita nada: ausente,
+// null ou tipo errado dão o padrão pedido.
+
+// Texto JSON como está; qualquer outra coisa dá texto vazio.
+QString lerTexto(const QJsonValue& v);
+
+// Número inteiro que cabe em 32 bits; fração, fora da faixa ou não número dão o padrão.
+int lerInteiro(const QJsonValue& v, int padrao);
+
+// Ausente ou null dão seAusente; qualquer outro valor vai por lerInteiro com o padrão.
+int lerInteiroOpcional(const QJsonValue& v, int seAusente, int padrao);
+
+// Qualquer número JSON finito; o resto dá o padrão.
+double lerNumero(const QJsonValue& v, double padrao);
+
+// Número truncado em direção a zero para 64 bits; além da faixa satura.
+qint64 lerInteiro64(const QJsonValue& v, qint64 padrao);
+
+// Só true e false contam; 1 ou "SIM" dão o padrão.
+bool lerFlag(const QJsonValue& v, bool padrao);
+
+// O valor convertido em texto, para chaves que chegam ora como número, ora como texto.
+QString lerChave(const QJsonValue& v);
+
+// Cor em texto ("#rrggbb", nome SVG, "transparent"); o resto dá cor inválida.
+QColor lerCor(const QJsonValue& v);
+
+// Objeto ou array; qualquer outra coisa dá um vazio.
+QJsonObject lerObjeto(const QJsonValue& v);
+QJsonArray lerArray(const QJsonValue& v);
+
+}
