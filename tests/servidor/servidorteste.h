@@ -1,0 +1,100 @@
+#pragma once
+#include <QHash>
+#include <QHostAddress>
+#include <QJsonObject>
+#include <QList>
+#include <QObject>
+#include <QStringList>
+#include <functional>
+#include <memory>
+
+#include "servidor/requisicaogravada.h"
+#include "servidor/respostaroteirizada.h"
+
+class QTcpSocket;
+
+namespace zarn::teste {
+
+class MotorHttp;
+
+// Servidor HTTP de mentira para os testes, em 127.0.0.1. Grava cada
+// requisição, responde o que o teste roteirizou rota a rota e guarda o
+// estado de sessão do protocolo (entrar, conferir sessão, sair).
+//
+// Precedência: rota roteirizada > rotas de sessão embutidas > 404 vazio.
+// Toda rota roteirizada confere o "Authorization: Bearer <token>" e responde
+// 401 quando falta ou não vale, salvo se a resposta tem exigeToken falso, se
+// o teste desligou a conferência (definirExigeToken(false)) ou se a rota é
+// das que nunca levam token válido ("/autenticacao.php", "/sessao.php",
+// "/versao.php").
+class ServidorTeste : public QObject {
+    Q_OBJECT
+public:
+    // Resposta calculada na hora, para rotas cujo conteúdo muda com o tempo.
+    using Manipulador = std::function<RespostaRoteirizada(const RequisicaoGravada&)>;
+
+    explicit ServidorTeste(QObject* pai = nullptr);
+    ~ServidorTeste() override;
+
+    bool iniciar(quint16 porta = 0);
+    bool iniciar(const QHostAddress& endereco, quint16 porta);
+    quint16 porta() const { return m_porta; }
+    QString base() const;
+
+    // Gravação.
+    QList<RequisicaoGravada> requisicoes() const { return m_requisicoes; }
+    void limparRequisicoes() { m_requisicoes.clear(); }
+    int contar(const QString& metodo, const QString& caminho) const;
+    // Roda o laço de eventos até haver ao menos n requisições gravadas.
+    bool esperarRequisicoes(int n, int ms = 5000);
+
+    // Roteiro. metodo "*" vale para qualquer método; caminho sem consulta.
+    void roteirizar(const QString& metodo, const QString& caminho, const RespostaRoteirizada& r);
+    // Responde a fila em ordem; a última se repete.
+    void roteirizarFila(const QString& metodo, const QString& caminho,
+                        const QList<RespostaRoteirizada>& fila);
+    void roteirizarFuncao(const QString& metodo, const QString& caminho, Manipulador m,
+                          bool exigeToken = true);
+    void limparRoteiro();
+
+    // Estado de sessão.
+    void definirUsuario(const QString& usuario, const QString& senha, const QJsonObject& dadosUsuario);
+    void definirExigeToken(bool exige) { m_exigeToken = exige; }
+    QStringList tokensValidos() const { return m_tokens.keys(); }
+    void revogarTodos() { m_tokens.clear(); }
+    // Login dono do token, vazio quando o token não vale.
+    QString usuarioDoToken(const QByteArray& token) const;
+
+signals:
+    void requisicaoRecebida(const zarn::teste::RequisicaoGravada& requisicao);
+
+private:
+    friend class MotorHttp;
+
+    struct Rota {
+        QList<RespostaRoteirizada> fila;
+        Manipulador manipulador;
+        bool exigeToken = true; // só vale para o manipulador
+    };
+    struct Conta {
+        QString senha;
+        QJsonObject dados;
+    };
+
+    void tratar(RequisicaoGravada req, QTcpSocket* socket);
+    Rota* acharRota(const RequisicaoGravada& req);
+    RespostaRoteirizada embutida(const RequisicaoGravada& req);
+    bool tokenAceito(const RequisicaoGravada& req, bool exigeToken) const;
+    void agendar(QTcpSocket* socket, const RespostaRoteirizada& r, bool fecharDepois);
+
+    std::unique_ptr<MotorHttp> m_motor;
+    QHostAddress m_endereco;
+    quint16 m_porta = 0;
+    bool m_exigeToken = true;
+    QList<RequisicaoGravada> m_requisicoes;
+    QHash<QString, Rota> m_rotas; // chave: "METODO caminho"
+    QHash<QString, Conta> m_contas;
+    QHash<QString, QString> m_tokens; // token -> login
+};
+
+} // namespace zarn::teste
