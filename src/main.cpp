@@ -1,13 +1,56 @@
+#include <QApplication>
+#include <QMenuBar>
+#include <QTranslator>
 #include <cstdio>
 #include <cstring>
+#include <memory>
+
+#include "janela/atualizadorapp.h"
+#include "janela/janelaprincipal.h"
+#include "nucleo/clienteapi.h"
+#include "nucleo/dialogologin.h"
+#include "nucleo/versaoprograma.h"
 
 int main(int argc, char** argv)
 {
+    // "--versao" responde antes de existir qualquer objeto da aplicação:
+    // funciona sem tela alguma.
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--versao") == 0) {
-            std::fputs("1.0.12\n", stdout);
+            std::fputs(zarn::VERSAO_PROGRAMA, stdout);
+            std::fputc('\n', stdout);
             return 0;
         }
     }
-    return 0;
+
+    int codigo = 0;
+    QApplication app(argc, argv);
+    QCoreApplication::setOrganizationName(QStringLiteral("Velmora"));
+    QCoreApplication::setApplicationName(QStringLiteral("Cliente"));
+    QGuiApplication::setApplicationDisplayName(QStringLiteral("Tavrin"));
+    QCoreApplication::setApplicationVersion(QString::fromLatin1(zarn::VERSAO_PROGRAMA));
+
+    auto* tradutor = new QTranslator(&app);
+    bool traduzido = tradutor->load(QStringLiteral("qtbase_pt_BR"), QStringLiteral(":/i18n"));
+    if (traduzido)
+        traduzido = QCoreApplication::installTranslator(tradutor);
+    else
+        delete tradutor;
+    if (!traduzido)
+        std::fputs("aviso: a tradução do Qt (qtbase_pt_BR) não está embutida; menus e botões do sistema "
+                   "vão aparecer em inglês.\n",
+                   stderr);
+
+    QMenuBar barraDeMenus(nullptr);
+    zarn::ClienteApi api;
+    zarn::DialogoLogin login(&api);
+    if (login.exec() == QDialog::Accepted) {
+        auto atualizador = std::make_unique<zarn::AtualizadorApp>(&api);
+        if (!atualizador->conferirAoEntrar(nullptr)) {
+            auto janela = std::make_unique<zarn::JanelaPrincipal>(&api);
+            janela->show();
+            codigo = app.exec();
+        }
+    }
+    return codigo;
 }

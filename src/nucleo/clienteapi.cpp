@@ -1,8 +1,101 @@
 #include "nucleo/clienteapi.h"
 
+#include <QFile>
+#include <QFileInfo>
+#include <QHttpMultiPart>
+#include <QJsonArray>
 #include <QJsonDocument>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QPointer>
+#include <QUrl>
 
 namespace zarn {
+
+namespace {
+
+constexpr int LIMITE_JSON_MS = 20000;
+constexpr int LIMITE_ARQUIVO_MS = 600000;
+constexpr int LIMITE_SAIDA_MS = 4000;
+
+const QString SEM_ENDERECO = QStringLiteral("Endereço do servidor não configurado.");
+
+// Guarda do objeto de contexto: sem contexto, as respostas sempre rodam;
+// com contexto, só enquanto ele existir.
+class Guarda {
+public:
+    explicit Guarda(const QObject* contexto) : m_tem(contexto != nullptr), m_ptr(contexto) {}
+    bool vivo() const { return !m_tem || !m_ptr.isNull(); }
+
+private:
+    bool m_tem;
+    QPointer<const QObject> m_ptr;
+};
+
+int statusDe(QNetworkReply* r)
+{
+    return r->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+}
+
+// Uma resposta abortada já vem fechada: ler dela só gera aviso no console.
+QByteArray corpoDe(QNetworkReply* r)
+{
+    return r->isOpen() ? r->readAll() : QByteArray();
+}
+
+QString textoDe(const QJsonValue& v)
+{
+    return v.isString() ? v.toString() : QString();
+}
+
+// Inteiro só quando o número é inteiro e cabe em 32 bits.
+int inteiroDe(const QJsonValue& v, int padrao)
+{
+    if (!v.isDouble())
+        return padrao;
+    const double d = v.toDouble();
+    if (!(d >= -2147483648.0 && d <= 2147483647.0) || d != static_cast<double>(static_cast<qint64>(d)))
+        return padrao;
+    return static_cast<int>(d);
+}
+
+// Um token só serve se puder viajar num cabeçalho sem mudar o pedido.
+bool tokenUtil(const QString& token)
+{
+    if (token.isEmpty())
+        return false;
+    for (const QChar c : token) {
+        if (c.unicode() <= 0x20 || c.unicode() == 0x7f)
+            return false;
+    }
+    return true;
+}
+
+// A mensagem de um HTTP 400 ou acima, pela ordem de preferência dos campos.
+QString mensagemDeErro(const QJsonObject& resposta, int status, const QString& caminho)
+{
+    QString msg;
+    const QJsonValue mensagem = resposta.value(QStringLiteral("mensagem"));
+    if (mensagem.isString())
+        msg = mensagem.toString();
+    if (msg.isEmpty())
+        msg = textoDe(resposta.value(QStringLiteral("erro")));
+    const QJsonValue erros = resposta.value(QStringLiteral("erros"));
+    if (erros.isArray() && !erros.toArray().isEmpty()) {
+        QStringList partes;
+        for (const QJsonValue& e : erros.toArray())
+            partes << textoDe(e);
+        msg = partes.join(QLatin1Char(' '));
+    }
+    if (msg.isEmpty() && status == 404 && resposta.isEmpty())
+        msg = QStringLiteral("este servidor não tem %1 — ele é de uma versão anterior a essa função")
+                  .arg(caminho);
+    if (msg.isEmpty())
+        msg = QStringLiteral("HTTP %1").arg(status);
+    return msg;
+}
+
+}
 
 ClienteApi::ClienteApi(QObject* parent) : QObject(parent) {}
 
@@ -25,6 +118,344 @@ void ClienteApi::definirServidor(const QString& url)
     while (s.endsWith(QLatin1Char('/')))
         s.chop(1);
     m_servidor = s;
+}
+
+QNetworkRequest ClienteApi::montarPedido(const QString& caminho, int limiteMs) const
+{
+    QNetworkRequest pedido(QUrl(m_servidor + caminho, QUrl::TolerantMode));
+    pedido.setTransferTimeout(limiteMs);
+    return pedido;
+}
+
+void ClienteApi::autorizar(QNetworkRequest& pedido, const QString& token) const
+{
+    if (!token.isEmpty())
+        pedido.setRawHeader("Authorization", "Bearer " + token.toUtf8());
+}
+
+QString ClienteApi::textoSemConexao(QNetworkReply* resposta) const
+{
+    return QStringLiteral("Não foi possível falar com %1 (%2).").arg(m_servidor, resposta->errorString());
+}
+
+void ClienteApi::requisitar(const QString& metodo, const QString& caminho, const QJsonObject& corpo,
+                            AoObjeto sucesso, const QString& oQue, const QObject* contexto,
+                            AoErro erro)
+{
+    const Guarda guarda(contexto);
+    if (m_servidor.isEmpty()) {
+        emit falhou(SEM_ENDERECO);
+        if (erro && guarda.vivo())
+            erro(SEM_ENDERECO);
+        return;
+    }
+
+    QNetworkRequest pedido = montarPedido(caminho, LIMITE_JSON_MS);
+    pedido.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/json"));
+    autorizar(pedido, m_sessao.token);
+
+    QNetworkReply* resposta = metodo == QLatin1String("GET")
+        ? m_rede.get(pedido)
+        : m_rede.post(pedido, QJsonDocument(corpo).toJson(QJsonDocument::Compact));
+
+    connect(resposta, &QNetworkReply::finished, this,
+            [this, resposta, caminho, sucesso = std::move(sucesso), oQue, guarda,
+             erro = std::move(erro)]() {
+                resposta->deleteLater();
+                const int status = statusDe(resposta);
+                const QJsonObject obj = lerCorpo(corpoDe(resposta));
+
+                if (status == 401) {
+                    if (!m_sessao.token.isEmpty()) {
+                        m_sessao = Sessao();
+                        emit sessaoExpirou();
+                    }
+                    return;
+                }
+                if (status == 0) {
+                    const QString msg =
+                        QStringLiteral("Não foi possível falar com %1 (%2). Verifique o endereço, a porta 8090 e a rede.")
+                            .arg(m_servidor, resposta->errorString());
+                    emit falhou(msg);
+                    if (erro && guarda.vivo())
+                        erro(msg);
+                    return;
+                }
+
+                QString msg;
+                if (status < 400) {
+                    if (obj.value(QStringLiteral("ok")) == QJsonValue(true)) {
+                        if (guarda.vivo())
+                            sucesso(obj);
+                        return;
+                    }
+                    const QJsonValue mensagem = obj.value(QStringLiteral("mensagem"));
+                    msg = mensagem.isString() ? mensagem.toString() : QStringLiteral("resposta sem ok");
+                } else {
+                    msg = mensagemDeErro(obj, status, caminho);
+                }
+                emit gravou(false, oQue, msg);
+                emit falhou(QStringLiteral("%1: %2").arg(oQue, msg));
+                if (erro && guarda.vivo())
+                    erro(msg);
+            });
+}
+
+void ClienteApi::buscarApp(const QString& rota, AoObjeto sucesso, const QString& oQue,
+                           const QObject* contexto, AoErro erro)
+{
+    requisitar(QStringLiteral("GET"), QStringLiteral("/app") + rota, QJsonObject(),
+               std::move(sucesso), oQue, contexto, std::move(erro));
+}
+
+void ClienteApi::enviarApp(const QString& rota, const QJsonObject& corpo, AoObjeto sucesso,
+                           const QString& oQue, const QObject* contexto, AoErro erro)
+{
+    requisitar(QStringLiteral("POST"), QStringLiteral("/app") + rota, corpo, std::move(sucesso),
+               oQue, contexto, std::move(erro));
+}
+
+void ClienteApi::baixarApp(const QString& rota, AoBytes aoTerminar, const QString& oQue,
+                           const QObject* contexto)
+{
+    if (m_servidor.isEmpty()) {
+        emit falhou(SEM_ENDERECO);
+        if (aoTerminar)
+            aoTerminar(QByteArray());
+        return;
+    }
+    QNetworkRequest pedido = montarPedido(QStringLiteral("/app") + rota, LIMITE_ARQUIVO_MS);
+    autorizar(pedido, m_sessao.token);
+    QNetworkReply* resposta = m_rede.get(pedido);
+    const Guarda guarda(contexto);
+    connect(resposta, &QNetworkReply::finished, this,
+            [this, resposta, aoTerminar = std::move(aoTerminar), oQue, guarda]() {
+                resposta->deleteLater();
+                const int status = statusDe(resposta);
+                const QByteArray corpo = corpoDe(resposta);
+                if (!guarda.vivo())
+                    return;
+                if (status == 200) {
+                    if (aoTerminar)
+                        aoTerminar(corpo);
+                    return;
+                }
+                if (status == 0) {
+                    emit falhou(textoSemConexao(resposta));
+                } else {
+                    QString msg = textoDe(lerCorpo(corpo).value(QStringLiteral("erro")));
+                    if (msg.isEmpty())
+                        msg = QStringLiteral("HTTP %1").arg(status);
+                    emit falhou(QStringLiteral("Falha ao %1: %2").arg(oQue, msg));
+                }
+                if (aoTerminar)
+                    aoTerminar(QByteArray());
+            });
+}
+
+void ClienteApi::enviarArquivoApp(const QString& rota, const QString& campo,
+                                  const QString& caminhoArquivo, AoObjeto aoTerminar,
+                                  const QString& oQue, const QObject* contexto)
+{
+    if (m_servidor.isEmpty()) {
+        emit falhou(SEM_ENDERECO);
+        if (aoTerminar)
+            aoTerminar(QJsonObject());
+        return;
+    }
+    auto* arquivo = new QFile(caminhoArquivo);
+    if (!arquivo->open(QIODevice::ReadOnly)) {
+        delete arquivo;
+        emit falhou(QStringLiteral("Não foi possível ler %1.").arg(caminhoArquivo));
+        if (aoTerminar)
+            aoTerminar(QJsonObject());
+        return;
+    }
+
+    // O arquivo segue do disco para a rede: nunca é lido inteiro na memória.
+    auto* partes = new QHttpMultiPart(QHttpMultiPart::FormDataType);
+    QHttpPart parte;
+    parte.setRawHeader("Content-Disposition",
+                       QStringLiteral("form-data; name=\"%1\"; filename=\"%2\"")
+                           .arg(campo, QFileInfo(caminhoArquivo).fileName())
+                           .toUtf8());
+    parte.setRawHeader("Content-Type", "application/octet-stream");
+    parte.setBodyDevice(arquivo);
+    arquivo->setParent(partes);
+    partes->append(parte);
+
+    QNetworkRequest pedido = montarPedido(QStringLiteral("/app") + rota, LIMITE_ARQUIVO_MS);
+    autorizar(pedido, m_sessao.token);
+    QNetworkReply* resposta = m_rede.post(pedido, partes);
+    partes->setParent(resposta);
+
+    const Guarda guarda(contexto);
+    connect(resposta, &QNetworkReply::finished, this,
+            [this, resposta, aoTerminar = std::move(aoTerminar), oQue, guarda]() {
+                resposta->deleteLater();
+                if (!guarda.vivo())
+                    return;
+                const int status = statusDe(resposta);
+                const QJsonObject obj = lerCorpo(corpoDe(resposta));
+                if (status == 200) {
+                    if (aoTerminar)
+                        aoTerminar(obj);
+                    return;
+                }
+                if (status == 0) {
+                    emit falhou(textoSemConexao(resposta));
+                } else {
+                    QString msg;
+                    for (const QJsonValue& e : obj.value(QStringLiteral("erros")).toArray()) {
+                        if (!msg.isEmpty())
+                            msg += QLatin1Char(' ');
+                        msg += textoDe(e);
+                    }
+                    if (msg.isEmpty())
+                        msg = textoDe(obj.value(QStringLiteral("erro")));
+                    if (msg.isEmpty())
+                        msg = QStringLiteral("HTTP %1").arg(status);
+                    emit falhou(QStringLiteral("Falha ao %1: %2").arg(oQue, msg));
+                }
+                if (aoTerminar)
+                    aoTerminar(QJsonObject());
+            });
+}
+
+void ClienteApi::buscarVersoes(AoObjeto sucesso, const QObject* contexto, AoErro erro)
+{
+    if (m_servidor.isEmpty()) {
+        if (erro)
+            erro(SEM_ENDERECO);
+        return;
+    }
+    QNetworkReply* resposta = m_rede.get(montarPedido(QStringLiteral("/versao.php"), LIMITE_JSON_MS));
+    const Guarda guarda(contexto);
+    connect(resposta, &QNetworkReply::finished, this,
+            [this, resposta, sucesso = std::move(sucesso), guarda, erro = std::move(erro)]() {
+                resposta->deleteLater();
+                if (!guarda.vivo())
+                    return;
+                const int status = statusDe(resposta);
+                const QJsonObject obj = lerCorpo(corpoDe(resposta));
+                if (status == 200 && obj.value(QStringLiteral("ok")) == QJsonValue(true)) {
+                    if (sucesso)
+                        sucesso(obj);
+                    return;
+                }
+                if (!erro)
+                    return;
+                if (status == 0)
+                    erro(textoSemConexao(resposta));
+                else if (status == 400 || status == 404)
+                    erro(QStringLiteral("Este servidor não informa versões (não tem /versao.php)."));
+                else
+                    erro(QStringLiteral("O servidor respondeu HTTP %1 em /versao.php.").arg(status));
+            });
+}
+
+void ClienteApi::entrar(const QString& usuario, const QString& senha)
+{
+    QNetworkRequest pedido = montarPedido(QStringLiteral("/autenticacao.php"), LIMITE_JSON_MS);
+    pedido.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/json"));
+    const QJsonObject corpo{{QStringLiteral("usuario"), usuario},
+                            {QStringLiteral("senha"), senha},
+                            {QStringLiteral("cliente"), QStringLiteral("cliente-cpp")}};
+    QNetworkReply* resposta = m_rede.post(pedido, QJsonDocument(corpo).toJson(QJsonDocument::Compact));
+    connect(resposta, &QNetworkReply::finished, this, [this, resposta]() {
+        resposta->deleteLater();
+        const int status = statusDe(resposta);
+        const QJsonObject obj = lerCorpo(corpoDe(resposta));
+        if (status == 0) {
+            emit entrou(false, textoSemConexao(resposta));
+            return;
+        }
+        if (status == 200 && obj.value(QStringLiteral("ok")) == QJsonValue(true)) {
+            const QString token = textoDe(obj.value(QStringLiteral("token")));
+            // Sem token utilizável não há sessão: seguir assim faria cada 401
+            // posterior passar em silêncio.
+            if (tokenUtil(token)) {
+                lerSessao(obj, token);
+                emit entrou(true, QString());
+                return;
+            }
+            QString msg = textoDe(obj.value(QStringLiteral("mensagem")));
+            if (msg.isEmpty())
+                msg = QStringLiteral("O servidor aceitou a entrada mas não devolveu o token da sessão.");
+            emit entrou(false, msg);
+            return;
+        }
+        QString msg = textoDe(obj.value(QStringLiteral("mensagem")));
+        if (msg.isEmpty()) {
+            msg = status == 429 ? QStringLiteral("Muitas tentativas desta origem. Aguarde e tente de novo.")
+                                : QStringLiteral("Usuário ou senha inválidos.");
+        }
+        emit entrou(false, msg);
+    });
+}
+
+void ClienteApi::retomar(const QString& token)
+{
+    QNetworkRequest pedido = montarPedido(QStringLiteral("/sessao.php"), LIMITE_JSON_MS);
+    pedido.setRawHeader("Authorization", "Bearer " + token.toUtf8());
+    QNetworkReply* resposta = m_rede.get(pedido);
+    connect(resposta, &QNetworkReply::finished, this, [this, resposta, token]() {
+        resposta->deleteLater();
+        const int status = statusDe(resposta);
+        const QJsonObject obj = lerCorpo(corpoDe(resposta));
+        if (status == 0) {
+            emit retomou(false, false, textoSemConexao(resposta));
+        } else if (status == 401) {
+            emit retomou(false, true,
+                         QStringLiteral("A sessão guardada expirou ou foi encerrada. Entre com a senha."));
+        } else if (status == 200 && obj.value(QStringLiteral("ok")) == QJsonValue(true)) {
+            lerSessao(obj, token);
+            emit retomou(true, false, QString());
+        } else {
+            emit retomou(false, false,
+                         QStringLiteral("O servidor respondeu HTTP %1 ao retomar a sessão.").arg(status));
+        }
+    });
+}
+
+void ClienteApi::sair(std::function<void()> aoTerminar)
+{
+    if (m_sessao.token.isEmpty()) {
+        if (aoTerminar)
+            aoTerminar();
+        return;
+    }
+    QNetworkRequest pedido = montarPedido(QStringLiteral("/app/logout.php"), LIMITE_SAIDA_MS);
+    pedido.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/json"));
+    autorizar(pedido, m_sessao.token);
+    QNetworkReply* resposta = m_rede.post(pedido, QByteArrayLiteral("{}"));
+    // A sessão local acaba já; a resposta do servidor não muda nada.
+    m_sessao = Sessao();
+    connect(resposta, &QNetworkReply::finished, this, [resposta, aoTerminar = std::move(aoTerminar)]() {
+        resposta->deleteLater();
+        if (aoTerminar)
+            aoTerminar();
+    });
+}
+
+void ClienteApi::lerSessao(const QJsonObject& resposta, const QString& token)
+{
+    Sessao s;
+    s.token = token;
+    s.expira_em = textoDe(resposta.value(QStringLiteral("expira_em")));
+    const QJsonObject usuario = resposta.value(QStringLiteral("usuario")).toObject();
+    s.codigo = inteiroDe(usuario.value(QStringLiteral("codigo")), 0);
+    s.nome = textoDe(usuario.value(QStringLiteral("nome")));
+    s.usuario = textoDe(usuario.value(QStringLiteral("usuario")));
+    s.permissao = textoDe(usuario.value(QStringLiteral("permissao")));
+    const QJsonObject permissoes = usuario.value(QStringLiteral("permissoes")).toObject();
+    for (auto it = permissoes.constBegin(); it != permissoes.constEnd(); ++it) {
+        QStringList acoes;
+        for (const QJsonValue& a : it.value().toArray())
+            acoes << textoDe(a);
+        s.permissoes.insert(it.key(), acoes);
+    }
+    m_sessao = std::move(s);
 }
 
 }
