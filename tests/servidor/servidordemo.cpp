@@ -13,6 +13,9 @@ ServidorDemo::ServidorDemo(QObject* pai) : QObject(pai), m_servidor(this)
 
 void ServidorDemo::definirLogin(const QString& usuario, const QString& senha)
 {
+    if (!m_usuario.isEmpty())
+        m_servidor.removerUsuario(m_usuario);
+    m_usuario = usuario;
     QJsonObject dados = lerAmostraJson(QStringLiteral("usuario_demo.json"));
     dados.insert(QStringLiteral("usuario"), usuario);
     m_servidor.definirUsuario(usuario, senha, dados);

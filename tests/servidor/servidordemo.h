@@ -38,7 +38,7 @@ public:
 
     explicit ServidorDemo(QObject* pai = nullptr);
 
-    // Troca o login de demonstração ("demo"/"demo" até aqui).
+    // Troca o login de demonstração ("demo"/"demo" até aqui); o anterior deixa de valer.
     void definirLogin(const QString& usuario, const QString& senha);
     bool iniciar(const QHostAddress& endereco, quint16 porta = PORTA_PADRAO);
     ServidorTeste& servidor() { return m_servidor; }
@@ -57,6 +57,7 @@ private:
     void registrarRotas();
 
     ServidorTeste m_servidor;
+    QString m_usuario;
 };
 
 } // namespace zarn::teste

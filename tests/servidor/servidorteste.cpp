@@ -194,6 +194,12 @@ void ServidorTeste::definirUsuario(const QString& usuario, const QString& senha,
     m_contas.insert(usuario, Conta{senha, dadosUsuario});
 }
 
+void ServidorTeste::removerUsuario(const QString& usuario)
+{
+    m_contas.remove(usuario);
+    m_tokens.removeIf([&usuario](const auto& par) { return par.value() == usuario; });
+}
+
 QString ServidorTeste::usuarioDoToken(const QByteArray& token) const
 {
     if (token.isEmpty())

@@ -59,6 +59,8 @@ public:
 
     // Estado de sessão.
     void definirUsuario(const QString& usuario, const QString& senha, const QJsonObject& dadosUsuario);
+    // Tira o login e revoga os tokens dele.
+    void removerUsuario(const QString& usuario);
     void definirExigeToken(bool exige) { m_exigeToken = exige; }
     QStringList tokensValidos() const { return m_tokens.keys(); }
     void revogarTodos() { m_tokens.clear(); }
