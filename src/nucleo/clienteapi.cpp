@@ -1,5 +1,8 @@
 #include "nucleo/clienteapi.h"
 
+#include "nucleo/leitores.h"
+#include "nucleo/leituras.h"
+
 #include <QFile>
 #include <QFileInfo>
 #include <QHttpMultiPart>
@@ -43,22 +46,6 @@ QByteArray corpoDe(QNetworkReply* r)
     return r->isOpen() ? r->readAll() : QByteArray();
 }
 
-QString textoDe(const QJsonValue& v)
-{
-    return v.isString() ? v.toString() : QString();
-}
-
-// Inteiro só quando o número é inteiro e cabe em 32 bits.
-int inteiroDe(const QJsonValue& v, int padrao)
-{
-    if (!v.isDouble())
-        return padrao;
-    const double d = v.toDouble();
-    if (!(d >= -2147483648.0 && d <= 2147483647.0) || d != static_cast<double>(static_cast<qint64>(d)))
-        return padrao;
-    return static_cast<int>(d);
-}
-
 // Um token só serve se puder viajar num cabeçalho sem mudar o pedido.
 bool tokenUtil(const QString& token)
 {
@@ -79,12 +66,12 @@ QString mensagemDeErro(const QJsonObject& resposta, int status, const QString& c
     if (mensagem.isString())
         msg = mensagem.toString();
     if (msg.isEmpty())
-        msg = textoDe(resposta.value(QStringLiteral("erro")));
+        msg = lerTexto(resposta.value(QStringLiteral("erro")));
     const QJsonValue erros = resposta.value(QStringLiteral("erros"));
     if (erros.isArray() && !erros.toArray().isEmpty()) {
         QStringList partes;
         for (const QJsonValue& e : erros.toArray())
-            partes << textoDe(e);
+            partes << lerTexto(e);
         msg = partes.join(QLatin1Char(' '));
     }
     if (msg.isEmpty() && status == 404 && resposta.isEmpty())
@@ -243,7 +230,7 @@ void ClienteApi::baixarApp(const QString& rota, AoBytes aoTerminar, const QStrin
                 if (status == 0) {
                     emit falhou(textoSemConexao(resposta));
                 } else {
-                    QString msg = textoDe(lerCorpo(corpo).value(QStringLiteral("erro")));
+                    QString msg = lerTexto(lerCorpo(corpo).value(QStringLiteral("erro")));
                     if (msg.isEmpty())
                         msg = QStringLiteral("HTTP %1").arg(status);
                     emit falhou(QStringLiteral("Falha ao %1: %2").arg(oQue, msg));
@@ -309,10 +296,10 @@ void ClienteApi::enviarArquivoApp(const QString& rota, const QString& campo,
                     for (const QJsonValue& e : obj.value(QStringLiteral("erros")).toArray()) {
                         if (!msg.isEmpty())
                             msg += QLatin1Char(' ');
-                        msg += textoDe(e);
+                        msg += lerTexto(e);
                     }
                     if (msg.isEmpty())
-                        msg = textoDe(obj.value(QStringLiteral("erro")));
+                        msg = lerTexto(obj.value(QStringLiteral("erro")));
                     if (msg.isEmpty())
                         msg = QStringLiteral("HTTP %1").arg(status);
                     emit falhou(QStringLiteral("Falha ao %1: %2").arg(oQue, msg));
@@ -371,7 +358,7 @@ void ClienteApi::entrar(const QString& usuario, const QString& senha)
             return;
         }
         if (status == 200 && obj.value(QStringLiteral("ok")) == QJsonValue(true)) {
-            const QString token = textoDe(obj.value(QStringLiteral("token")));
+            const QString token = lerTexto(obj.value(QStringLiteral("token")));
             // Sem token utilizável não há sessão: seguir assim faria cada 401
             // posterior passar em silêncio.
             if (tokenUtil(token)) {
@@ -379,13 +366,13 @@ void ClienteApi::entrar(const QString& usuario, const QString& senha)
                 emit entrou(true, QString());
                 return;
             }
-            QString msg = textoDe(obj.value(QStringLiteral("mensagem")));
+            QString msg = lerTexto(obj.value(QStringLiteral("mensagem")));
             if (msg.isEmpty())
                 msg = QStringLiteral("O servidor aceitou a entrada mas não devolveu o token da sessão.");
             emit entrou(false, msg);
             return;
         }
-        QString msg = textoDe(obj.value(QStringLiteral("mensagem")));
+        QString msg = lerTexto(obj.value(QStringLiteral("mensagem")));
         if (msg.isEmpty()) {
             msg = status == 429 ? QStringLiteral("Muitas tentativas desta origem. Aguarde e tente de novo.")
                                 : QStringLiteral("Usuário ou senha inválidos.");
@@ -442,20 +429,217 @@ void ClienteApi::lerSessao(const QJsonObject& resposta, const QString& token)
 {
     Sessao s;
     s.token = token;
-    s.expira_em = textoDe(resposta.value(QStringLiteral("expira_em")));
+    s.expira_em = lerTexto(resposta.value(QStringLiteral("expira_em")));
     const QJsonObject usuario = resposta.value(QStringLiteral("usuario")).toObject();
-    s.codigo = inteiroDe(usuario.value(QStringLiteral("codigo")), 0);
-    s.nome = textoDe(usuario.value(QStringLiteral("nome")));
-    s.usuario = textoDe(usuario.value(QStringLiteral("usuario")));
-    s.permissao = textoDe(usuario.value(QStringLiteral("permissao")));
+    s.codigo = lerInteiro(usuario.value(QStringLiteral("codigo")), 0);
+    s.nome = lerTexto(usuario.value(QStringLiteral("nome")));
+    s.usuario = lerTexto(usuario.value(QStringLiteral("usuario")));
+    s.permissao = lerTexto(usuario.value(QStringLiteral("permissao")));
     const QJsonObject permissoes = usuario.value(QStringLiteral("permissoes")).toObject();
     for (auto it = permissoes.constBegin(); it != permissoes.constEnd(); ++it) {
         QStringList acoes;
         for (const QJsonValue& a : it.value().toArray())
-            acoes << textoDe(a);
+            acoes << lerTexto(a);
         s.permissoes.insert(it.key(), acoes);
     }
     m_sessao = std::move(s);
+}
+
+// Operações nomeadas: cada uma fixa método, caminho, corpo e texto, e
+// transforma o sucesso em sinal, aviso de gravação e retorno do chamador.
+
+void ClienteApi::buscarMapa()
+{
+    requisitar(QStringLiteral("GET"), QStringLiteral("/mapa.php"), {}, [this](const QJsonObject& r) {
+        Mapa mapa;
+        lerRespostaMapa(r, mapa, m_catalogos, m_prefsMapa);
+        emit mapaRecebido(mapa);
+    }, QStringLiteral("carregar o mapa"), nullptr, {});
+}
+
+void ClienteApi::buscarEstado()
+{
+    requisitar(QStringLiteral("GET"), QStringLiteral("/estado.php"), {}, [this](const QJsonObject& r) {
+        QHash<QString, Estado> porNo;
+        QHash<int, Enlace> porEnlace;
+        lerRespostaEstado(r, porNo, porEnlace);
+        emit estadoRecebido(porNo, porEnlace);
+    }, QStringLiteral("atualizar o estado"), nullptr, {});
+}
+
+void ClienteApi::buscarInventario(bool credenciais, const RetornoApi& retorno)
+{
+    // O contexto aqui guarda só o retorno de erro: o inventário chega sempre pelo sinal.
+    const Guarda guarda(retorno.contexto);
+    AoErro erro;
+    if (retorno.erro) {
+        erro = [guarda, f = retorno.erro](const QString& m) {
+            if (guarda.vivo())
+                f(m);
+        };
+    }
+    requisitar(QStringLiteral("GET"),
+               credenciais ? QStringLiteral("/dispositivos.php?credenciais=1") : QStringLiteral("/dispositivos.php"),
+               {}, [this](const QJsonObject& r) { emit inventarioRecebido(lerInventario(r)); },
+               QStringLiteral("carregar o inventário"), nullptr, std::move(erro));
+}
+
+void ClienteApi::gravar(const QString& caminho, const QJsonObject& corpo, const QString& oQue,
+                        const QString& textoSucesso, const RetornoApi& retorno,
+                        std::function<void(const QJsonObject&)> efeito)
+{
+    requisitar(QStringLiteral("POST"), caminho, corpo,
+               [this, textoSucesso, sucesso = retorno.sucesso, efeito = std::move(efeito)](const QJsonObject& r) {
+                   if (efeito)
+                       efeito(r);
+                   emit gravou(true, textoSucesso, QString());
+                   if (sucesso)
+                       sucesso();
+               },
+               oQue, retorno.contexto, retorno.erro);
+}
+
+void ClienteApi::salvarPosicao(int codigo, bool objeto, int x, int y)
+{
+    gravar(QStringLiteral("/posicao_salvar.php"),
+           QJsonObject{{QStringLiteral("tipo"), objeto ? QStringLiteral("OBJETO") : QStringLiteral("DISPOSITIVO")},
+                       {QStringLiteral("codigo"), codigo},
+                       {QStringLiteral("x"), x},
+                       {QStringLiteral("y"), y}},
+           QStringLiteral("mover o nó"), QStringLiteral("mover"), {});
+}
+
+void ClienteApi::salvarPosicaoRede(int codigo, int x, int y)
+{
+    gravar(QStringLiteral("/posicao_salvar.php"),
+           QJsonObject{{QStringLiteral("tipo"), QStringLiteral("REDE")},
+                       {QStringLiteral("codigo"), codigo},
+                       {QStringLiteral("x"), x},
+                       {QStringLiteral("y"), y}},
+           QStringLiteral("mover a rede"), QStringLiteral("mover a rede"), {});
+}
+
+void ClienteApi::salvarDispositivo(const QJsonObject& dados, const RetornoApi& retorno)
+{
+    gravar(QStringLiteral("/dispositivo_salvar.php"), dados, QStringLiteral("salvar o dispositivo"),
+           QStringLiteral("dispositivo"), retorno);
+}
+
+void ClienteApi::salvarObjeto(const QJsonObject& dados, const RetornoApi& retorno)
+{
+    gravar(QStringLiteral("/objeto_salvar.php"), dados, QStringLiteral("salvar o objeto"),
+           QStringLiteral("objeto"), retorno);
+}
+
+void ClienteApi::salvarEnlace(const QJsonObject& dados, const RetornoApi& retorno)
+{
+    gravar(QStringLiteral("/enlace_salvar.php"), dados, QStringLiteral("salvar o enlace"),
+           QStringLiteral("enlace"), retorno);
+}
+
+void ClienteApi::salvarAparenciaDispositivo(const QJsonObject& dados, const RetornoApi& retorno)
+{
+    gravar(QStringLiteral("/dispositivo_aparencia_salvar.php"), dados, QStringLiteral("salvar a aparência"),
+           QStringLiteral("salvar a aparência"), retorno);
+}
+
+void ClienteApi::salvarAparenciaEnlace(const QJsonObject& dados, const RetornoApi& retorno)
+{
+    gravar(QStringLiteral("/enlace_aparencia_salvar.php"), dados, QStringLiteral("salvar o enlace"),
+           QStringLiteral("salvar o enlace"), retorno);
+}
+
+void ClienteApi::religarEnlace(int codigo, const QString& qual, bool novoObjeto, int novo,
+                               const RetornoApi& retorno)
+{
+    gravar(QStringLiteral("/enlace_religar.php"),
+           QJsonObject{{QStringLiteral("codigo"), codigo},
+                       {QStringLiteral("qual"), qual},
+                       {QStringLiteral("novo_tipo"), novoObjeto ? QStringLiteral("OBJETO") : QStringLiteral("DISPOSITIVO")},
+                       {QStringLiteral("novo"), novo}},
+           QStringLiteral("religar o enlace"), QStringLiteral("religar o enlace"), retorno,
+           [this, codigo](const QJsonObject& r) {
+               const QJsonObject enlace = lerObjeto(r.value(QStringLiteral("enlace")));
+               emit enlaceReligado(codigo, lerInteiro(enlace.value(QStringLiteral("amostras_preservadas")), 0));
+           });
+}
+
+void ClienteApi::excluirEnlace(int codigo, const RetornoApi& retorno)
+{
+    gravar(QStringLiteral("/enlace_excluir.php"), QJsonObject{{QStringLiteral("codigo"), codigo}},
+           QStringLiteral("excluir o enlace"), QStringLiteral("excluir o enlace"), retorno,
+           [this, codigo](const QJsonObject& r) {
+               emit enlaceExcluido(codigo, lerInteiro(r.value(QStringLiteral("amostras_apagadas")), 0));
+           });
+}
+
+void ClienteApi::salvarPrefsMapa(const QJsonObject& prefs, const QObject* contexto, AoErro erro)
+{
+    requisitar(QStringLiteral("POST"), QStringLiteral("/prefs_mapa_salvar.php"), prefs,
+               [this](const QJsonObject& r) {
+                   lerPrefsSalvas(r, m_prefsMapa);
+                   emit prefsMapaSalvas(m_prefsMapa);
+                   emit gravou(true, QStringLiteral("salvar a aparência do mapa"), QString());
+               },
+               QStringLiteral("salvar a aparência do mapa"), contexto, std::move(erro));
+}
+
+void ClienteApi::buscarSobre(AoObjeto sucesso, const QObject* contexto)
+{
+    requisitar(QStringLiteral("GET"), QStringLiteral("/sobre.php"), {}, std::move(sucesso),
+               QStringLiteral("consultando quem desenvolveu o sistema"), contexto, {});
+}
+
+void ClienteApi::pedirEnergiaServidor(const QString& acao, const QString& confirmacao,
+                                      std::function<void(const QString&)> sucesso,
+                                      const QObject* contexto, AoErro erro)
+{
+    requisitar(QStringLiteral("POST"), QStringLiteral("/servidor_energia.php"),
+               QJsonObject{{QStringLiteral("acao"), acao}, {QStringLiteral("confirmacao"), confirmacao}},
+               [sucesso = std::move(sucesso)](const QJsonObject& r) {
+                   if (sucesso)
+                       sucesso(lerTexto(r.value(QStringLiteral("mensagem"))));
+               },
+               QStringLiteral("pedir o reinício ou o desligamento do servidor"), contexto, std::move(erro));
+}
+
+void ClienteApi::buscarPainel()
+{
+    buscarApp(QStringLiteral("/dashboard.php"),
+              [this](const QJsonObject& r) { emit painelRecebido(lerPainel(r)); },
+              QStringLiteral("carregar o painel"));
+}
+
+void ClienteApi::buscarAlertas()
+{
+    buscarApp(QStringLiteral("/alertas.php"),
+              [this](const QJsonObject& r) { emit alertasRecebidos(lerAlertas(r)); },
+              QStringLiteral("carregar os alertas"));
+}
+
+void ClienteApi::buscarSeries(int dispositivo, int horas)
+{
+    buscarApp(QStringLiteral("/metricas_series.php?dispositivo=%1&horas=%2").arg(dispositivo).arg(horas),
+              [this, dispositivo, horas](const QJsonObject& r) {
+                  emit seriesRecebidas(lerSeries(r, dispositivo, horas));
+              },
+              QStringLiteral("carregar os gráficos"));
+}
+
+void ClienteApi::buscarCredencial(const QString& contexto, int codigo, AoCredencial aoTerminar,
+                                  const QObject* dono)
+{
+    // %1 primeiro, depois %2: o contexto entra como veio, sem codificar.
+    QString rota = QStringLiteral("/credencial_ver.php?contexto=%1&codigo=%2");
+    rota.replace(rota.indexOf(QLatin1String("%1")), 2, contexto);
+    rota.replace(rota.lastIndexOf(QLatin1String("%2")), 2, QString::number(codigo));
+    buscarApp(rota,
+              [aoTerminar](const QJsonObject& r) {
+                  aoTerminar(lerFlag(r.value(QStringLiteral("configurado")), false),
+                             lerTexto(r.value(QStringLiteral("valor"))), QString());
+              },
+              QStringLiteral("ver a credencial"), dono,
+              [aoTerminar](const QString& m) { aoTerminar(false, QString(), m); });
 }
 
 }

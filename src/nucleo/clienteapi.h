@@ -111,6 +111,10 @@ private:
                     AoObjeto sucesso, const QString& oQue, const QObject* contexto,
                     AoErro erro);
     void lerSessao(const QJsonObject& resposta, const QString& token);
+    // POST de gravação: efeito próprio, "gravou" com o texto de sucesso, depois o retorno.
+    void gravar(const QString& caminho, const QJsonObject& corpo, const QString& oQue,
+                const QString& textoSucesso, const RetornoApi& retorno,
+                std::function<void(const QJsonObject&)> efeito = {});
     QNetworkRequest montarPedido(const QString& caminho, int limiteMs) const;
     void autorizar(QNetworkRequest& pedido, const QString& token) const;
     QString textoSemConexao(QNetworkReply* resposta) const;
