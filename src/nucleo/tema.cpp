@@ -1,0 +1,234 @@
+#include "nucleo/tema.h"
+
+#include "nucleo/ajustadordepopupdecombo.h"
+
+#include <QCoreApplication>
+#include <QGuiApplication>
+#include <QStyleHints>
+#include <QtGlobal>
+
+namespace zarn {
+
+namespace {
+
+Tema temaEscuroBase()
+{
+    Tema t;
+    t.escuro = true;
+    t.fundo = QColor("#0f172a");
+    t.cartao = QColor("#1e293b");
+    t.fundoAlternado = QColor("#172033");
+    t.texto = QColor("#e2e8f0");
+    t.textoSuave = QColor("#94a3b8");
+    t.borda = QColor("#334155");
+    t.bordaRealce = QColor("#475569");
+    t.destaque = QColor("#3b82f6");
+    t.textoDestaque = QColor("#ffffff");
+    t.botao = QColor("#334155");
+    t.perigo = QColor("#ef4444");
+    t.sucesso = QColor("#22c55e");
+    t.erro = QColor("#F87171");
+    t.neutro = QColor("#94a3b8");
+    t.enlaceCabo = QColor("#111827");
+    t.enlaceOnline = QColor("#16a34a");
+    t.enlaceOffline = QColor("#dc2626");
+    t.semEstado = QColor("#6b7280");
+    t.enlaceSemDado = QColor("#94a3b8");
+    t.fundoMapa = t.fundo;
+    t.grade = QColor(0x94, 0xa3, 0xb8, 46);
+    return t;
+}
+
+// Sempre "#rrggbb" em minúsculas: a folha nunca leva alfa nem nomes de cor.
+QString hex(const QColor& c)
+{
+    return c.name(QColor::HexRgb).toLower();
+}
+
+}
+
+Tema Tema::claro()
+{
+    Tema t;
+    t.nome = QStringLiteral("claro");
+    t.escuro = false;
+    t.fundo = QColor("#f3f4f6");
+    t.cartao = QColor("#ffffff");
+    t.fundoAlternado = QColor("#f9fafb");
+    t.texto = QColor("#1f2937");
+    t.textoSuave = QColor("#6b7280");
+    t.borda = QColor("#e5e7eb");
+    t.bordaRealce = QColor("#d1d5db");
+    t.destaque = QColor("#1d4ed8");
+    t.textoDestaque = QColor("#ffffff");
+    t.botao = QColor("#e5e7eb");
+    t.perigo = QColor("#b91c1c");
+    t.sucesso = QColor("#16a34a");
+    t.erro = QColor("#dc2626");
+    t.neutro = QColor("#6b7280");
+    t.enlaceCabo = QColor("#111827");
+    t.enlaceOnline = QColor("#16a34a");
+    t.enlaceOffline = QColor("#dc2626");
+    t.semEstado = QColor("#6b7280");
+    t.enlaceSemDado = QColor("#94a3b8");
+    t.fundoMapa = t.fundo;
+    t.grade = QColor(0x94, 0xa3, 0xb8, 46);
+    return t;
+}
+
+Tema Tema::escuroPadrao()
+{
+    Tema t = temaEscuroBase();
+    t.nome = QStringLiteral("escuro");
+    return t;
+}
+
+Tema Tema::escuroOled()
+{
+    Tema t = temaEscuroBase();
+    t.nome = QStringLiteral("escuro-oled");
+    t.fundo = QColor("#000000");
+    t.cartao = QColor("#0b0b0d");
+    t.fundoAlternado = QColor("#111114");
+    t.borda = QColor("#26262b");
+    t.bordaRealce = QColor("#3a3a42");
+    t.botao = QColor("#1c1c22");
+    t.fundoMapa = t.fundo;
+    return t;
+}
+
+Tema Tema::noturnoAzul()
+{
+    Tema t = temaEscuroBase();
+    t.nome = QStringLiteral("noturno-azul");
+    t.fundo = QColor("#0b1220");
+    t.cartao = QColor("#131c31");
+    t.fundoAlternado = QColor("#0f1729");
+    t.borda = QColor("#24314c");
+    t.bordaRealce = QColor("#33436a");
+    t.destaque = QColor("#60a5fa");
+    t.botao = QColor("#24314c");
+    t.fundoMapa = t.fundo;
+    return t;
+}
+
+Tema Tema::porNome(const QString& nome)
+{
+    if (nome == QLatin1String("escuro-oled"))
+        return escuroOled();
+    if (nome == QLatin1String("escuro"))
+        return escuroPadrao();
+    if (nome == QLatin1String("noturno-azul"))
+        return noturnoAzul();
+    return claro();
+}
+
+QList<QPair<QString, QString>> Tema::disponiveis()
+{
+    return {
+        {QStringLiteral("claro"), QCoreApplication::translate("zarn::Tema", "Claro")},
+        {QStringLiteral("escuro"), QCoreApplication::translate("zarn::Tema", "Escuro")},
+        {QStringLiteral("escuro-oled"), QCoreApplication::translate("zarn::Tema", "Escuro (OLED)")},
+        {QStringLiteral("noturno-azul"), QCoreApplication::translate("zarn::Tema", "Noturno azul")},
+    };
+}
+
+QString Tema::folhaDeEstilo() const
+{
+    // Já roda como rotina de início da aplicação; aqui só garante (não repete).
+    instalarAjusteDePopupDeCombo();
+
+    const QString desab = QStringLiteral("rgba(%1,%2,%3,0.45)")
+                              .arg(textoSuave.red())
+                              .arg(textoSuave.green())
+                              .arg(textoSuave.blue());
+
+    // Em fundo quase preto o indicador nativo some; desenha um próprio.
+    QString indicadores;
+    if (fundo.lightness() <= 11) {
+        indicadores = QStringLiteral(
+            "QCheckBox::indicator, QRadioButton::indicator { width: 13px; height: 13px; "
+            "border: 1px solid %1; background: %2; }\n"
+            "QCheckBox::indicator { border-radius: 3px; }\n"
+            "QRadioButton::indicator { border-radius: 7px; }\n"
+            "QCheckBox::indicator:checked, QRadioButton::indicator:checked { "
+            "background: %3; border-color: %3; }\n"
+            "QCheckBox::indicator:disabled, QRadioButton::indicator:disabled { "
+            "border-color: %4; }\n")
+            .arg(hex(textoSuave), hex(cartao), hex(destaque), hex(bordaRealce));
+    }
+
+    const QString perigoBloco = QStringLiteral(
+        "QPushButton#perigo { background: %1; color: #ffffff; border-color: %1; "
+        "font-weight: 600; }\n"
+        "QPushButton#perigo:checked { background: %1; color: #ffffff; "
+        "border: 2px solid %2; }\n"
+        "QPushButton#perigo:disabled { background: %3; color: %4; border-color: %5; }\n")
+        .arg(hex(perigo), hex(texto), hex(botao), desab, hex(borda));
+
+    QString principal;
+    principal += QStringLiteral("QWidget { background: %1; color: %2; }\n")
+                     .arg(hex(fundo), hex(texto));
+    principal += QStringLiteral(
+        "QLabel:disabled, QCheckBox:disabled, QRadioButton:disabled, QPushButton:disabled, "
+        "QComboBox:disabled, QSpinBox:disabled, QDoubleSpinBox:disabled, QLineEdit:disabled, "
+        "QTextEdit:disabled { color: %1; }\n").arg(desab);
+    principal += QStringLiteral("QMenu::item:disabled { color: #9ca3af; }\n");
+    principal += QStringLiteral(
+        "QFrame#cartao { background: %1; border: 1px solid %2; border-radius: 10px; }\n")
+                     .arg(hex(cartao), hex(borda));
+    principal += QStringLiteral("QLabel#titulo { font-size: 16pt; font-weight: 600; }\n");
+    principal += QStringLiteral("QLabel#suave { color: %1; }\n").arg(hex(textoSuave));
+    principal += QStringLiteral(
+        "QLineEdit, QComboBox, QSpinBox, QTextEdit { background: %1; color: %2; "
+        "border: 1px solid %3; border-radius: 6px; padding: 6px; }\n")
+                     .arg(hex(cartao), hex(texto), hex(borda));
+    principal += QStringLiteral(
+        "QComboBox QAbstractItemView { background: %1; color: %2; border: 1px solid %3; "
+        "border-radius: 6px; padding: 4px; selection-background-color: %4; "
+        "selection-color: %5; outline: none; }\n")
+                     .arg(hex(cartao), hex(texto), hex(borda), hex(destaque), hex(textoDestaque));
+    principal += QStringLiteral(
+        "QComboBox QAbstractItemView::item { min-height: 24px; padding: 2px 8px; }\n");
+    principal += QStringLiteral("QComboBox::drop-down { width: 22px; border: 0; }\n");
+    principal += QStringLiteral(
+        "QPushButton { background: %1; color: %2; border: 1px solid %3; border-radius: 8px; "
+        "padding: 7px 14px; }\n")
+                     .arg(hex(botao), hex(texto), hex(borda));
+    principal += QStringLiteral("QPushButton:hover { border-color: %1; }\n").arg(hex(bordaRealce));
+    principal += QStringLiteral(
+        "QPushButton#primario { background: %1; color: %2; border-color: %1; "
+        "font-weight: 600; }\n")
+                     .arg(hex(destaque), hex(textoDestaque));
+    principal += QStringLiteral(
+        "QPushButton:checked { background: %1; color: %2; border-color: %1; }\n")
+                     .arg(hex(destaque), hex(textoDestaque));
+    principal += QStringLiteral(
+        "QHeaderView::section { background: %1; color: %2; border: 0; "
+        "border-bottom: 1px solid %3; padding: 6px; }\n")
+                     .arg(hex(fundoAlternado), hex(textoSuave), hex(borda));
+    principal += QStringLiteral(
+        "QTableWidget, QTreeWidget, QTableView, QTreeView { background: %1; "
+        "gridline-color: %2; alternate-background-color: %3; }\n")
+                     .arg(hex(cartao), hex(borda), hex(fundoAlternado));
+    principal += QStringLiteral("QStatusBar { color: %1; }\n").arg(hex(textoSuave));
+    principal += QStringLiteral(
+        "QToolBar { background: %1; border-bottom: 1px solid %2; spacing: 6px; }\n")
+                     .arg(hex(cartao), hex(borda));
+
+    return indicadores + perigoBloco + principal;
+}
+
+void alinharAparenciaDoSistema(const Tema& tema)
+{
+#if QT_VERSION >= QT_VERSION_CHECK(6, 8, 0)
+    if (auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
+        app->styleHints()->setColorScheme(tema.escuro ? Qt::ColorScheme::Dark
+                                                      : Qt::ColorScheme::Light);
+#else
+    // Este Qt não permite pedir o esquema de cores à plataforma.
+    Q_UNUSED(tema);
+#endif
+}
+
+}

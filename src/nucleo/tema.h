@@ -1,0 +1,52 @@
+#pragma once
+#include <QColor>
+#include <QList>
+#include <QPair>
+#include <QString>
+
+namespace zarn {
+
+// As cores de um tema. Cada tela guarda a sua cópia e refaz a própria folha
+// de estilo a partir destes membros.
+struct Tema {
+    QString nome;
+    bool escuro = false;
+    QColor fundo;
+    QColor cartao;
+    QColor fundoAlternado;
+    QColor texto;
+    QColor textoSuave;
+    QColor borda;
+    QColor bordaRealce;
+    QColor destaque;
+    QColor textoDestaque;
+    QColor botao;
+    QColor perigo;
+    QColor sucesso;
+    QColor erro;
+    QColor neutro;
+    QColor enlaceCabo;
+    QColor enlaceOnline;
+    QColor enlaceOffline;
+    QColor semEstado;
+    QColor enlaceSemDado;
+    QColor fundoMapa;
+    QColor grade;
+
+    static Tema claro();
+    static Tema escuroPadrao();
+    static Tema escuroOled();
+    static Tema noturnoAzul();
+    // Qualquer id desconhecido (ou com outra caixa) cai no claro.
+    static Tema porNome(const QString& nome);
+    // Pares (id, nome de exibição) na ordem do menu.
+    static QList<QPair<QString, QString>> disponiveis();
+
+    // Folha de estilo da aplicação; também garante o ajuste dos popups de combo.
+    QString folhaDeEstilo() const;
+};
+
+// Pede à plataforma a aparência clara ou escura conforme o tema.
+void alinharAparenciaDoSistema(const Tema& tema);
+
+}
