@@ -23,10 +23,19 @@ int idade(const QJsonValue& v)
     return lerInteiroOpcional(v, -1, 0);
 }
 
+// Reserva só quando há o que guardar: reserve(0) já aloca, e uma lista vazia
+// com memória compara com a nula por memcmp(ptr, nullptr, 0) no Qt 6.4 (UB).
+template <typename Lista>
+void reservar(Lista& lista, qsizetype n)
+{
+    if (n > 0)
+        lista.reserve(n);
+}
+
 QSet<int> lerCodigos(const QJsonArray& lista)
 {
     QSet<int> s;
-    s.reserve(lista.size());
+    reservar(s, lista.size());
     for (const auto& v : lista)
         s.insert(lerInteiro(v, 0));
     return s;
@@ -152,7 +161,7 @@ QList<std::pair<QString, QString>> lerOpcoes(const QJsonObject& catalogos, const
 {
     const QJsonArray lista = lerArray(catalogos.value(chave));
     QList<std::pair<QString, QString>> opcoes;
-    opcoes.reserve(lista.size());
+    reservar(opcoes, lista.size());
     for (const auto& v : lista) {
         if (v.isString()) {
             const QString s = v.toString();
@@ -178,7 +187,7 @@ Catalogos lerCatalogos(const QJsonObject& catalogos)
     c.imagens = lerOpcoes(catalogos, QStringLiteral("imagens"));
     c.posicoes_imagem = lerOpcoes(catalogos, QStringLiteral("posicoes_imagem"));
     const QJsonArray cores = lerArray(catalogos.value(L("cores_mapa")));
-    c.cores_mapa.reserve(cores.size());
+    reservar(c.cores_mapa, cores.size());
     for (const auto& v : cores)
         c.cores_mapa.append(lerTexto(v));
     return c;
@@ -306,8 +315,8 @@ SerieMetrica lerSerieMetrica(const QJsonObject& series, const QString& chave)
     const QJsonArray tempos = lerArray(o.value(L("tempos")));
     // As duas listas andam juntas: o excesso de uma delas, no fim, cai.
     const qsizetype n = qMin(valores.size(), tempos.size());
-    s.valores.reserve(n);
-    s.tempos.reserve(n);
+    reservar(s.valores, n);
+    reservar(s.tempos, n);
     for (qsizetype i = 0; i < n; ++i) {
         s.valores.append(lerNumero(valores.at(i), 0));
         s.tempos.append(lerNumero(tempos.at(i), 0));
@@ -323,8 +332,8 @@ SerieMetrica lerSerieDePontos(const QJsonArray& pontos, const QString& chave)
     static const QString FORMATO = QStringLiteral("yyyy-MM-dd HH:mm:ss");
     SerieMetrica s;
     s.chave = chave;
-    s.valores.reserve(pontos.size());
-    s.tempos.reserve(pontos.size());
+    reservar(s.valores, pontos.size());
+    reservar(s.tempos, pontos.size());
     QDateTime origem;
     for (const auto& v : pontos) {
         const QJsonObject p = v.toObject();
@@ -341,6 +350,11 @@ SerieMetrica lerSerieDePontos(const QJsonArray& pontos, const QString& chave)
         s.valores.append(lerNumero(p.value(L("v")), 0));
         s.fim = t;
     }
+    // Nenhum ponto legível: volta à lista nula, igual à de uma série vazia.
+    if (s.valores.isEmpty()) {
+        s.valores = {};
+        s.tempos = {};
+    }
     s.brutos = int(s.valores.size());
     return s;
 }
@@ -353,29 +367,29 @@ void lerRespostaMapa(const QJsonObject& resposta, Mapa& mapa, Catalogos& catalog
 
     const QJsonArray dispositivos = lerArray(m.value(L("dispositivos")));
     const QJsonArray objetos = lerArray(m.value(L("objetos")));
-    mapa.nos.reserve(dispositivos.size() + objetos.size());
+    reservar(mapa.nos, dispositivos.size() + objetos.size());
     for (const auto& v : dispositivos)
         mapa.nos.append(lerNo(v.toObject(), false));
     for (const auto& v : objetos)
         mapa.nos.append(lerNo(v.toObject(), true));
 
     const QJsonArray conexoes = lerArray(m.value(L("conexoes")));
-    mapa.enlaces.reserve(conexoes.size());
+    reservar(mapa.enlaces, conexoes.size());
     for (const auto& v : conexoes)
         mapa.enlaces.append(lerEnlace(v.toObject()));
 
     const QJsonArray redes = lerArray(m.value(L("redes")));
-    mapa.redes.reserve(redes.size());
+    reservar(mapa.redes, redes.size());
     for (const auto& v : redes)
         mapa.redes.append(lerRede(v.toObject()));
 
     const QJsonArray redeConexoes = lerArray(m.value(L("redeConexoes")));
-    mapa.redeConexoes.reserve(redeConexoes.size());
+    reservar(mapa.redeConexoes, redeConexoes.size());
     for (const auto& v : redeConexoes)
         mapa.redeConexoes.append(lerRedeConexao(v.toObject()));
 
     const QJsonArray salas = lerArray(resposta.value(L("salas")));
-    mapa.salas.reserve(salas.size());
+    reservar(mapa.salas, salas.size());
     for (const auto& v : salas)
         mapa.salas.append(lerSala(v.toObject()));
 
@@ -408,12 +422,12 @@ void lerRespostaEstado(const QJsonObject& resposta, QHash<QString, Estado>& porN
     porNo.clear();
     porEnlace.clear();
     const QJsonObject dispositivos = lerObjeto(resposta.value(L("dispositivos")));
-    porNo.reserve(dispositivos.size());
+    reservar(porNo, dispositivos.size());
     for (auto it = dispositivos.constBegin(); it != dispositivos.constEnd(); ++it)
         porNo.insert(it.key(), lerEstado(it.value().toObject()));
 
     const QJsonObject enlaces = lerObjeto(resposta.value(L("enlaces")));
-    porEnlace.reserve(enlaces.size());
+    reservar(porEnlace, enlaces.size());
     for (auto it = enlaces.constBegin(); it != enlaces.constEnd(); ++it) {
         Enlace e;
         e.codigo = codigoDaChave(it.key());
@@ -426,7 +440,7 @@ QList<DispositivoCadastro> lerInventario(const QJsonObject& resposta)
 {
     const QJsonArray lista = lerArray(resposta.value(L("dispositivos")));
     QList<DispositivoCadastro> r;
-    r.reserve(lista.size());
+    reservar(r, lista.size());
     for (const auto& v : lista)
         r.append(lerDispositivoCadastro(v.toObject()));
     return r;
@@ -436,7 +450,7 @@ QList<ItemPainel> lerPainel(const QJsonObject& resposta)
 {
     const QJsonArray lista = lerArray(resposta.value(L("dispositivos")));
     QList<ItemPainel> r;
-    r.reserve(lista.size());
+    reservar(r, lista.size());
     for (const auto& v : lista)
         r.append(lerItemPainel(v.toObject()));
     return r;
@@ -446,7 +460,7 @@ QList<Alerta> lerAlertas(const QJsonObject& resposta)
 {
     const QJsonArray lista = lerArray(resposta.value(L("alertas")));
     QList<Alerta> r;
-    r.reserve(lista.size());
+    reservar(r, lista.size());
     for (const auto& v : lista)
         r.append(lerAlerta(v.toObject()));
     return r;

@@ -12,6 +12,24 @@ namespace {
 // 2^63 é exato em double; a faixa de qint64 é [-2^63, 2^63).
 constexpr double LIMITE_64 = 9223372036854775808.0;
 
+// Inteiro além de 64 bits: só dígitos, sem expoente, a partir da forma
+// mais curta (1e20 vira 1 e vinte zeros, não a expansão binária do double).
+QString digitosInteiros(double d)
+{
+    const QString e = QString::number(d, 'e', QLocale::FloatingPointShortest);
+    const qsizetype posE = e.indexOf(u'e');
+    QString mantissa = e.left(posE);
+    const int expoente = e.mid(posE + 1).toInt();
+    QString sinal;
+    if (mantissa.startsWith(u'-')) {
+        sinal = QStringLiteral("-");
+        mantissa.remove(0, 1);
+    }
+    mantissa.remove(u'.');
+    // |d| >= 2^63: o expoente passa de 18, maior que as casas da mantissa.
+    return sinal + mantissa + QString(qMax<qsizetype>(0, expoente + 1 - mantissa.size()), u'0');
+}
+
 }
 
 QString lerTexto(const QJsonValue& v)
@@ -84,6 +102,7 @@ QString lerChave(const QJsonValue& v)
             const qint64 i = v.toInteger(0);
             if (double(i) == d)
                 return QString::number(i);
+            return digitosInteiros(d);
         }
         return QString::number(d, 'g', QLocale::FloatingPointShortest);
     }
