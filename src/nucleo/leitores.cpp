@@ -59,48 +59,135 @@ int codigoDaChave(const QString& chave)
 
 }
 
+// Nós e enlaces chegam aos milhares: uma passada pelas chaves do item sai
+// bem mais barata que uma busca por campo. O que não aparece fica com o
+// padrão da struct, que é o mesmo da leitura.
 No lerNo(const QJsonObject& item, bool ehObjeto)
 {
     No n;
-    n.chave = lerChave(item.value(L("codigo")));
-    n.codigo = lerInteiro(item.value(ehObjeto ? L("id") : L("codigo")), 0);
     n.ehObjeto = ehObjeto;
-    n.nome = lerTexto(item.value(L("nome")));
-    n.tipo = lerTexto(item.value(L("tipo")));
-    n.endereco = lerTexto(item.value(L("endereco")));
-    n.monitorado = lerFlag(item.value(L("monitorado")), false);
-    const QJsonValue x = item.value(L("x"));
-    const QJsonValue y = item.value(L("y"));
-    n.temPosicao = !x.isUndefined() && !x.isNull() && !y.isUndefined() && !y.isNull();
-    n.x = lerNumero(x, 0);
-    n.y = lerNumero(y, 0);
-    n.forma = lerTexto(item.value(L("forma")));
-    n.cor = lerCor(item.value(L("cor")));
-    n.larg = lerInteiro(item.value(L("larg")), 0);
-    n.alt = lerInteiro(item.value(L("alt")), 0);
-    n.imagem = lerTexto(item.value(L("imagem")));
-    n.imagem_pos = lerTexto(item.value(L("imagem_pos")));
-    n.imagem_escala = lerInteiroOpcional(item.value(L("imagem_escala")), 100, 0);
-    n.so_imagem = lerFlag(item.value(L("so_imagem")), false);
-    // Dispositivo sempre mostra o nome; só objetos escolhem.
-    n.exibir_nome = ehObjeto ? lerFlag(item.value(L("exibir_nome")), true) : true;
-    n.rede = lerInteiro(item.value(L("rede")), 0);
-    n.sala = lerInteiro(item.value(L("sala")), 0);
+    bool temX = false;
+    bool temY = false;
+    for (auto it = item.constBegin(); it != item.constEnd(); ++it) {
+        const QString k = it.key();
+        const QJsonValue v = it.value();
+        switch (k.size()) {
+        case 1:
+            if (k == L("x")) {
+                temX = !v.isNull();
+                n.x = lerNumero(v, 0);
+            } else if (k == L("y")) {
+                temY = !v.isNull();
+                n.y = lerNumero(v, 0);
+            }
+            break;
+        case 2:
+            if (ehObjeto && k == L("id"))
+                n.codigo = lerInteiro(v, 0);
+            break;
+        case 3:
+            if (k == L("cor"))
+                n.cor = lerCor(v);
+            else if (k == L("alt"))
+                n.alt = lerInteiro(v, 0);
+            break;
+        case 4:
+            if (k == L("nome"))
+                n.nome = lerTexto(v);
+            else if (k == L("tipo"))
+                n.tipo = lerTexto(v);
+            else if (k == L("larg"))
+                n.larg = lerInteiro(v, 0);
+            else if (k == L("rede"))
+                n.rede = lerInteiro(v, 0);
+            else if (k == L("sala"))
+                n.sala = lerInteiro(v, 0);
+            break;
+        case 5:
+            if (k == L("forma"))
+                n.forma = lerTexto(v);
+            break;
+        case 6:
+            if (k == L("codigo")) {
+                n.chave = lerChave(v);
+                if (!ehObjeto)
+                    n.codigo = lerInteiro(v, 0);
+            } else if (k == L("imagem")) {
+                n.imagem = lerTexto(v);
+            }
+            break;
+        case 8:
+            if (k == L("endereco"))
+                n.endereco = lerTexto(v);
+            break;
+        case 9:
+            if (k == L("so_imagem"))
+                n.so_imagem = lerFlag(v, false);
+            break;
+        case 10:
+            if (k == L("monitorado"))
+                n.monitorado = lerFlag(v, false);
+            else if (k == L("imagem_pos"))
+                n.imagem_pos = lerTexto(v);
+            break;
+        case 11:
+            // Dispositivo sempre mostra o nome; só objetos escolhem.
+            if (ehObjeto && k == L("exibir_nome"))
+                n.exibir_nome = lerFlag(v, true);
+            break;
+        case 13:
+            if (k == L("imagem_escala"))
+                n.imagem_escala = lerInteiroOpcional(v, 100, 0);
+            break;
+        default:
+            break;
+        }
+    }
+    n.temPosicao = temX && temY;
     return n;
 }
 
 Enlace lerEnlace(const QJsonObject& item)
 {
     Enlace e;
-    e.codigo = lerInteiro(item.value(L("codigo")), 0);
-    e.origem = lerChave(item.value(L("origem")));
-    e.destino = lerChave(item.value(L("destino")));
-    e.tipo = lerTexto(item.value(L("tipo")));
-    e.cor = lerCor(item.value(L("cor")));
-    e.monitorar = lerFlag(item.value(L("monitorar")), false);
-    e.if_nome = lerTexto(item.value(L("if_nome")));
-    e.if_dispositivo = lerInteiro(item.value(L("if_dispositivo")), 0);
-    e.if_indice = lerChave(item.value(L("if_indice")));
+    for (auto it = item.constBegin(); it != item.constEnd(); ++it) {
+        const QString k = it.key();
+        const QJsonValue v = it.value();
+        switch (k.size()) {
+        case 3:
+            if (k == L("cor"))
+                e.cor = lerCor(v);
+            break;
+        case 4:
+            if (k == L("tipo"))
+                e.tipo = lerTexto(v);
+            break;
+        case 6:
+            if (k == L("codigo"))
+                e.codigo = lerInteiro(v, 0);
+            else if (k == L("origem"))
+                e.origem = lerChave(v);
+            break;
+        case 7:
+            if (k == L("destino"))
+                e.destino = lerChave(v);
+            else if (k == L("if_nome"))
+                e.if_nome = lerTexto(v);
+            break;
+        case 9:
+            if (k == L("monitorar"))
+                e.monitorar = lerFlag(v, false);
+            else if (k == L("if_indice"))
+                e.if_indice = lerChave(v);
+            break;
+        case 14:
+            if (k == L("if_dispositivo"))
+                e.if_dispositivo = lerInteiro(v, 0);
+            break;
+        default:
+            break;
+        }
+    }
     return e;
 }
 

@@ -12,6 +12,23 @@ namespace {
 // 2^63 é exato em double; a faixa de qint64 é [-2^63, 2^63).
 constexpr double LIMITE_64 = 9223372036854775808.0;
 
+// Dígitos decimais de um inteiro; chaves de nós e enlaces chegam aos milhares
+// e QString::number passa pelo locale.
+QString digitos(qint64 i)
+{
+    char16_t buf[24];
+    int p = 24;
+    // Trabalha com o valor sem sinal: -2^63 não tem oposto em qint64.
+    quint64 u = i < 0 ? quint64(0) - quint64(i) : quint64(i);
+    do {
+        buf[--p] = char16_t(u'0' + u % 10);
+        u /= 10;
+    } while (u != 0);
+    if (i < 0)
+        buf[--p] = u'-';
+    return QString(reinterpret_cast<const QChar*>(buf + p), 24 - p);
+}
+
 // Inteiro além de 64 bits: só dígitos, sem expoente, a partir da forma
 // mais curta (1e20 vira 1 e vinte zeros, não a expansão binária do double).
 QString digitosInteiros(double d)
@@ -101,7 +118,7 @@ QString lerChave(const QJsonValue& v)
             // toInteger é exato para inteiros grandes que o double arredondaria.
             const qint64 i = v.toInteger(0);
             if (double(i) == d)
-                return QString::number(i);
+                return digitos(i);
             return digitosInteiros(d);
         }
         return QString::number(d, 'g', QLocale::FloatingPointShortest);
