@@ -1,0 +1,328 @@
+#pragma once
+#include <QCursor>
+#include <QElapsedTimer>
+#include <QHash>
+#include <QJsonObject>
+#include <QList>
+#include <QPainterPath>
+#include <QPointF>
+#include <QRectF>
+#include <QSet>
+#include <QSize>
+#include <QString>
+#include <QStringList>
+#include <QTimer>
+#include <QWidget>
+
+#include <memory>
+#include <vector>
+
+#include "nucleo/enlace.h"
+#include "nucleo/estado.h"
+#include "nucleo/mapa.h"
+#include "nucleo/no.h"
+#include "nucleo/prefsmapa.h"
+#include "nucleo/seriemetrica.h"
+#include "nucleo/tema.h"
+
+class QSvgRenderer;
+
+namespace zarn {
+
+class HintMapa;
+class Minimapa;
+
+// Como o mapa cabe na miniatura: ponto p do mapa vai a p*escala + deslocamento.
+struct TransformacaoMiniatura {
+    bool valida = false;
+    double escala = 1.0;
+    QPointF deslocamento;
+};
+
+// Um objeto JSON guardado como texto compacto numa chave das configurações.
+// Texto ausente, inválido ou que não seja objeto dá objeto vazio.
+QJsonObject lerObjetoSalvo(const char* chave);
+void gravarObjetoSalvo(const char* chave, const QJsonObject& obj);
+
+// A tela do mapa: desenha uma rede, os nós sem rede ou a vista de todas as
+// redes, com o estado ao vivo. Nunca fala com o servidor: recebe o mapa, o
+// estado, o tema, as preferências e os direitos, e responde com sinais.
+class TelaMapa : public QWidget {
+    Q_OBJECT
+public:
+    enum ModoEdicao {
+        Navegar = 0,
+        InserirDispositivo = 1,
+        InserirObjeto = 2,
+        Ligar = 3,
+        Excluir = 4,
+        Religar = 5,
+    };
+    Q_ENUM(ModoEdicao)
+
+    // Consumo de um enlace recebido para o gráfico do hint.
+    struct ConsumoHint {
+        qint64 recebidoEm = 0;
+        QList<double> temposEntrada;
+        QList<double> valoresEntrada;
+        QList<double> temposSaida;
+        QList<double> valoresSaida;
+    };
+
+    explicit TelaMapa(QWidget* parent = nullptr);
+    ~TelaMapa() override;
+
+    // Direitos de edição vindos da sessão; a janela principal escreve direto.
+    bool podeEditarMapa = false;
+    bool podeEditarRedes = false;
+
+    // --- conteúdo, vista raiz e estado ao vivo
+    void definirTema(const Tema& tema);
+    void definirMapa(const Mapa& mapa);
+    void definirPrefs(const PrefsMapa& prefs);
+    void aplicarEstado(const QHash<QString, Estado>& porNo, const QHash<int, Enlace>& porEnlace);
+    int enlacesAnimandoPorTrafego() const;
+    bool temEnlaceAnimavelNaVista() const;
+    void aplicarPreviaNo(const No& comoFicaria);
+    void aplicarPreviaEnlace(const Enlace& comoFicaria);
+    void definirVista(int codigo);
+    void restaurarOuEnquadrar();
+    void definirDireitos(bool criar, bool excluir, const QSet<int>& proprios, bool criarObjeto,
+                         const QSet<int>& objetosProprios);
+
+    // Leitura do estado da tela.
+    int redeAtual() const { return m_redeAtual; }
+    double escala() const { return m_escala; }
+    QPointF deslocamento() const { return m_deslocamento; }
+    ModoEdicao modoEdicao() const { return m_modo; }
+    QString ligarOrigem() const { return m_ligarOrigem; }
+    QString religarFica() const { return m_religarFica; }
+    bool modoMover() const { return m_modoMover; }
+    QStringList selecao() const { return m_selecao; }
+    QString escopo() const { return m_escopo; }
+    const Mapa& mapa() const { return m_mapa; }
+    const Mapa& raiz() const { return m_raiz; }
+    const PrefsMapa& prefs() const { return m_prefs; }
+    const Tema& tema() const { return m_tema; }
+    const QHash<QString, Estado>& estados() const { return m_estados; }
+    Minimapa* minimapa() const { return m_minimapa; }
+    HintMapa* hint() const { return m_hint; }
+    int hintEnlace() const { return m_hintEnlace; }
+
+    // --- pintura
+    QColor corDoNo(const No& no) const;
+    QColor corDoEnlace(const Enlace& enlace) const;
+    QSvgRenderer* icone(const QString& nome);
+    QPainterPath caminhoForma(const No& no, const QRectF& r) const;
+
+    // --- navegação e vista guardada
+    QRectF extensaoDaVista() const;
+    QRectF extensaoDoMapa() const;
+    void enquadrar();
+    void aproximar(double fator);
+    void aplicarCentro(const QPointF& centro, double escala);
+    void agendarSalvarVista();
+    void gravarVistaAgendada();
+    bool restaurarVistaSalva(int rede);
+    void esquecerVistaSalva();
+    void reajustar();
+    void definirEscopoVista(const QString& chave);
+    void carregarPreferenciaMover();
+    void aplicarCursor(Qt::CursorShape forma);
+    void lembrarVistaAberta(int codigo);
+    int vistaLembrada(int padrao) const;
+
+    // --- minimapa
+    TransformacaoMiniatura transformacaoMiniatura(const QSize& tamanho) const;
+    void desenharMiniatura(QPainter& p, const QSize& tamanho) const;
+    void navegarPeloMinimapa(const QPointF& ponto);
+    void fimDoArrastoNoMinimapa();
+    qint64 assinaturaMiniatura() const;
+    bool minimapaVisivel() const;
+    void definirMinimapaVisivel(bool visivel);
+    void gravarCampoMinimapa(const QString& campo, const QJsonValue& valor);
+    void gravarPosicaoMinimapa(const QPoint& pos);
+    void esquecerPosicaoMinimapa();
+    void carregarPreferenciaMinimapa();
+
+    // --- entrada e modos de edição
+    void definirModoEdicao(ModoEdicao modo, const QString& chaveInicial);
+    void definirModoReligar(const QString& fica, const QString& nomeQueSai);
+    void definirModoMover(bool ligado);
+    const No* noSobCursor(const QPointF& mundo) const;
+    const Enlace* enlaceSobCursor(const QPointF& mundo) const;
+    bool tratarCliqueDeModo(const QPointF& mundo);
+    QCursor cursorDoModo();
+    bool podeMover(const No& no) const;
+
+    // --- seleção e arranjo
+    bool limparSelecao();
+    void definirSelecao(const QStringList& chaves);
+    void alternarSelecao(const QString& chave);
+    QStringList selecionados() const;
+    int quantidadeNaVista() const;
+    void selecionarTudo();
+    QStringList nosNoRetangulo(const QRectF& r) const;
+    void moverSelecao(double dx, double dy);
+    void gravarPosicoes(const QStringList& chaves);
+    void alinharSelecao(const QString& como);
+    void distribuirSelecao(bool horizontal);
+    void organizarEmGrade();
+
+    // --- hint
+    void atualizarHint(const QPointF& pontoNaTela);
+    QString statusAgregadoDaRede(int rede, int* quantidade) const;
+    void entregarConsumoHint(int codigo, const SerieMetrica& entrada, const SerieMetrica& saida);
+
+signals:
+    void noAberto(zarn::No no);
+    void enlaceAberto(zarn::Enlace enlace);
+    void noMovido(int codigo, bool ehObjeto, int x, int y);
+    void modoEdicaoMudou(zarn::TelaMapa::ModoEdicao modo);
+    void insercaoPedida(bool objeto, QPointF mundo);
+    void ligacaoPedida(zarn::No a, zarn::No b);
+    void exclusaoNoPedida(zarn::No no);
+    void exclusaoEnlacePedida(zarn::Enlace enlace);
+    void religacaoPedida(zarn::No novoDestino);
+    void redeMovida(int codigo, int x, int y);
+    void redeAberta(int redeCodigo);
+    void aviso(QString texto);
+    void menuNoPedido(zarn::No no, QPoint posicaoTela);
+    void menuEnlacePedido(zarn::Enlace enlace, QPoint posicaoTela);
+    void menuFundoPedido(QPointF mundo, QPoint posicaoTela);
+    void menuSelecaoPedido(zarn::No noClicado, int quantidade, QPoint posicaoTela);
+    void selecaoMudou(int quantidade);
+    void minimapaMudou(bool visivel);
+    void exclusaoPedida(QStringList chaves);
+    void consumoHintPedido(int enlaceCodigo);
+
+protected:
+    void mousePressEvent(QMouseEvent* evento) override;
+    void mouseReleaseEvent(QMouseEvent* evento) override;
+    void mouseDoubleClickEvent(QMouseEvent* evento) override;
+    void mouseMoveEvent(QMouseEvent* evento) override;
+    void wheelEvent(QWheelEvent* evento) override;
+    void keyPressEvent(QKeyEvent* evento) override;
+    void keyReleaseEvent(QKeyEvent* evento) override;
+    void focusOutEvent(QFocusEvent* evento) override;
+    void leaveEvent(QEvent* evento) override;
+    void paintEvent(QPaintEvent* evento) override;
+    void resizeEvent(QResizeEvent* evento) override;
+    void showEvent(QShowEvent* evento) override;
+    void hideEvent(QHideEvent* evento) override;
+
+private:
+    // Índice espacial da vista: grade uniforme de células com os índices dos
+    // nós e enlaces que tocam cada uma. Refeito só quando algo mudou.
+    struct IndiceEspacial {
+        bool valido = false;
+        double celula = 200;
+        QRectF limites;
+        int colunas = 0;
+        int linhas = 0;
+        std::vector<std::vector<int>> nos;
+        std::vector<std::vector<int>> enlaces;
+    };
+
+    const Mapa& mapaDaVista() const;
+    Mapa& mapaDaVistaMut();
+    bool noNaVista(const No& no) const;
+    bool enlaceNaVista(const Enlace& enlace, const No** a, const No** b) const;
+    QPointF paraMundo(const QPointF& ponto) const;
+    QRectF retanguloVisivel() const;
+    void invalidarIndice();
+    const IndiceEspacial& indiceEspacial() const;
+
+    void reconstruirRaiz();
+    void atualizarCoresRaiz();
+    void tickAnimacao();
+    void gravarSelecaoAgendada();
+    void descarregarEmpurroPendente();
+    void tratarRestauracaoPendente();
+    void abrirRede(const No& no);
+
+    void desenharGrade(QPainter& p);
+    void desenharLimiteDoMapa(QPainter& p);
+    void desenharEnlace(QPainter& p, const Enlace& enlace);
+    void desenharNo(QPainter& p, const No& no);
+    void desenharNoSoImagem(QPainter& p, const No& no, QSvgRenderer* renderizador);
+    void desenharTextosCartao(QPainter& p, const No& no, double k, double xEsquerda,
+                              double xDireita);
+    void desenharTextosCartaoV(QPainter& p, const No& no, double k, double x, double largura,
+                               double topo, double altura);
+
+    void montarHintNo(const No& no, const QPointF& pontoNaTela);
+    void montarHintEnlace(const Enlace& enlace, const QPointF& pontoNaTela);
+
+    Mapa m_mapa;
+    Mapa m_raiz;
+    Tema m_tema;
+    QHash<QString, Estado> m_estados;
+    int m_redeAtual = -2;
+    bool m_podeCriar = false;
+    bool m_podeExcluir = false;
+    QSet<int> m_proprios;
+    bool m_podeCriarObjeto = false;
+    QSet<int> m_objetosProprios;
+    bool m_mapaCarregado = false;
+    double m_escala = 1.0;
+    QPointF m_deslocamento;
+    QSize m_ultimoTamanho{-1, -1};
+    QString m_escopo;
+    bool m_vistaDefinida = false;
+    bool m_restauracaoPendente = false;
+    QTimer m_timerVista;
+    bool m_gravacaoPendente = false;
+    int m_gravacaoRede = 0;
+    double m_gravacaoEscala = 1.0;
+    QPointF m_gravacaoCentro;
+    QSize m_gravacaoTamanho{-1, -1};
+    QSet<QString> m_chavesConhecidas;
+    bool m_ignorarSoltura = false;
+    bool m_arrastandoVista = false;
+    QPointF m_inicioArrastoVista;
+    QPointF m_deslocamentoNoArrasto;
+    // O nó arrastado é guardado pela chave, não por ponteiro: a lista de nós
+    // pode ser realocada durante o arrasto (estado ao vivo, prévia).
+    QString m_noArrastado;
+    QPointF m_pegaNoArrasto;
+    bool m_arrastoMoveu = false;
+    QPointF m_pontoPressionado;
+    QString m_redePressionada;
+    bool m_ignorarDuploClique = false;
+    QStringList m_selecao;
+    bool m_modoMover = false;
+    ModoEdicao m_modo = Navegar;
+    QString m_ligarOrigem;
+    QString m_religarFica;
+    QString m_religarNomeQueSai;
+    QCursor m_cursorModo;
+    int m_cursorModoModo = 0;
+    double m_cursorModoRazao = -1.0;
+    bool m_espacoPressionado = false;
+    bool m_selecionandoArea = false;
+    QPointF m_areaInicio;
+    QPointF m_areaFim;
+    bool m_areaAcumula = false;
+    QStringList m_selecaoAntesDaArea;
+    QHash<QString, QPointF> m_posicoesIniciais;
+    bool m_arrastoEmGrupo = false;
+    PrefsMapa m_prefs;
+    QTimer m_timerAnimacao;
+    QTimer m_timerGravarSelecao;
+    QElapsedTimer m_relogioAnimacao;
+    QHash<QString, std::shared_ptr<QSvgRenderer>> m_icones;
+    Minimapa* m_minimapa = nullptr;
+    HintMapa* m_hint = nullptr;
+    int m_hintEnlace = -1;
+    QHash<int, ConsumoHint> m_consumoGuardado;
+    QHash<int, qint64> m_consumoPedido;
+
+    // Nós empurrados pelo teclado que ainda não foram informados, com a vista
+    // em que foram empurrados.
+    QStringList m_empurrados;
+    int m_empurradosRede = -2;
+    mutable IndiceEspacial m_indice;
+};
+
+}
