@@ -11,13 +11,20 @@ nucleos="$(nproc)"
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTAVRIN_SANITIZAR=ON -DTAVRIN_TESTES=ON
 cmake --build "$build" -j"$nucleos"
 
-# O cofre de senhas dos testes: uma sessão D-Bus própria com o gnome-keyring
-# destravado, para o QtKeychain falar com um cofre de verdade.
+# O cofre de senhas dos testes: uma sessão D-Bus própria com um gnome-keyring
+# destravado, para o QtKeychain falar com um cofre de verdade. Os chaveiros
+# ficam num diretório temporário: o cofre de quem roda não é tocado.
+chaveiros="$(mktemp -d)"
+trap 'rm -rf "$chaveiros"' EXIT
+TAVRIN_CHAVEIROS="$chaveiros" TAVRIN_BUILD="$build" TAVRIN_NUCLEOS="$nucleos" \
 dbus-run-session -- bash -c '
     set -euo pipefail
-    eval "$(printf "tavrin-testes\n" | gnome-keyring-daemon --unlock --components=secrets 2>/dev/null)" || true
-    export GNOME_KEYRING_CONTROL SSH_AUTH_SOCK 2>/dev/null || true
-    ctest --test-dir "'"$build"'" -j"'"$nucleos"'" --output-on-failure --timeout 600
+    cofre="$(printf "tavrin-testes\n" | XDG_DATA_HOME="$TAVRIN_CHAVEIROS" gnome-keyring-daemon --unlock --components=secrets)"
+    eval "$cofre"
+    export GNOME_KEYRING_CONTROL
+    # Os testes que precisam do cofre usam este em vez de abrir o seu.
+    export TAVRIN_COFRE_PRIVADO=1
+    ctest --test-dir "$TAVRIN_BUILD" -j"$TAVRIN_NUCLEOS" --output-on-failure --timeout 600
 '
 
 if [ -x tests/fuzz/rodar.sh ]; then

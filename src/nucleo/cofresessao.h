@@ -1,0 +1,31 @@
+#pragma once
+#include <QString>
+#include <functional>
+
+class QObject;
+
+namespace zarn {
+
+// O token da sessão lembrada mora no cofre de senhas do sistema, nunca em
+// texto claro nas configurações. Uma entrada por endereço de servidor, para
+// que o token de um servidor nunca vá parar em outro. Tudo é assíncrono:
+// as respostas chegam pelo laço de eventos, na ordem em que foram pedidas.
+class CofreSessao {
+public:
+    static const QString SERVICO;
+
+    // ok falso quando o cofre não respondeu; entrada ausente é ok com token vazio.
+    using AoLer = std::function<void(bool ok, const QString& token)>;
+    using AoTerminar = std::function<void(bool ok)>;
+
+    static QString chave(const QString& endereco);
+
+    // Os retornos são ignorados quando o contexto já foi destruído.
+    static void ler(const QString& endereco, const QObject* contexto, AoLer aoLer);
+    static void gravar(const QString& endereco, const QString& token,
+                       const QObject* contexto = nullptr, AoTerminar aoTerminar = {});
+    static void apagar(const QString& endereco, const QObject* contexto = nullptr,
+                       AoTerminar aoTerminar = {});
+};
+
+}
