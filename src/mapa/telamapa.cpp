@@ -1,13 +1,151 @@
 #include "mapa/telamapa.h"
 
+#include <QFocusEvent>
+#include <QFontMetricsF>
 #include <QJsonDocument>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPixmap>
 #include <QSettings>
 #include <QSvgRenderer>
+#include <QWheelEvent>
 
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include "mapa/desenhoenlace.h"
+#include "mapa/formasrede.h"
+#include "mapa/geometriamapa.h"
 #include "mapa/hintmapa.h"
 #include "mapa/minimapa.h"
+#include "nucleo/auxiliares.h"
 
 namespace zarn {
+
+namespace {
+
+constexpr double LIMITE = 20000;
+constexpr double ESCALA_MIN = 0.2;
+constexpr double ESCALA_MAX = 3.0;
+// Folga em unidades do mapa que a pintura de um enlace pode ocupar além do
+// segmento (rótulo de tráfego, ondas, faíscas); cobre também a tolerância do
+// teste de acerto (no máximo 14).
+constexpr double FOLGA_ENLACE = 70;
+constexpr double FOLGA_NO = 10;
+
+const char* const CHAVE_VISTA_POS = "mapa/vista_pos";
+const char* const CHAVE_VISTA_ABERTA = "mapa/vista_aberta";
+const char* const CHAVE_MINIMAPA = "mapa/minimapa";
+const char* const CHAVE_MOVER = "mapa/mover";
+
+double prender(double v, double lo, double hi)
+{
+    return std::min(std::max(v, lo), hi);
+}
+
+double prenderMapa(double v)
+{
+    return prender(v, 0, LIMITE);
+}
+
+// Arredonda ao inteiro mais próximo, metades para longe do zero.
+int arredondar(double v)
+{
+    return static_cast<int>(std::round(v));
+}
+
+qint64 arredondar64(double v)
+{
+    return static_cast<qint64>(std::llround(v));
+}
+
+bool quaseIgual(double a, double b)
+{
+    return std::abs(a - b) <= 1e-9 * std::max({1.0, std::abs(a), std::abs(b)});
+}
+
+QColor comAlfa(const QColor& cor, int alfa)
+{
+    QColor c = cor;
+    c.setAlpha(alfa);
+    return c;
+}
+
+// Tamanho de fonte em pixels: nunca abaixo de 7.
+int tamanhoPixel(double v)
+{
+    if (!(v >= 8))
+        return 7;
+    return static_cast<int>(std::lround(v));
+}
+
+QFont fonteCom(const QFont& base, double pixel, int peso)
+{
+    QFont f(base);
+    f.setPixelSize(tamanhoPixel(pixel));
+    f.setWeight(static_cast<QFont::Weight>(peso));
+    return f;
+}
+
+QColor corDoFundo(const PrefsMapa& prefs, const Tema& tema)
+{
+    if (!prefs.fundo.isEmpty()) {
+        const QColor c = QColor::fromString(prefs.fundo);
+        if (c.isValid())
+            return c;
+    }
+    return tema.fundoMapa;
+}
+
+bool tipoAnimavel(const QString& tipo)
+{
+    return tipo == QLatin1String("PTP") || tipo == QLatin1String("CABO")
+        || tipo == QLatin1String("FIBRA") || tipo == QLatin1String("CABO_100M");
+}
+
+QString textoMetricas(const Estado* e)
+{
+    if (!e || e->status.isEmpty())
+        return {};
+    QStringList partes;
+    if (e->latencia >= 0)
+        partes << QStringLiteral("%1 ms").arg(QString::number(e->latencia, 'g', 6));
+    if (e->cpu >= 0)
+        partes << QStringLiteral("CPU %1%").arg(QString::number(e->cpu, 'g', 6));
+    return partes.join(QStringLiteral("   "));
+}
+
+QString segundaLinha(const No& no)
+{
+    if (!no.endereco.isEmpty())
+        return QStringLiteral("%1 · %2").arg(no.tipo, no.endereco);
+    return no.tipo;
+}
+
+// Distância do ponto ao segmento entre os centros, como no teste de enlace.
+double distanciaAoEnlace(const QPointF& ponto, const QPointF& p0, const QPointF& p1)
+{
+    const QPointF v = p1 - p0;
+    const double v2 = v.x() * v.x() + v.y() * v.y();
+    double s = 0;
+    if (v2 > 0)
+        s = ((ponto.x() - p0.x()) * v.x() + (ponto.y() - p0.y()) * v.y()) / v2;
+    s = prender(s, 0, 1);
+    const QPointF q = ponto - (p0 + s * v);
+    return std::hypot(q.x(), q.y());
+}
+
+QRectF retanguloDoEnlace(const QPointF& a, const QPointF& b)
+{
+    return QRectF(QPointF(std::min(a.x(), b.x()), std::min(a.y(), b.y())),
+                  QPointF(std::max(a.x(), b.x()), std::max(a.y(), b.y())));
+}
+
+}
+
+// ---------------------------------------------------------------- configurações
 
 QJsonObject lerObjetoSalvo(const char* chave)
 {
@@ -27,24 +165,557 @@ void gravarObjetoSalvo(const char* chave, const QJsonObject& obj)
                          QString::fromUtf8(QJsonDocument(obj).toJson(QJsonDocument::Compact)));
 }
 
-TelaMapa::TelaMapa(QWidget* parent) : QWidget(parent), m_tema(Tema::escuroPadrao())
+// ---------------------------------------------------------------- construção
+
+TelaMapa::TelaMapa(QWidget* parent)
+    : QWidget(parent)
+    , m_tema(Tema::escuroPadrao())
 {
+    setMouseTracking(true);
+    setFocusPolicy(Qt::StrongFocus);
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    m_relogioAnimacao.start();
+    m_timerAnimacao.setInterval(16);
+    connect(&m_timerAnimacao, &QTimer::timeout, this, &TelaMapa::tickAnimacao);
+    m_timerAnimacao.start();
+    m_timerGravarSelecao.setSingleShot(true);
+    m_timerGravarSelecao.setInterval(700);
+    connect(&m_timerGravarSelecao, &QTimer::timeout, this, &TelaMapa::gravarSelecaoAgendada);
+    m_timerVista.setSingleShot(true);
+    m_timerVista.setInterval(350);
+    connect(&m_timerVista, &QTimer::timeout, this, &TelaMapa::gravarVistaAgendada);
     m_hint = new HintMapa(this);
     m_minimapa = new Minimapa(this);
+    m_minimapa->definirTema(m_tema);
+    m_minimapa->reposicionar();
 }
 
-TelaMapa::~TelaMapa() = default;
+TelaMapa::~TelaMapa()
+{
+    // Um empurrão de teclado ainda não informado não pode se perder no fechamento.
+    descarregarEmpurroPendente();
+    if (m_timerVista.isActive())
+        m_timerVista.stop();
+    gravarVistaAgendada();
+}
 
-void TelaMapa::definirTema(const Tema& tema) { m_tema = tema; }
-void TelaMapa::definirMapa(const Mapa& mapa) { m_mapa = mapa; }
-void TelaMapa::definirPrefs(const PrefsMapa& prefs) { m_prefs = prefs; }
-void TelaMapa::aplicarEstado(const QHash<QString, Estado>& porNo, const QHash<int, Enlace>&) { m_estados = porNo; }
-int TelaMapa::enlacesAnimandoPorTrafego() const { return 0; }
-bool TelaMapa::temEnlaceAnimavelNaVista() const { return false; }
-void TelaMapa::aplicarPreviaNo(const No&) {}
-void TelaMapa::aplicarPreviaEnlace(const Enlace&) {}
-void TelaMapa::definirVista(int codigo) { m_redeAtual = codigo == 0 ? -2 : codigo; }
-void TelaMapa::restaurarOuEnquadrar() {}
+// ---------------------------------------------------------------- vista e pertença
+
+const Mapa& TelaMapa::mapaDaVista() const
+{
+    return m_redeAtual == -2 ? m_raiz : m_mapa;
+}
+
+Mapa& TelaMapa::mapaDaVistaMut()
+{
+    return m_redeAtual == -2 ? m_raiz : m_mapa;
+}
+
+bool TelaMapa::noNaVista(const No& no) const
+{
+    if (m_redeAtual == -2)
+        return true;
+    if (m_redeAtual < 0)
+        return no.rede == 0;
+    return no.rede == m_redeAtual;
+}
+
+bool TelaMapa::enlaceNaVista(const Enlace& enlace, const No** a, const No** b) const
+{
+    const Mapa& m = mapaDaVista();
+    const No* na = m.no(enlace.origem);
+    const No* nb = m.no(enlace.destino);
+    if (!na || !nb || !noNaVista(*na) || !noNaVista(*nb))
+        return false;
+    if (a)
+        *a = na;
+    if (b)
+        *b = nb;
+    return true;
+}
+
+QPointF TelaMapa::paraMundo(const QPointF& ponto) const
+{
+    return (ponto - m_deslocamento) / m_escala;
+}
+
+QRectF TelaMapa::retanguloVisivel() const
+{
+    return QRectF(-m_deslocamento / m_escala, QSizeF(width(), height()) / m_escala);
+}
+
+void TelaMapa::invalidarMembros()
+{
+    m_indice.membrosValidos = false;
+    m_indice.gradeValida = false;
+}
+
+void TelaMapa::invalidarGrade()
+{
+    m_indice.gradeValida = false;
+}
+
+const TelaMapa::IndiceEspacial& TelaMapa::membros() const
+{
+    IndiceEspacial& ix = m_indice;
+    if (ix.membrosValidos)
+        return ix;
+    const Mapa& m = mapaDaVista();
+    ix.nos.clear();
+    ix.enlaces.clear();
+    ix.temAnimavel = false;
+    ix.nos.reserve(m.nos.size());
+    for (int i = 0; i < m.nos.size(); ++i)
+        if (noNaVista(m.nos.at(i)))
+            ix.nos.push_back(i);
+    const No* base = m.nos.constData();
+    ix.enlaces.reserve(m.enlaces.size());
+    for (int i = 0; i < m.enlaces.size(); ++i) {
+        const No* a = nullptr;
+        const No* b = nullptr;
+        if (!enlaceNaVista(m.enlaces.at(i), &a, &b))
+            continue;
+        ix.enlaces.push_back({i, static_cast<int>(a - base), static_cast<int>(b - base)});
+        if (!ix.temAnimavel && tipoAnimavel(m.enlaces.at(i).tipo))
+            ix.temAnimavel = true;
+    }
+    ix.membrosValidos = true;
+    ix.gradeValida = false;
+    return ix;
+}
+
+const TelaMapa::IndiceEspacial& TelaMapa::grade() const
+{
+    IndiceEspacial& ix = const_cast<IndiceEspacial&>(membros());
+    if (ix.gradeValida)
+        return ix;
+    const Mapa& m = mapaDaVista();
+    QRectF lim;
+    for (int i : ix.nos)
+        lim = lim.united(caixaNo(m.nos.at(i)).adjusted(-FOLGA_NO, -FOLGA_NO, FOLGA_NO, FOLGA_NO));
+    for (const EnlaceDaVista& e : ix.enlaces) {
+        const QRectF r = retanguloDoEnlace(centroNo(m.nos.at(e.a)), centroNo(m.nos.at(e.b)));
+        lim = lim.united(r.adjusted(-FOLGA_ENLACE, -FOLGA_ENLACE, FOLGA_ENLACE, FOLGA_ENLACE));
+    }
+    ix.celula = 256;
+    ix.origem = lim.topLeft();
+    ix.colunas = std::max(1, static_cast<int>(std::ceil(lim.width() / ix.celula)) + 1);
+    ix.linhas = std::max(1, static_cast<int>(std::ceil(lim.height() / ix.celula)) + 1);
+    // Mapas enormes (coordenadas fora da faixa normal) não explodem a grade.
+    while (static_cast<qint64>(ix.colunas) * ix.linhas > 400000) {
+        ix.celula *= 2;
+        ix.colunas = std::max(1, static_cast<int>(std::ceil(lim.width() / ix.celula)) + 1);
+        ix.linhas = std::max(1, static_cast<int>(std::ceil(lim.height() / ix.celula)) + 1);
+    }
+    const size_t total = static_cast<size_t>(ix.colunas) * static_cast<size_t>(ix.linhas);
+    ix.celNos.assign(total, {});
+    ix.celEnlaces.assign(total, {});
+    auto celulaDe = [&ix](double v, double o, int n) {
+        return std::clamp(static_cast<int>(std::floor((v - o) / ix.celula)), 0, n - 1);
+    };
+    for (int i : ix.nos) {
+        const QRectF r = caixaNo(m.nos.at(i)).adjusted(-FOLGA_NO, -FOLGA_NO, FOLGA_NO, FOLGA_NO);
+        const int c0 = celulaDe(r.left(), ix.origem.x(), ix.colunas);
+        const int c1 = celulaDe(r.right(), ix.origem.x(), ix.colunas);
+        const int l0 = celulaDe(r.top(), ix.origem.y(), ix.linhas);
+        const int l1 = celulaDe(r.bottom(), ix.origem.y(), ix.linhas);
+        for (int l = l0; l <= l1; ++l)
+            for (int c = c0; c <= c1; ++c)
+                ix.celNos[static_cast<size_t>(l) * ix.colunas + c].push_back(i);
+    }
+    const double meiaDiagonal = ix.celula * std::sqrt(0.5);
+    for (size_t k = 0; k < ix.enlaces.size(); ++k) {
+        const EnlaceDaVista& e = ix.enlaces[k];
+        const QPointF a = centroNo(m.nos.at(e.a));
+        const QPointF b = centroNo(m.nos.at(e.b));
+        const QRectF r = retanguloDoEnlace(a, b).adjusted(-FOLGA_ENLACE, -FOLGA_ENLACE,
+                                                          FOLGA_ENLACE, FOLGA_ENLACE);
+        const int c0 = celulaDe(r.left(), ix.origem.x(), ix.colunas);
+        const int c1 = celulaDe(r.right(), ix.origem.x(), ix.colunas);
+        const int l0 = celulaDe(r.top(), ix.origem.y(), ix.linhas);
+        const int l1 = celulaDe(r.bottom(), ix.origem.y(), ix.linhas);
+        const bool pequeno = (c1 - c0) <= 1 && (l1 - l0) <= 1;
+        for (int l = l0; l <= l1; ++l)
+            for (int c = c0; c <= c1; ++c) {
+                // Só as células por onde o segmento (com a folga) passa.
+                if (!pequeno) {
+                    const QPointF centro(ix.origem.x() + (c + 0.5) * ix.celula,
+                                         ix.origem.y() + (l + 0.5) * ix.celula);
+                    if (distanciaAoEnlace(centro, a, b) > meiaDiagonal + FOLGA_ENLACE)
+                        continue;
+                }
+                ix.celEnlaces[static_cast<size_t>(l) * ix.colunas + c].push_back(static_cast<int>(k));
+            }
+    }
+    ix.marcaNos.assign(static_cast<size_t>(m.nos.size()), 0);
+    ix.marcaEnlaces.assign(ix.enlaces.size(), 0);
+    ix.carimbo = 0;
+    ix.gradeValida = true;
+    return ix;
+}
+
+// Nós (índices na lista) e enlaces (posições em membros().enlaces) cujas
+// células tocam r, em ordem crescente.
+void TelaMapa::candidatos(const QRectF& r, std::vector<int>& nos, std::vector<int>& enlaces) const
+{
+    nos.clear();
+    enlaces.clear();
+    const IndiceEspacial& cix = grade();
+    IndiceEspacial& ix = const_cast<IndiceEspacial&>(cix);
+    if (ix.nos.empty() && ix.enlaces.empty())
+        return;
+    const double x0 = (r.left() - ix.origem.x()) / ix.celula;
+    const double x1 = (r.right() - ix.origem.x()) / ix.celula;
+    const double y0 = (r.top() - ix.origem.y()) / ix.celula;
+    const double y1 = (r.bottom() - ix.origem.y()) / ix.celula;
+    if (x1 < 0 || y1 < 0 || x0 >= ix.colunas || y0 >= ix.linhas)
+        return;
+    const int c0 = std::clamp(static_cast<int>(std::floor(x0)), 0, ix.colunas - 1);
+    const int c1 = std::clamp(static_cast<int>(std::floor(x1)), 0, ix.colunas - 1);
+    const int l0 = std::clamp(static_cast<int>(std::floor(y0)), 0, ix.linhas - 1);
+    const int l1 = std::clamp(static_cast<int>(std::floor(y1)), 0, ix.linhas - 1);
+    if (++ix.carimbo == 0) {
+        std::fill(ix.marcaNos.begin(), ix.marcaNos.end(), 0);
+        std::fill(ix.marcaEnlaces.begin(), ix.marcaEnlaces.end(), 0);
+        ix.carimbo = 1;
+    }
+    const unsigned c = ix.carimbo;
+    for (int l = l0; l <= l1; ++l)
+        for (int k = c0; k <= c1; ++k) {
+            const size_t cel = static_cast<size_t>(l) * ix.colunas + k;
+            for (int i : ix.celNos[cel])
+                if (ix.marcaNos[static_cast<size_t>(i)] != c) {
+                    ix.marcaNos[static_cast<size_t>(i)] = c;
+                    nos.push_back(i);
+                }
+            for (int e : ix.celEnlaces[cel])
+                if (ix.marcaEnlaces[static_cast<size_t>(e)] != c) {
+                    ix.marcaEnlaces[static_cast<size_t>(e)] = c;
+                    enlaces.push_back(e);
+                }
+        }
+    std::sort(nos.begin(), nos.end());
+    std::sort(enlaces.begin(), enlaces.end());
+}
+
+// ---------------------------------------------------------------- conteúdo
+
+void TelaMapa::definirTema(const Tema& tema)
+{
+    m_tema = tema;
+    m_hint->definirTema(tema);
+    if (m_minimapa)
+        m_minimapa->definirTema(tema);
+    update();
+}
+
+void TelaMapa::definirMapa(const Mapa& mapa)
+{
+    // A cópia que recebeu os empurrões vai ser trocada: informe-os antes.
+    descarregarEmpurroPendente();
+    const bool jaCarregado = m_mapaCarregado;
+    m_mapa = mapa;
+    posicionarNovos(m_mapa);
+    m_mapa.indexar();
+    reconstruirRaiz();
+    invalidarMembros();
+
+    QStringList novas;
+    for (const No& no : std::as_const(m_mapa.nos))
+        if (!m_chavesConhecidas.contains(no.chave))
+            novas << no.chave;
+
+    m_noArrastado.clear();
+    m_arrastoEmGrupo = false;
+    m_posicoesIniciais.clear();
+    m_selecionandoArea = false;
+
+    const int antes = m_selecao.size();
+    const Mapa& vista = mapaDaVista();
+    for (int i = m_selecao.size() - 1; i >= 0; --i)
+        if (!vista.no(m_selecao.at(i)))
+            m_selecao.removeAt(i);
+    if (m_selecao.size() != antes)
+        emit selecaoMudou(m_selecao.size());
+
+    if (!jaCarregado) {
+        m_mapaCarregado = true;
+        if (m_timerVista.isActive())
+            m_timerVista.stop();
+        gravarVistaAgendada();
+        if (!restaurarVistaSalva(m_redeAtual))
+            enquadrar();
+        emit aviso(tr("%1 nó(s) e %2 enlace(s) carregados.")
+                       .arg(m_mapa.nos.size())
+                       .arg(m_mapa.enlaces.size()));
+    } else if (!novas.isEmpty() && width() >= 2 && height() >= 2) {
+        const QRectF visivel = retanguloVisivel();
+        QString nome;
+        bool algumVisivel = false;
+        for (const QString& chave : std::as_const(novas)) {
+            const No* no = m_mapa.no(chave);
+            if (!no || (m_redeAtual != -2 && !noNaVista(*no)))
+                continue;
+            if (caixaNo(*no).intersects(visivel))
+                algumVisivel = true;
+            if (nome.isEmpty() && !no->nome.isEmpty())
+                nome = no->nome;
+        }
+        if (!nome.isEmpty() && !algumVisivel)
+            emit aviso(tr("“%1” foi criado FORA da área visível — use Reajustar para ver tudo.")
+                           .arg(nome));
+    }
+
+    m_chavesConhecidas.clear();
+    m_chavesConhecidas.reserve(m_mapa.nos.size());
+    for (const No& no : std::as_const(m_mapa.nos))
+        m_chavesConhecidas.insert(no.chave);
+}
+
+void TelaMapa::reconstruirRaiz()
+{
+    m_raiz = Mapa();
+    int semPosicao = 0;
+    auto montar = [](No& n) {
+        n.forma = QStringLiteral("REDE");
+        n.temPosicao = true;
+        n.ehRede = true;
+        n.exibir_nome = true;
+        n.imagem_escala = 100;
+        n.rede = 0;
+        n.sala = 0;
+    };
+    m_raiz.nos.reserve(m_mapa.redes.size() + 1);
+    for (const Rede& r : std::as_const(m_mapa.redes)) {
+        No n;
+        n.chave = QStringLiteral("rede:%1").arg(r.codigo);
+        n.codigo = r.codigo;
+        n.nome = r.nome;
+        montar(n);
+        n.glifo = r.glifo.isEmpty() ? QStringLiteral("HUB") : r.glifo;
+        n.cor = r.cor;
+        n.larg = r.larg > 0 ? r.larg : 160;
+        n.alt = r.alt > 0 ? r.alt : 100;
+        if (r.temPosicao) {
+            n.x = r.x;
+            n.y = r.y;
+        } else {
+            n.x = 30 + (semPosicao % 4) * 250;
+            n.y = 30 + (semPosicao / 4) * 190;
+            ++semPosicao;
+        }
+        m_raiz.nos.append(n);
+    }
+    const bool temSemRede = std::any_of(m_mapa.nos.cbegin(), m_mapa.nos.cend(),
+                                        [](const No& n) { return n.rede == 0 && !n.ehRede; });
+    if (temSemRede) {
+        No n;
+        n.chave = QStringLiteral("rede:sem");
+        n.codigo = -1;
+        n.nome = tr("Sem rede");
+        montar(n);
+        n.glifo = QStringLiteral("HUB");
+        n.x = 30 + (semPosicao % 4) * 250;
+        n.y = 30 + (semPosicao / 4) * 190;
+        m_raiz.nos.append(n);
+    }
+    m_raiz.enlaces.reserve(m_mapa.redeConexoes.size());
+    for (const RedeConexao& c : std::as_const(m_mapa.redeConexoes)) {
+        Enlace e;
+        e.codigo = c.codigo;
+        e.origem = QStringLiteral("rede:%1").arg(c.origem);
+        e.destino = QStringLiteral("rede:%1").arg(c.destino);
+        e.tipo = c.tipo;
+        e.ehRede = true;
+        m_raiz.enlaces.append(e);
+    }
+    m_raiz.indexar();
+    atualizarCoresRaiz();
+    if (m_redeAtual == -2)
+        invalidarMembros();
+}
+
+void TelaMapa::atualizarCoresRaiz()
+{
+    // Uma passada pelos dispositivos junta, por rede, se há algum online e
+    // algum com problema; depois cada nó de rede só consulta o resultado.
+    QHash<int, int> marcas; // bit 1: online; bit 2: problema
+    if (!m_estados.isEmpty()) {
+        for (const No& d : std::as_const(m_mapa.nos)) {
+            if (d.ehObjeto || d.ehRede)
+                continue;
+            const auto it = m_estados.constFind(d.chave);
+            if (it == m_estados.constEnd() || it->status.isEmpty())
+                continue;
+            marcas[d.rede] |= it->status == QLatin1String("online") ? 1 : 2;
+        }
+    }
+    for (No& n : m_raiz.nos) {
+        const int c = std::max(n.codigo, 0);
+        const int m = marcas.value(c, 0);
+        QColor cor;
+        if (m & 2) {
+            cor = m_tema.enlaceOffline;
+        } else {
+            for (const Rede& r : std::as_const(m_mapa.redes))
+                if (r.codigo == n.codigo) {
+                    if (r.cor.isValid())
+                        cor = r.cor;
+                    break;
+                }
+            if (!cor.isValid())
+                cor = (m & 1) ? m_tema.enlaceOnline : m_tema.semEstado;
+        }
+        n.cor = cor;
+    }
+}
+
+void TelaMapa::definirPrefs(const PrefsMapa& prefs)
+{
+    m_prefs = prefs;
+    update();
+}
+
+void TelaMapa::aplicarEstado(const QHash<QString, Estado>& porNo, const QHash<int, Enlace>& porEnlace)
+{
+    m_estados = porNo;
+    atualizarCoresRaiz();
+    for (Enlace& e : m_mapa.enlaces) {
+        const auto it = porEnlace.constFind(e.codigo);
+        if (it == porEnlace.constEnd()) {
+            e.entrada_bps = -1;
+            e.saida_bps = -1;
+            e.idade_seg = -1;
+        } else {
+            e.entrada_bps = it->entrada_bps;
+            e.saida_bps = it->saida_bps;
+            e.idade_seg = it->idade_seg;
+        }
+    }
+    update();
+}
+
+int TelaMapa::enlacesAnimandoPorTrafego() const
+{
+    PrefsMapa p = m_prefs;
+    p.animacao = true;
+    p.por_dados = true;
+    int n = 0;
+    for (const Enlace& e : m_mapa.enlaces) {
+        if (e.tipo != QLatin1String("CABO") && e.tipo != QLatin1String("CABO_100M")
+            && e.tipo != QLatin1String("FIBRA"))
+            continue;
+        if (nivelAnimacaoEnlace(p, e).ligado)
+            ++n;
+    }
+    return n;
+}
+
+bool TelaMapa::temEnlaceAnimavelNaVista() const
+{
+    return membros().temAnimavel;
+}
+
+void TelaMapa::tickAnimacao()
+{
+    if (m_prefs.animacao && membros().temAnimavel)
+        update();
+}
+
+void TelaMapa::aplicarPreviaNo(const No& c)
+{
+    if (c.ehRede) {
+        if (No* n = m_raiz.no(c.chave)) {
+            n->nome = c.nome;
+            n->larg = c.larg;
+            n->alt = c.alt;
+            n->glifo = c.glifo;
+        }
+        for (Rede& r : m_mapa.redes)
+            if (r.codigo == c.codigo) {
+                r.nome = c.nome;
+                r.cor = c.cor;
+                r.larg = c.larg;
+                r.alt = c.alt;
+                r.glifo = c.glifo;
+            }
+        atualizarCoresRaiz();
+        invalidarGrade();
+        update();
+        return;
+    }
+    No* n = m_mapa.no(c.chave);
+    if (!n)
+        return;
+    n->nome = c.nome;
+    n->cor = c.cor;
+    n->forma = c.forma;
+    n->larg = c.larg;
+    n->alt = c.alt;
+    n->imagem = c.imagem;
+    n->imagem_pos = c.imagem_pos;
+    n->imagem_escala = c.imagem_escala;
+    n->so_imagem = c.so_imagem;
+    n->exibir_nome = c.exibir_nome;
+    invalidarGrade();
+    update();
+}
+
+void TelaMapa::aplicarPreviaEnlace(const Enlace& c)
+{
+    Mapa& m = c.ehRede ? m_raiz : m_mapa;
+    for (Enlace& e : m.enlaces)
+        if (e.codigo == c.codigo) {
+            e.tipo = c.tipo;
+            e.cor = c.cor;
+        }
+    invalidarMembros();
+    update();
+}
+
+void TelaMapa::definirVista(int codigo)
+{
+    descarregarEmpurroPendente();
+    if (m_timerVista.isActive())
+        m_timerVista.stop();
+    gravarVistaAgendada();
+    if (codigo == 0)
+        codigo = -2;
+    if (m_vistaDefinida && codigo == m_redeAtual) {
+        m_hint->hide();
+        m_hintEnlace = -1;
+        update();
+        return;
+    }
+    m_redeAtual = codigo;
+    m_vistaDefinida = true;
+    invalidarMembros();
+    m_noArrastado.clear();
+    m_arrastoEmGrupo = false;
+    m_posicoesIniciais.clear();
+    m_selecionandoArea = false;
+    m_selecao.clear();
+    emit selecaoMudou(0);
+    if (m_modo != Navegar)
+        definirModoEdicao(Navegar, QString());
+    m_hint->hide();
+    m_hintEnlace = -1;
+    if (m_timerVista.isActive())
+        m_timerVista.stop();
+    gravarVistaAgendada();
+    if (!restaurarVistaSalva(m_redeAtual))
+        enquadrar();
+}
+
+void TelaMapa::restaurarOuEnquadrar()
+{
+    if (m_timerVista.isActive())
+        m_timerVista.stop();
+    gravarVistaAgendada();
+    if (!restaurarVistaSalva(m_redeAtual))
+        enquadrar();
+}
+
 void TelaMapa::definirDireitos(bool criar, bool excluir, const QSet<int>& proprios, bool criarObjeto,
                                const QSet<int>& objetosProprios)
 {
@@ -54,72 +725,1982 @@ void TelaMapa::definirDireitos(bool criar, bool excluir, const QSet<int>& propri
     m_podeCriarObjeto = criarObjeto;
     m_objetosProprios = objetosProprios;
 }
-QColor TelaMapa::corDoNo(const No&) const { return {}; }
-QColor TelaMapa::corDoEnlace(const Enlace&) const { return {}; }
-QSvgRenderer* TelaMapa::icone(const QString&) { return nullptr; }
-QPainterPath TelaMapa::caminhoForma(const No&, const QRectF&) const { return {}; }
-QRectF TelaMapa::extensaoDaVista() const { return {}; }
-QRectF TelaMapa::extensaoDoMapa() const { return {}; }
-void TelaMapa::enquadrar() {}
-void TelaMapa::aproximar(double) {}
-void TelaMapa::aplicarCentro(const QPointF&, double) {}
-void TelaMapa::agendarSalvarVista() {}
-void TelaMapa::gravarVistaAgendada() {}
-bool TelaMapa::restaurarVistaSalva(int) { return false; }
-void TelaMapa::esquecerVistaSalva() {}
-void TelaMapa::reajustar() {}
-void TelaMapa::definirEscopoVista(const QString& chave) { m_escopo = chave; }
-void TelaMapa::carregarPreferenciaMover() {}
-void TelaMapa::aplicarCursor(Qt::CursorShape) {}
-void TelaMapa::lembrarVistaAberta(int) {}
-int TelaMapa::vistaLembrada(int padrao) const { return padrao; }
-TransformacaoMiniatura TelaMapa::transformacaoMiniatura(const QSize&) const { return {}; }
-void TelaMapa::desenharMiniatura(QPainter&, const QSize&) const {}
-void TelaMapa::navegarPeloMinimapa(const QPointF&) {}
-void TelaMapa::fimDoArrastoNoMinimapa() {}
-qint64 TelaMapa::assinaturaMiniatura() const { return 0; }
-bool TelaMapa::minimapaVisivel() const { return true; }
-void TelaMapa::definirMinimapaVisivel(bool) {}
-void TelaMapa::gravarCampoMinimapa(const QString&, const QJsonValue&) {}
-void TelaMapa::gravarPosicaoMinimapa(const QPoint&) {}
-void TelaMapa::esquecerPosicaoMinimapa() {}
-void TelaMapa::carregarPreferenciaMinimapa() {}
-void TelaMapa::definirModoEdicao(ModoEdicao modo, const QString&) { m_modo = modo; emit modoEdicaoMudou(modo); }
-void TelaMapa::definirModoReligar(const QString&, const QString&) {}
-void TelaMapa::definirModoMover(bool ligado) { m_modoMover = ligado; }
-const No* TelaMapa::noSobCursor(const QPointF&) const { return nullptr; }
-const Enlace* TelaMapa::enlaceSobCursor(const QPointF&) const { return nullptr; }
-bool TelaMapa::tratarCliqueDeModo(const QPointF&) { return false; }
-QCursor TelaMapa::cursorDoModo() { return {}; }
-bool TelaMapa::podeMover(const No&) const { return false; }
-bool TelaMapa::limparSelecao() { return false; }
-void TelaMapa::definirSelecao(const QStringList& chaves) { m_selecao = chaves; }
-void TelaMapa::alternarSelecao(const QString&) {}
-QStringList TelaMapa::selecionados() const { return {}; }
-int TelaMapa::quantidadeNaVista() const { return 0; }
-void TelaMapa::selecionarTudo() {}
-QStringList TelaMapa::nosNoRetangulo(const QRectF&) const { return {}; }
-void TelaMapa::moverSelecao(double, double) {}
-void TelaMapa::gravarPosicoes(const QStringList&) {}
-void TelaMapa::alinharSelecao(const QString&) {}
-void TelaMapa::distribuirSelecao(bool) {}
-void TelaMapa::organizarEmGrade() {}
-void TelaMapa::atualizarHint(const QPointF&) {}
-QString TelaMapa::statusAgregadoDaRede(int, int*) const { return QStringLiteral("sem_dado"); }
-void TelaMapa::entregarConsumoHint(int, const SerieMetrica&, const SerieMetrica&) {}
 
-void TelaMapa::mousePressEvent(QMouseEvent* e) { QWidget::mousePressEvent(e); }
-void TelaMapa::mouseReleaseEvent(QMouseEvent* e) { QWidget::mouseReleaseEvent(e); }
-void TelaMapa::mouseDoubleClickEvent(QMouseEvent* e) { QWidget::mouseDoubleClickEvent(e); }
-void TelaMapa::mouseMoveEvent(QMouseEvent* e) { QWidget::mouseMoveEvent(e); }
-void TelaMapa::wheelEvent(QWheelEvent* e) { QWidget::wheelEvent(e); }
-void TelaMapa::keyPressEvent(QKeyEvent* e) { QWidget::keyPressEvent(e); }
-void TelaMapa::keyReleaseEvent(QKeyEvent* e) { QWidget::keyReleaseEvent(e); }
-void TelaMapa::focusOutEvent(QFocusEvent* e) { QWidget::focusOutEvent(e); }
-void TelaMapa::leaveEvent(QEvent* e) { QWidget::leaveEvent(e); }
-void TelaMapa::paintEvent(QPaintEvent*) {}
-void TelaMapa::resizeEvent(QResizeEvent* e) { QWidget::resizeEvent(e); }
-void TelaMapa::showEvent(QShowEvent* e) { QWidget::showEvent(e); }
-void TelaMapa::hideEvent(QHideEvent* e) { QWidget::hideEvent(e); }
+// ---------------------------------------------------------------- pintura
+
+QColor TelaMapa::corDoNo(const No& no) const
+{
+    if (no.ehObjeto)
+        return no.cor.isValid() ? no.cor : QColor(0x47, 0x55, 0x69);
+    const auto it = m_estados.constFind(no.chave);
+    const bool temEstado = it != m_estados.constEnd() && !it->status.isEmpty();
+    if (temEstado && it->status != QLatin1String("online"))
+        return m_tema.enlaceOffline;
+    if (no.cor.isValid())
+        return no.cor;
+    return temEstado ? m_tema.enlaceOnline : m_tema.semEstado;
+}
+
+QColor TelaMapa::corDoEnlace(const Enlace& enlace) const
+{
+    if (enlace.cor.isValid())
+        return enlace.cor;
+    if (enlace.tipo == QLatin1String("CABO") || enlace.tipo == QLatin1String("CABO_100M"))
+        return m_tema.enlaceCabo;
+    const Mapa& m = mapaDaVista();
+    auto status = [&](const QString& chave) -> QString {
+        const No* n = m.no(chave);
+        if (!n || n->ehObjeto)
+            return {};
+        const auto it = m_estados.constFind(n->chave);
+        return it == m_estados.constEnd() ? QString() : it->status;
+    };
+    const QString a = status(enlace.origem);
+    const QString b = status(enlace.destino);
+    if (a == QLatin1String("offline") || b == QLatin1String("offline"))
+        return m_tema.enlaceOffline;
+    if (a == QLatin1String("online") && b == QLatin1String("online"))
+        return m_tema.enlaceOnline;
+    return m_tema.enlaceSemDado;
+}
+
+QSvgRenderer* TelaMapa::icone(const QString& nome)
+{
+    if (nome.isEmpty())
+        return nullptr;
+    const auto it = m_icones.constFind(nome);
+    if (it != m_icones.constEnd())
+        return it->get();
+    auto r = std::make_shared<QSvgRenderer>(QStringLiteral(":/imagens/dispositivos/") + nome);
+    if (!r->isValid()) {
+        // Nome ruim: fica lembrado vazio para não tentar de novo.
+        m_icones.insert(nome, nullptr);
+        return nullptr;
+    }
+    m_icones.insert(nome, r);
+    return r.get();
+}
+
+QPainterPath TelaMapa::caminhoForma(const No& no, const QRectF& r) const
+{
+    QPainterPath c;
+    if (!no.ehObjeto) {
+        c.addRoundedRect(r, 9, 9);
+        return c;
+    }
+    if (no.forma == QLatin1String("CIRCULO")) {
+        const double d = std::min(r.width(), r.height());
+        c.addEllipse(QRectF(r.center().x() - d / 2, r.center().y() - d / 2, d, d));
+    } else if (no.forma == QLatin1String("OVAL")) {
+        c.addEllipse(r);
+    } else if (no.forma == QLatin1String("NUVEM")) {
+        auto pt = [&r](double fx, double fy) {
+            return QPointF(r.x() + fx * r.width(), r.y() + fy * r.height());
+        };
+        c.moveTo(pt(0.16, 0.90));
+        c.cubicTo(pt(0.04, 0.90), pt(0.00, 0.74), pt(0.09, 0.63));
+        c.cubicTo(pt(0.01, 0.42), pt(0.20, 0.30), pt(0.33, 0.42));
+        c.cubicTo(pt(0.36, 0.16), pt(0.66, 0.16), pt(0.69, 0.41));
+        c.cubicTo(pt(0.82, 0.30), pt(1.00, 0.43), pt(0.92, 0.62));
+        c.cubicTo(pt(1.01, 0.74), pt(0.96, 0.90), pt(0.84, 0.90));
+        c.cubicTo(pt(0.62, 0.90), pt(0.38, 0.90), pt(0.16, 0.90));
+        c.closeSubpath();
+    } else {
+        c.addRoundedRect(r, 10, 10);
+    }
+    return c;
+}
+
+QString TelaMapa::elidido(const QFont& fonte, const QString& texto, double largura) const
+{
+    if (texto.isEmpty())
+        return texto;
+    // Elidir é caro e o quadro repete os mesmos textos: guarda o resultado.
+    const ChaveElisao chave{texto, fonte.pixelSize(), fonte.weight(),
+                            static_cast<int>(std::floor(largura * 4))};
+    const auto it = m_cacheElisao.constFind(chave);
+    if (it != m_cacheElisao.constEnd())
+        return *it;
+    if (m_cacheElisao.size() > 60000)
+        m_cacheElisao.clear();
+    const QString r = QFontMetricsF(fonte).elidedText(texto, Qt::ElideRight, largura);
+    m_cacheElisao.insert(chave, r);
+    return r;
+}
+
+void TelaMapa::paintEvent(QPaintEvent*)
+{
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing, true);
+    p.setRenderHint(QPainter::TextAntialiasing, true);
+    p.fillRect(rect(), corDoFundo(m_prefs, m_tema));
+
+    p.save();
+    p.translate(m_deslocamento);
+    p.scale(m_escala, m_escala);
+    if (m_prefs.grade)
+        desenharGrade(p);
+    desenharLimiteDoMapa(p);
+
+    const Mapa& m = mapaDaVista();
+    const IndiceEspacial& ix = membros();
+    const QRectF visivel = retanguloVisivel();
+    std::vector<int> nos;
+    std::vector<int> enlaces;
+    const bool recortar = width() > 0 && height() > 0 && m_escala > 0;
+    if (recortar)
+        candidatos(visivel.adjusted(-FOLGA_ENLACE, -FOLGA_ENLACE, FOLGA_ENLACE, FOLGA_ENLACE), nos,
+                   enlaces);
+    const IndiceEspacial& g = m_indice;
+    auto desenharEnlaceK = [&](int k) {
+        const EnlaceDaVista& e = g.enlaces[static_cast<size_t>(k)];
+        const No& a = m.nos.at(e.a);
+        const No& b = m.nos.at(e.b);
+        const QPointF ca = centroNo(a);
+        const QPointF cb = centroNo(b);
+        const QRectF r = retanguloDoEnlace(ca, cb).adjusted(-FOLGA_ENLACE, -FOLGA_ENLACE,
+                                                           FOLGA_ENLACE, FOLGA_ENLACE);
+        if (!r.intersects(visivel))
+            return;
+        desenharEnlace(p, m.enlaces.at(e.i), a, b);
+    };
+    if (recortar) {
+        for (int k : enlaces)
+            desenharEnlaceK(k);
+        for (int i : nos) {
+            const No& no = m.nos.at(i);
+            if (caixaNo(no).adjusted(-FOLGA_NO, -FOLGA_NO, FOLGA_NO, FOLGA_NO).intersects(visivel))
+                desenharNo(p, no);
+        }
+    }
+    (void)ix;
+
+    if (!m_selecao.isEmpty()) {
+        QPen caneta(m_tema.destaque, 2 / m_escala);
+        p.setPen(caneta);
+        p.setBrush(Qt::NoBrush);
+        const double folga = 4 / m_escala;
+        for (const QString& chave : std::as_const(m_selecao)) {
+            const No* no = m.no(chave);
+            if (!no || !noNaVista(*no))
+                continue;
+            p.drawRect(caixaNo(*no).adjusted(-folga, -folga, folga, folga));
+        }
+    }
+    p.restore();
+
+    if (m_selecionandoArea) {
+        p.setBrush(comAlfa(m_tema.destaque, 40));
+        QPen caneta(m_tema.destaque, 1, Qt::DashLine);
+        p.setPen(caneta);
+        p.drawRect(QRectF(m_areaInicio, m_areaFim).normalized());
+    }
+    p.end();
+    if (m_minimapa)
+        m_minimapa->sincronizar();
+}
+
+void TelaMapa::desenharGrade(QPainter& p)
+{
+    if (m_escala < 0.45)
+        return;
+    const QRectF area = retanguloVisivel().intersected(extensaoDoMapa());
+    if (area.width() <= 0 || area.height() <= 0)
+        return;
+    p.setPen(QPen(m_tema.grade, 1 / m_escala, Qt::SolidLine));
+    for (double x = std::ceil(area.left() / 50) * 50; x <= area.right(); x += 50)
+        p.drawLine(QPointF(x, area.top()), QPointF(x, area.bottom()));
+    for (double y = std::ceil(area.top() / 50) * 50; y <= area.bottom(); y += 50)
+        p.drawLine(QPointF(area.left(), y), QPointF(area.right(), y));
+}
+
+void TelaMapa::desenharLimiteDoMapa(QPainter& p)
+{
+    p.save();
+    const QRectF e = extensaoDoMapa();
+    const QRectF v = retanguloVisivel();
+    const QRectF fora(QPointF(std::min(e.left(), v.left()) - 20, std::min(e.top(), v.top()) - 20),
+                      QPointF(std::max(e.right(), v.right()) + 20,
+                              std::max(e.bottom(), v.bottom()) + 20));
+    QPainterPath regiao;
+    regiao.setFillRule(Qt::OddEvenFill);
+    regiao.addRect(fora);
+    regiao.addRect(e);
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor(100, 116, 139, 41));
+    p.drawPath(regiao);
+    p.setBrush(Qt::NoBrush);
+    p.setPen(QPen(QColor(100, 116, 139, 140), 2 / m_escala));
+    p.drawRect(e);
+    p.restore();
+}
+
+void TelaMapa::desenharEnlace(QPainter& p, const Enlace& enlace)
+{
+    const No* a = nullptr;
+    const No* b = nullptr;
+    if (!enlaceNaVista(enlace, &a, &b))
+        return;
+    desenharEnlace(p, enlace, *a, *b);
+}
+
+void TelaMapa::desenharEnlace(QPainter& p, const Enlace& enlace, const No& na, const No& nb)
+{
+    const QPointF a = centroNo(na);
+    const QPointF b = centroNo(nb);
+    const QColor c = corDoEnlace(enlace);
+    const NivelAnim nivel = nivelAnimacaoEnlace(m_prefs, enlace);
+    const double t = static_cast<double>(m_relogioAnimacao.elapsed());
+    const bool mon = enlace.monitorar;
+    const QString& tipo = enlace.tipo;
+    p.save();
+    p.setBrush(Qt::NoBrush);
+    auto linha = [&](const QColor& cor, double w, const QList<qreal>& tracos) {
+        QPen caneta(cor, w, Qt::SolidLine, Qt::RoundCap, Qt::BevelJoin);
+        if (!tracos.isEmpty())
+            caneta.setDashPattern(tracos);
+        p.setPen(caneta);
+        p.drawLine(a, b);
+    };
+    if (tipo == QLatin1String("PTP")) {
+        linha(c, mon ? 3 : 2, {9, 7});
+        const GeoPtp geo = geometriaPtp(na, nb);
+        if (geo.valida) {
+            desenharPratosPtp(p, geo, c);
+            if (nivel.ligado)
+                desenharOndasRadio(p, geo, c, nivel, t);
+            else
+                desenharOndasEstaticasPtp(p, geo, c);
+        }
+    } else if (tipo == QLatin1String("CABO") || tipo == QLatin1String("CABO_100M")) {
+        const bool cem = tipo == QLatin1String("CABO_100M");
+        const double w = cem ? (mon ? 2.6 : 2.0) : (mon ? 5.0 : 4.2);
+        linha(QColor(148, 163, 184, 166), w + 1.8, {});
+        linha(c, w, {});
+        if (nivel.ligado)
+            desenharCorrenteCabo(p, a, b, c, w, nivel, t);
+    } else if (tipo == QLatin1String("FIBRA")) {
+        desenharTracoBrilhante(p, a, b, c, mon ? 3.5 : 3.0, 12, 1.0);
+        linha(QColor(255, 255, 255, 235), mon ? 1.4 : 1.2, {});
+        if (nivel.ligado)
+            desenharPulsosFibra(p, a, b, c, nivel, t);
+        else
+            desenharLuzesFibra(p, a, b);
+    } else if (tipo == QLatin1String("VPN")) {
+        linha(c, mon ? 3.5 : 2.5, {11, 7});
+    } else if (tipo == QLatin1String("WIFI")) {
+        linha(c, mon ? 3.5 : 2.5, {2, 7});
+    } else if (tipo == QLatin1String("PTMP")) {
+        linha(c, mon ? 3.5 : 2.5, {14, 6, 3, 6});
+    } else if (tipo == QLatin1String("TRUNK")) {
+        const QPointF d = b - a;
+        const double n = std::max(std::hypot(d.x(), d.y()), 1.0);
+        const QPointF v = QPointF(-d.y(), d.x()) / n * 2.4;
+        p.setPen(QPen(c, mon ? 3.5 : 2.5, Qt::SolidLine, Qt::RoundCap, Qt::BevelJoin));
+        p.drawLine(a + v, b + v);
+        p.drawLine(a - v, b - v);
+    } else {
+        linha(c, mon ? 3.5 : 2.5, {});
+    }
+    p.restore();
+
+    if (!mon)
+        return;
+    const QPointF meio = (a + b) / 2;
+    QString t1;
+    QString t2;
+    if (enlace.entrada_bps >= 0 || enlace.saida_bps >= 0) {
+        t1 = QStringLiteral("RX ↓ %1").arg(humanoBps(std::max(enlace.entrada_bps, 0.0)));
+        t2 = QStringLiteral("TX ↑ %1").arg(humanoBps(std::max(enlace.saida_bps, 0.0)));
+    } else {
+        t1 = tr("aguardando");
+        t2 = tr("consumo…");
+    }
+    p.save();
+    const QFont f = fonteCom(p.font(), 11, 600);
+    p.setFont(f);
+    const QFontMetricsF fm(f);
+    const double w = std::max(fm.horizontalAdvance(t1), fm.horizontalAdvance(t2)) + 16;
+    const QRectF caixa(meio.x() - w / 2, meio.y() - 17, w, 34);
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor(15, 23, 42, 217));
+    p.drawRoundedRect(caixa, 7, 7);
+    p.setPen(QColor(226, 232, 240));
+    p.drawText(QRectF(caixa.x(), meio.y() - 15, w, 16), Qt::AlignCenter, t1);
+    p.drawText(QRectF(caixa.x(), meio.y() - 1, w, 16), Qt::AlignCenter, t2);
+    p.restore();
+}
+
+void TelaMapa::desenharNo(QPainter& p, const No& no)
+{
+    const QRectF r = caixaNo(no);
+    QSvgRenderer* ren = no.imagem.isEmpty() ? nullptr : icone(no.imagem);
+    p.save();
+    const QFont base = p.font();
+    if (no.ehRede) {
+        p.setPen(Qt::NoPen);
+        p.setBrush(no.cor.isValid() ? no.cor : m_tema.semEstado);
+        p.drawPath(caminhoRede(r));
+        const bool glifo = no.glifo != QLatin1String("NENHUM");
+        if (glifo)
+            pintarGlifo(p, r.x() + r.width() / 2, r.y() + 0.4 * r.height(), 0.26 * r.height(), no.glifo);
+        const QFont f = fonteCom(base, 13, 600);
+        p.setFont(f);
+        p.setPen(Qt::white);
+        const QString nome = elidido(f, no.nome, r.width() - 12);
+        if (glifo)
+            p.drawText(QRectF(r.x(), r.y() + 0.78 * r.height() - 9, r.width(), 18), Qt::AlignCenter, nome);
+        else
+            p.drawText(r, Qt::AlignCenter, nome);
+        p.restore();
+        return;
+    }
+    if (ren && no.so_imagem) {
+        desenharNoSoImagem(p, no, ren);
+        p.restore();
+        return;
+    }
+    p.setPen(Qt::NoPen);
+    p.setBrush(corDoNo(no));
+    p.drawPath(caminhoForma(no, r));
+    if (no.ehObjeto) {
+        const QString rotulo = no.exibir_nome ? no.nome : QString();
+        if (ren) {
+            const double s = 0.55 * std::min(r.width(), r.height());
+            ren->render(&p, QRectF(r.x() + (r.width() - s) / 2, r.y() + 0.16 * r.height(), s, s));
+            if (!rotulo.isEmpty()) {
+                const QFont f = fonteCom(base, 12, 600);
+                p.setFont(f);
+                p.setPen(Qt::white);
+                p.drawText(QRectF(r.x(), r.y() + 0.84 * r.height() - 9, r.width(), 18), Qt::AlignCenter,
+                           elidido(f, rotulo, r.width() - 8));
+            }
+        } else if (!rotulo.isEmpty()) {
+            const QFont f = fonteCom(base, 13, 600);
+            p.setFont(f);
+            p.setPen(Qt::white);
+            p.drawText(r, Qt::AlignCenter, elidido(f, rotulo, r.width() - 8));
+        }
+        p.restore();
+        return;
+    }
+    const double k = r.height() / 54;
+    const double e = prender(no.imagem_escala / 100.0, 0.2, 2.0);
+    const QString pos = no.imagem_pos.isEmpty() ? QStringLiteral("ESQ") : no.imagem_pos;
+    if (ren && (pos == QLatin1String("ESQ") || pos == QLatin1String("DIR"))) {
+        const double s = std::max((r.height() - 12 * k) * e, 10.0);
+        const bool esq = pos == QLatin1String("ESQ");
+        const double x = esq ? r.x() + 8 * k : r.x() + r.width() - s - 8 * k;
+        const double y = r.y() + (r.height() - s) / 2;
+        ren->render(&p, QRectF(x, y, s, s));
+        if (esq)
+            desenharTextosCartao(p, no, k, x + s + 8, r.x() + r.width() - 10);
+        else
+            desenharTextosCartao(p, no, k, r.x() + 12, x - 8);
+    } else if (ren && (pos == QLatin1String("CIMA") || pos == QLatin1String("BAIXO"))) {
+        const double s = std::min(r.height() - 16 * k,
+                                  std::max(std::min(0.95 * r.width(), 0.6 * r.height()) * e, 10.0));
+        const double x = r.x() + (r.width() - s) / 2;
+        const bool cima = pos == QLatin1String("CIMA");
+        const double y = cima ? r.y() + 5 * k : r.y() + r.height() - s - 5 * k;
+        ren->render(&p, QRectF(x, y, s, s));
+        desenharTextosCartaoV(p, no, k, r.x(), r.width(), cima ? y + s + 6 * k : r.y() + 4 * k,
+                              r.height() - s - 10 * k);
+    } else {
+        p.setPen(Qt::NoPen);
+        p.setBrush(QColor(255, 255, 255, 217));
+        p.drawEllipse(QPointF(r.x() + r.width() - 14, r.y() + 14), 5, 5);
+        desenharTextosCartao(p, no, k, r.x() + 12, r.x() + r.width() - 10);
+    }
+    p.restore();
+}
+
+void TelaMapa::desenharNoSoImagem(QPainter& p, const No& no, QSvgRenderer* ren)
+{
+    const QRectF r = caixaNo(no);
+    const double e = prender(no.imagem_escala / 100.0, 0.2, 2.0);
+    const QString rotulo = (!no.ehObjeto || no.exibir_nome) ? no.nome : QString();
+    const double reserva = rotulo.isEmpty() ? 0 : 18;
+    const double h = r.height() - reserva;
+    const double s = std::max(e * std::min(0.95 * h, 0.92 * r.width()), 12.0);
+    const QRectF ic(r.x() + (r.width() - s) / 2, r.y() + std::max((h - s) / 2, 0.0), s, s);
+    ren->render(&p, ic);
+    if (!no.ehObjeto) {
+        p.setPen(QPen(QColor(255, 255, 255, 230), 1.6));
+        p.setBrush(corDoNo(no));
+        p.drawEllipse(QPointF(ic.x() + s - 3, ic.y() + 5), 5.5, 5.5);
+    }
+    if (rotulo.isEmpty())
+        return;
+    const QFont f = fonteCom(p.font(), 12, 600);
+    p.setFont(f);
+    const QString texto = elidido(f, rotulo, r.width() - 12);
+    const double t = QFontMetricsF(f).horizontalAdvance(texto);
+    const QRectF caixa(r.x() + r.width() / 2 - t / 2 - 6, r.y() + r.height() - 18, t + 12, 16);
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor(15, 23, 42, 184));
+    p.drawRoundedRect(caixa, 8, 8);
+    p.setPen(Qt::white);
+    p.drawText(caixa, Qt::AlignCenter, texto);
+}
+
+void TelaMapa::desenharTextosCartao(QPainter& p, const No& no, double k, double xEsquerda,
+                                    double xDireita)
+{
+    const QRectF r = caixaNo(no);
+    const double coluna = std::max(xDireita - xEsquerda, 10.0);
+    const QFont base = p.font();
+    const auto it = m_estados.constFind(no.chave);
+    const Estado* est = it == m_estados.constEnd() ? nullptr : &*it;
+    struct Linha {
+        QString texto;
+        double pixel;
+        int peso;
+        QColor cor;
+        double y;
+    };
+    const Linha linhas[3] = {
+        {no.nome, 13 * k, 600, Qt::white, 16 * k},
+        {segundaLinha(no), 11 * k, 400, QColor(255, 255, 255, 235), 32 * k},
+        {textoMetricas(est), 11 * k, 400, QColor(255, 255, 255, 235), 46 * k},
+    };
+    for (const Linha& l : linhas) {
+        if (l.texto.isEmpty())
+            continue;
+        const QFont f = fonteCom(base, l.pixel, l.peso);
+        p.setFont(f);
+        p.setPen(l.cor);
+        p.drawText(QRectF(xEsquerda, r.y() + l.y - l.pixel, coluna, 2 * l.pixel),
+                   Qt::AlignLeft | Qt::AlignVCenter, elidido(f, l.texto, coluna));
+    }
+}
+
+void TelaMapa::desenharTextosCartaoV(QPainter& p, const No& no, double k, double x, double largura,
+                                     double topo, double altura)
+{
+    const auto it = m_estados.constFind(no.chave);
+    const Estado* est = it == m_estados.constEnd() ? nullptr : &*it;
+    QStringList textos{no.nome, segundaLinha(no)};
+    const QString metricas = textoMetricas(est);
+    if (!metricas.isEmpty())
+        textos << metricas;
+    int n = static_cast<int>(std::floor(altura / (11 * k)));
+    n = std::max(1, std::min(n, static_cast<int>(textos.size())));
+    const double alturaLinha = altura / n;
+    const double px = std::round(std::max(std::min(0.72 * alturaLinha, 13 * k), 7.0));
+    const QFont base = p.font();
+    for (int i = 0; i < n; ++i) {
+        const QFont f = fonteCom(base, px, i == 0 ? 600 : 400);
+        p.setFont(f);
+        p.setPen(i == 0 ? QColor(Qt::white) : QColor(255, 255, 255, 235));
+        p.drawText(QRectF(x, topo + i * alturaLinha, largura, alturaLinha), Qt::AlignCenter,
+                   elidido(f, textos.at(i), largura - 10));
+    }
+}
+
+// ---------------------------------------------------------------- navegação
+
+QRectF TelaMapa::extensaoDaVista() const
+{
+    const Mapa& m = mapaDaVista();
+    QRectF u;
+    bool algum = false;
+    for (int i : membros().nos) {
+        const QRectF c = caixaNo(m.nos.at(i));
+        u = algum ? u.united(c) : c;
+        algum = true;
+    }
+    return algum ? u : QRectF(0, 0, 0, 0);
+}
+
+QRectF TelaMapa::extensaoDoMapa() const
+{
+    const QRectF u = extensaoDaVista();
+    double x0 = -140;
+    double y0 = -140;
+    double x1 = 1040;
+    double y1 = 1040;
+    if (u.width() > 0 && u.height() > 0) {
+        x0 = u.left() - 140;
+        y0 = u.top() - 140;
+        x1 = u.right() + 140;
+        y1 = u.bottom() + 140;
+    }
+    auto ajustar = [](double& a, double& b) {
+        if (b - a < 900) {
+            const double meio = (a + b) / 2;
+            a = meio - 450;
+            b = meio + 450;
+        }
+    };
+    ajustar(x0, x1);
+    ajustar(y0, y1);
+    return QRectF(QPointF(x0, y0), QPointF(x1, y1));
+}
+
+void TelaMapa::enquadrar()
+{
+    const QRectF u = extensaoDaVista();
+    if (!membros().nos.empty() && u.width() > 0 && u.height() > 0) {
+        const QRectF r = extensaoDoMapa();
+        double s = std::min(width() / std::max(r.width(), 1.0), height() / std::max(r.height(), 1.0));
+        s = std::min(s, 1.0);
+        s = prender(s, ESCALA_MIN, ESCALA_MAX);
+        m_escala = s;
+        m_deslocamento = QPointF(width() / 2.0, height() / 2.0) - s * r.center();
+    } else {
+        m_escala = 1.0;
+        m_deslocamento = QPointF(20, 20);
+    }
+    update();
+}
+
+void TelaMapa::aproximar(double fator)
+{
+    const double antiga = m_escala;
+    const double nova = prender(m_escala * fator, ESCALA_MIN, ESCALA_MAX);
+    const QPointF meio(width() / 2.0, height() / 2.0);
+    m_deslocamento = meio - (meio - m_deslocamento) * (nova / antiga);
+    m_escala = nova;
+    update();
+    agendarSalvarVista();
+}
+
+void TelaMapa::aplicarCentro(const QPointF& centro, double escala)
+{
+    m_escala = prender(escala, ESCALA_MIN, ESCALA_MAX);
+    m_deslocamento = QPointF(width() / 2.0, height() / 2.0) - m_escala * centro;
+    update();
+}
+
+void TelaMapa::agendarSalvarVista()
+{
+    if (m_escopo.isEmpty() || !m_vistaDefinida || width() < 2 || height() < 2)
+        return;
+    m_gravacaoPendente = true;
+    m_gravacaoRede = m_redeAtual;
+    m_gravacaoEscala = m_escala;
+    m_gravacaoCentro = paraMundo(QPointF(width() / 2.0, height() / 2.0));
+    m_gravacaoTamanho = size();
+    m_timerVista.start();
+}
+
+void TelaMapa::gravarVistaAgendada()
+{
+    if (!m_gravacaoPendente || m_escopo.isEmpty()) {
+        m_gravacaoPendente = false;
+        return;
+    }
+    m_gravacaoPendente = false;
+    QJsonObject tudo = lerObjetoSalvo(CHAVE_VISTA_POS);
+    QJsonObject doEscopo = tudo.value(m_escopo).toObject();
+    QJsonObject v;
+    v.insert(QStringLiteral("e"), m_gravacaoEscala);
+    v.insert(QStringLiteral("cx"), m_gravacaoCentro.x());
+    v.insert(QStringLiteral("cy"), m_gravacaoCentro.y());
+    v.insert(QStringLiteral("w"), m_gravacaoTamanho.width());
+    v.insert(QStringLiteral("h"), m_gravacaoTamanho.height());
+    doEscopo.insert(QString::number(m_gravacaoRede), v);
+    tudo.insert(m_escopo, doEscopo);
+    gravarObjetoSalvo(CHAVE_VISTA_POS, tudo);
+}
+
+bool TelaMapa::restaurarVistaSalva(int rede)
+{
+    if (m_escopo.isEmpty())
+        return false;
+    if (!isVisible() || width() < 2 || height() < 2) {
+        m_restauracaoPendente = true;
+        return false;
+    }
+    const QJsonObject v = lerObjetoSalvo(CHAVE_VISTA_POS)
+                              .value(m_escopo)
+                              .toObject()
+                              .value(QString::number(rede))
+                              .toObject();
+    const QJsonValue je = v.value(QStringLiteral("e"));
+    const QJsonValue jx = v.value(QStringLiteral("cx"));
+    const QJsonValue jy = v.value(QStringLiteral("cy"));
+    if (!je.isDouble() || !jx.isDouble() || !jy.isDouble())
+        return false;
+    const double e = je.toDouble();
+    const double cx = jx.toDouble();
+    const double cy = jy.toDouble();
+    if (!std::isfinite(e) || e < ESCALA_MIN || e > ESCALA_MAX || !std::isfinite(cx)
+        || !std::isfinite(cy))
+        return false;
+    const QRectF c = extensaoDaVista();
+    if (!(c.width() > 0 && c.height() > 0))
+        return false;
+    const QSizeF tam = QSizeF(width(), height()) / e;
+    const QRectF salvo(QPointF(cx - tam.width() / 2, cy - tam.height() / 2), tam);
+    if (!salvo.intersects(c))
+        return false;
+    aplicarCentro(QPointF(cx, cy), e);
+    m_restauracaoPendente = false;
+    return true;
+}
+
+void TelaMapa::esquecerVistaSalva()
+{
+    if (m_escopo.isEmpty())
+        return;
+    m_gravacaoPendente = false;
+    m_timerVista.stop();
+    QJsonObject tudo = lerObjetoSalvo(CHAVE_VISTA_POS);
+    QJsonObject doEscopo = tudo.value(m_escopo).toObject();
+    const QString chave = QString::number(m_redeAtual);
+    if (!doEscopo.contains(chave))
+        return;
+    doEscopo.remove(chave);
+    tudo.insert(m_escopo, doEscopo);
+    gravarObjetoSalvo(CHAVE_VISTA_POS, tudo);
+}
+
+void TelaMapa::reajustar()
+{
+    esquecerVistaSalva();
+    m_restauracaoPendente = false;
+    enquadrar();
+}
+
+void TelaMapa::definirEscopoVista(const QString& chave)
+{
+    m_escopo = chave;
+    carregarPreferenciaMinimapa();
+    carregarPreferenciaMover();
+}
+
+void TelaMapa::carregarPreferenciaMover()
+{
+    if (m_escopo.isEmpty())
+        return;
+    const QJsonValue v = lerObjetoSalvo(CHAVE_MOVER).value(m_escopo);
+    m_modoMover = v.isBool() && v.toBool();
+    aplicarCursor(m_modoMover ? Qt::OpenHandCursor : Qt::ArrowCursor);
+}
+
+void TelaMapa::aplicarCursor(Qt::CursorShape forma)
+{
+    if (m_modo != Navegar)
+        setCursor(cursorDoModo());
+    else
+        setCursor(QCursor(forma));
+}
+
+void TelaMapa::lembrarVistaAberta(int codigo)
+{
+    if (m_escopo.isEmpty())
+        return;
+    QJsonObject tudo = lerObjetoSalvo(CHAVE_VISTA_ABERTA);
+    tudo.insert(m_escopo, codigo);
+    gravarObjetoSalvo(CHAVE_VISTA_ABERTA, tudo);
+}
+
+int TelaMapa::vistaLembrada(int padrao) const
+{
+    if (m_escopo.isEmpty())
+        return padrao;
+    const QJsonValue v = lerObjetoSalvo(CHAVE_VISTA_ABERTA).value(m_escopo);
+    if (!v.isDouble())
+        return padrao;
+    return v.toInt(0);
+}
+
+void TelaMapa::tratarRestauracaoPendente()
+{
+    m_restauracaoPendente = false;
+    if (m_timerVista.isActive())
+        m_timerVista.stop();
+    gravarVistaAgendada();
+    if (!restaurarVistaSalva(m_redeAtual))
+        enquadrar();
+}
+
+// ---------------------------------------------------------------- minimapa
+
+TransformacaoMiniatura TelaMapa::transformacaoMiniatura(const QSize& tamanho) const
+{
+    TransformacaoMiniatura t;
+    if (tamanho.width() < 9 || tamanho.height() < 9)
+        return t;
+    QRectF r = extensaoDoMapa();
+    if (width() > 1 && height() > 1 && m_escala > 0)
+        r = r.united(retanguloVisivel());
+    const double ew = std::max(r.width() + 80, 1.0);
+    const double eh = std::max(r.height() + 80, 1.0);
+    const double s = std::min((tamanho.width() - 8) / ew, (tamanho.height() - 8) / eh);
+    if (s > 0 && std::isfinite(s)) {
+        t.valida = true;
+        t.escala = s;
+        t.deslocamento = QPointF((tamanho.width() - ew * s) / 2, (tamanho.height() - eh * s) / 2)
+                         - (r.topLeft() - QPointF(40, 40)) * s;
+    }
+    return t;
+}
+
+void TelaMapa::desenharMiniatura(QPainter& p, const QSize& tamanho) const
+{
+    p.fillRect(QRect(QPoint(0, 0), tamanho), corDoFundo(m_prefs, m_tema));
+    const TransformacaoMiniatura t = transformacaoMiniatura(tamanho);
+    if (!t.valida)
+        return;
+    auto mapear = [&t](const QPointF& q) { return q * t.escala + t.deslocamento; };
+    auto mapearR = [&](const QRectF& r) {
+        return QRectF(mapear(r.topLeft()), mapear(r.bottomRight()));
+    };
+    p.setBrush(Qt::NoBrush);
+    p.setPen(QPen(QColor(148, 163, 184, 115), 1));
+    p.drawRect(mapearR(extensaoDoMapa()));
+
+    const Mapa& m = mapaDaVista();
+    const IndiceEspacial& ix = membros();
+    p.setPen(QPen(QColor(148, 163, 184, 128), 1));
+    for (const EnlaceDaVista& e : ix.enlaces)
+        p.drawLine(mapear(centroNo(m.nos.at(e.a))), mapear(centroNo(m.nos.at(e.b))));
+    p.setPen(Qt::NoPen);
+    for (int i : ix.nos) {
+        const No& no = m.nos.at(i);
+        const QPointF tl = mapear(QPointF(no.x, no.y));
+        p.fillRect(QRectF(tl.x(), tl.y(), std::max(largNo(no) * t.escala, 2.0),
+                          std::max(altNo(no) * t.escala, 2.0)),
+                   corDoNo(no));
+    }
+    if (width() > 1 && height() > 1 && m_escala > 0) {
+        const QRectF v = mapearR(retanguloVisivel());
+        p.setPen(Qt::NoPen);
+        p.setBrush(QColor(250, 204, 21, 31));
+        p.drawRect(v);
+        p.setBrush(Qt::NoBrush);
+        p.setPen(QPen(QColor(250, 204, 21), 1.5));
+        p.drawRect(v);
+    }
+}
+
+void TelaMapa::navegarPeloMinimapa(const QPointF& ponto)
+{
+    if (width() < 2 || height() < 2 || m_escala <= 0)
+        return;
+    const QRectF x = extensaoDoMapa();
+    const double vw = width() / m_escala;
+    const double vh = height() / m_escala;
+    const double cx = x.width() <= vw ? x.center().x()
+                                      : prender(ponto.x(), x.left() + vw / 2, x.right() - vw / 2);
+    const double cy = x.height() <= vh ? x.center().y()
+                                       : prender(ponto.y(), x.top() + vh / 2, x.bottom() - vh / 2);
+    m_hint->hide();
+    m_hintEnlace = -1;
+    m_escala = prender(m_escala, ESCALA_MIN, ESCALA_MAX);
+    m_deslocamento = QPointF(width() / 2.0, height() / 2.0) - m_escala * QPointF(cx, cy);
+    update();
+}
+
+void TelaMapa::fimDoArrastoNoMinimapa()
+{
+    agendarSalvarVista();
+}
+
+qint64 TelaMapa::assinaturaMiniatura() const
+{
+    quint64 h = 14695981039346656037ULL;
+    auto mistura = [&h](qint64 v) {
+        h = (h ^ static_cast<quint64>(v)) * 1099511628211ULL;
+    };
+    mistura(m_redeAtual + 100000);
+    mistura(arredondar64(m_escala * 10000));
+    mistura(arredondar64(m_deslocamento.x()));
+    mistura(arredondar64(m_deslocamento.y()));
+    mistura((static_cast<qint64>(width()) << 20) | height());
+    const Mapa& m = mapaDaVista();
+    const IndiceEspacial& ix = membros();
+    for (int i : ix.nos) {
+        const No& no = m.nos.at(i);
+        mistura(arredondar64(no.x));
+        mistura(arredondar64(no.y));
+        mistura(static_cast<qint64>(corDoNo(no).rgba()));
+    }
+    mistura(static_cast<qint64>(ix.enlaces.size()));
+    return static_cast<qint64>(h);
+}
+
+bool TelaMapa::minimapaVisivel() const
+{
+    return m_minimapa && !m_minimapa->isHidden();
+}
+
+void TelaMapa::definirMinimapaVisivel(bool visivel)
+{
+    if (!m_minimapa)
+        return;
+    m_minimapa->setVisible(visivel);
+    if (visivel) {
+        m_minimapa->reposicionar();
+        if (!rect().contains(m_minimapa->pos()) && width() > 1 && height() > 1) {
+            m_minimapa->reancorar();
+            m_minimapa->reposicionar();
+        }
+        m_minimapa->raise();
+        m_minimapa->update();
+    }
+    gravarCampoMinimapa(QStringLiteral("oculto"), !visivel);
+    emit minimapaMudou(visivel);
+}
+
+void TelaMapa::gravarCampoMinimapa(const QString& campo, const QJsonValue& valor)
+{
+    if (m_escopo.isEmpty())
+        return;
+    QJsonObject tudo = lerObjetoSalvo(CHAVE_MINIMAPA);
+    QJsonObject dentro = tudo.value(m_escopo).toObject();
+    dentro.insert(campo, valor);
+    tudo.insert(m_escopo, dentro);
+    gravarObjetoSalvo(CHAVE_MINIMAPA, tudo);
+}
+
+void TelaMapa::gravarPosicaoMinimapa(const QPoint& pos)
+{
+    if (m_escopo.isEmpty())
+        return;
+    QJsonObject tudo = lerObjetoSalvo(CHAVE_MINIMAPA);
+    QJsonObject dentro = tudo.value(m_escopo).toObject();
+    dentro.insert(QStringLiteral("x"), pos.x());
+    dentro.insert(QStringLiteral("y"), pos.y());
+    tudo.insert(m_escopo, dentro);
+    gravarObjetoSalvo(CHAVE_MINIMAPA, tudo);
+}
+
+void TelaMapa::esquecerPosicaoMinimapa()
+{
+    if (m_escopo.isEmpty())
+        return;
+    QJsonObject tudo = lerObjetoSalvo(CHAVE_MINIMAPA);
+    QJsonObject dentro = tudo.value(m_escopo).toObject();
+    if (!dentro.contains(QStringLiteral("x")) && !dentro.contains(QStringLiteral("y")))
+        return;
+    dentro.remove(QStringLiteral("x"));
+    dentro.remove(QStringLiteral("y"));
+    tudo.insert(m_escopo, dentro);
+    gravarObjetoSalvo(CHAVE_MINIMAPA, tudo);
+}
+
+void TelaMapa::carregarPreferenciaMinimapa()
+{
+    if (!m_minimapa)
+        return;
+    if (m_escopo.isEmpty()) {
+        emit minimapaMudou(!m_minimapa->isHidden());
+        return;
+    }
+    const QJsonObject dentro = lerObjetoSalvo(CHAVE_MINIMAPA).value(m_escopo).toObject();
+    const QJsonValue x = dentro.value(QStringLiteral("x"));
+    const QJsonValue y = dentro.value(QStringLiteral("y"));
+    if (x.isDouble() && y.isDouble())
+        m_minimapa->definirPosicaoLembrada(QPoint(x.toInt(), y.toInt()));
+    const bool oculto = dentro.value(QStringLiteral("oculto")).toBool(false);
+    m_minimapa->setVisible(!oculto);
+    emit minimapaMudou(!oculto);
+}
+
+
+// ---------------------------------------------------------------- modos de edição
+
+bool TelaMapa::podeMover(const No& no) const
+{
+    if (podeEditarMapa)
+        return true;
+    if (no.ehRede)
+        return false;
+    return no.ehObjeto ? m_objetosProprios.contains(no.codigo) : m_proprios.contains(no.codigo);
+}
+
+void TelaMapa::definirModoEdicao(ModoEdicao modo, const QString& chaveInicial)
+{
+    const bool raiz = m_redeAtual == -2;
+    bool pode = true;
+    switch (modo) {
+    case Navegar:
+        break;
+    case InserirDispositivo:
+        pode = raiz ? podeEditarRedes : (podeEditarMapa || m_podeCriar);
+        break;
+    case InserirObjeto:
+        pode = raiz ? podeEditarRedes : (podeEditarMapa || m_podeCriarObjeto);
+        break;
+    case Ligar:
+        pode = raiz ? podeEditarRedes : (podeEditarMapa || m_podeCriar || m_podeCriarObjeto);
+        break;
+    case Excluir:
+        pode = raiz ? podeEditarRedes : (podeEditarMapa || m_podeExcluir || m_podeCriarObjeto);
+        break;
+    case Religar:
+        pode = raiz ? podeEditarRedes : podeEditarMapa;
+        break;
+    }
+    if (!pode) {
+        emit modoEdicaoMudou(m_modo);
+        return;
+    }
+    const bool tinhaPonta = !m_ligarOrigem.isEmpty() || !m_religarFica.isEmpty();
+    m_modo = modo;
+    m_ligarOrigem.clear();
+    if (modo == Ligar && !chaveInicial.isEmpty()) {
+        const No* no = mapaDaVista().no(chaveInicial);
+        if (no && noNaVista(*no) && no->ehRede == raiz)
+            m_ligarOrigem = chaveInicial;
+    }
+    if (modo != Religar) {
+        m_religarFica.clear();
+        m_religarNomeQueSai.clear();
+    }
+    if (modo != Navegar) {
+        if (!m_ligarOrigem.isEmpty())
+            definirSelecao({m_ligarOrigem});
+        else
+            limparSelecao();
+    } else if (tinhaPonta && !m_selecao.isEmpty()) {
+        limparSelecao();
+    }
+    aplicarCursor(m_modoMover ? Qt::OpenHandCursor : Qt::ArrowCursor);
+    update();
+    emit modoEdicaoMudou(m_modo);
+}
+
+void TelaMapa::definirModoReligar(const QString& fica, const QString& nomeQueSai)
+{
+    if (!podeEditarMapa || m_redeAtual == -2) {
+        emit aviso(tr("Religar é alterar o mapa — seu perfil só visualiza."));
+        return;
+    }
+    m_modo = Religar;
+    m_ligarOrigem.clear();
+    m_religarFica = fica;
+    m_religarNomeQueSai = nomeQueSai;
+    definirSelecao({fica});
+    aplicarCursor(m_modoMover ? Qt::OpenHandCursor : Qt::ArrowCursor);
+    update();
+    emit modoEdicaoMudou(Religar);
+}
+
+void TelaMapa::definirModoMover(bool ligado)
+{
+    m_modoMover = ligado;
+    aplicarCursor(ligado ? Qt::OpenHandCursor : Qt::ArrowCursor);
+    if (ligado && m_selecionandoArea) {
+        m_selecionandoArea = false;
+        update();
+    }
+    if (m_escopo.isEmpty())
+        return;
+    QJsonObject tudo = lerObjetoSalvo(CHAVE_MOVER);
+    tudo.insert(m_escopo, ligado);
+    gravarObjetoSalvo(CHAVE_MOVER, tudo);
+}
+
+const No* TelaMapa::noSobCursor(const QPointF& mundo) const
+{
+    // Mesmo resultado de noEm com o filtro da vista (o de cima ganha), mas só
+    // com os nós da célula do ponto.
+    std::vector<int> nos;
+    std::vector<int> enlaces;
+    candidatos(QRectF(mundo, QSizeF(0, 0)), nos, enlaces);
+    const Mapa& m = mapaDaVista();
+    for (auto it = nos.rbegin(); it != nos.rend(); ++it)
+        if (caixaNo(m.nos.at(*it)).contains(mundo))
+            return &m.nos.at(*it);
+    return nullptr;
+}
+
+const Enlace* TelaMapa::enlaceSobCursor(const QPointF& mundo) const
+{
+    std::vector<int> nos;
+    std::vector<int> enlaces;
+    candidatos(QRectF(mundo, QSizeF(0, 0)), nos, enlaces);
+    if (enlaces.empty())
+        return nullptr;
+    const double tol = std::min(10 / std::max(m_escala, 0.0001), 14.0);
+    const Mapa& m = mapaDaVista();
+    const IndiceEspacial& ix = m_indice;
+    const Enlace* melhor = nullptr;
+    double melhorD = std::numeric_limits<double>::infinity();
+    for (int k : enlaces) {
+        const EnlaceDaVista& e = ix.enlaces[static_cast<size_t>(k)];
+        const double d = distanciaAoEnlace(mundo, centroNo(m.nos.at(e.a)), centroNo(m.nos.at(e.b)));
+        if (d < melhorD && d <= tol) {
+            melhorD = d;
+            melhor = &m.enlaces.at(e.i);
+        }
+    }
+    return melhor;
+}
+
+bool TelaMapa::tratarCliqueDeModo(const QPointF& mundo)
+{
+    if (m_modo == Navegar)
+        return false;
+    const bool raiz = m_redeAtual == -2;
+    if (m_modo == InserirDispositivo || m_modo == InserirObjeto) {
+        const bool objeto = m_modo == InserirObjeto;
+        definirModoEdicao(Navegar, QString());
+        emit insercaoPedida(objeto, mundo);
+        return true;
+    }
+    const No* no = noSobCursor(mundo);
+    if (m_modo == Ligar) {
+        if (!no) {
+            if (m_ligarOrigem.isEmpty())
+                emit aviso(raiz ? tr("Modo Ligar: clique na rede A. Esc cancela.")
+                                : tr("Modo Ligar: clique no primeiro item (dispositivo ou objeto). Esc cancela."));
+            else
+                emit aviso(raiz ? tr("Modo Ligar: clique na rede B. Esc cancela.")
+                                : tr("Modo Ligar: clique no SEGUNDO item. Esc cancela."));
+            return true;
+        }
+        if (no->ehRede != raiz) {
+            emit aviso(raiz ? tr("Na vista de todas as redes o Ligar une REDES — clique num hexágono.")
+                            : tr("Rede não é ponta de enlace: entre na rede (clique no hexágono) e ligue os dispositivos lá dentro."));
+            return true;
+        }
+        const No clicado = *no;
+        if (m_ligarOrigem.isEmpty()) {
+            m_ligarOrigem = clicado.chave;
+            definirSelecao({clicado.chave});
+            emit aviso(raiz ? tr("Ligar “%1” a: clique na outra rede (Esc cancela).").arg(clicado.nome)
+                            : tr("Ligar “%1” a: clique no outro dispositivo ou objeto (Esc cancela).")
+                                  .arg(clicado.nome));
+            update();
+            return true;
+        }
+        if (clicado.chave == m_ligarOrigem) {
+            m_ligarOrigem.clear();
+            limparSelecao();
+            emit aviso(raiz ? tr("Modo Ligar: clique na rede A.")
+                            : tr("Modo Ligar: clique no primeiro item (dispositivo ou objeto)."));
+            update();
+            return true;
+        }
+        const No* origem = mapaDaVista().no(m_ligarOrigem);
+        if (!origem || !noNaVista(*origem)) {
+            m_ligarOrigem = clicado.chave;
+            definirSelecao({clicado.chave});
+            emit aviso(tr("O primeiro item saiu do mapa; “%1” virou o primeiro. Clique no segundo.")
+                           .arg(clicado.nome));
+            update();
+            return true;
+        }
+        const No a = *origem;
+        emit ligacaoPedida(a, clicado);
+        return true;
+    }
+    if (m_modo == Excluir) {
+        if (raiz) {
+            if (const Enlace* e = enlaceSobCursor(mundo)) {
+                const Enlace copia = *e;
+                emit exclusaoEnlacePedida(copia);
+            } else {
+                emit aviso(tr("Modo excluir (raiz): clique num enlace ENTRE REDES para apagar."));
+            }
+            return true;
+        }
+        if (no) {
+            const No copia = *no;
+            emit exclusaoNoPedida(copia);
+        } else if (const Enlace* e = enlaceSobCursor(mundo)) {
+            const Enlace copia = *e;
+            emit exclusaoEnlacePedida(copia);
+        } else {
+            emit aviso(tr("Modo excluir: clique num enlace, objeto ou dispositivo para apagar."));
+        }
+        return true;
+    }
+    // Religar
+    if (!no) {
+        emit aviso(tr("Religar: clique no equipamento que entra no lugar de “%1” (Esc cancela).")
+                       .arg(m_religarNomeQueSai));
+    } else if (no->ehRede) {
+        emit aviso(tr("Rede não é ponta de enlace — clique num dispositivo ou objeto."));
+    } else if (no->chave == m_religarFica) {
+        emit aviso(tr("“%1” é a ponta que FICA — clique no equipamento NOVO (Esc cancela).").arg(no->nome));
+    } else {
+        const No copia = *no;
+        emit religacaoPedida(copia);
+    }
+    return true;
+}
+
+QCursor TelaMapa::cursorDoModo()
+{
+    double razao = devicePixelRatioF();
+    if (!(razao > 0))
+        razao = 1;
+    if (m_cursorModoModo == static_cast<int>(m_modo) && m_cursorModoRazao > 0
+        && std::abs(m_cursorModoRazao - razao) <= 1e-12 * std::max(std::abs(razao), 1.0))
+        return m_cursorModo;
+    QPixmap pm(static_cast<int>(std::lround(32 * razao)), static_cast<int>(std::lround(32 * razao)));
+    pm.setDevicePixelRatio(razao);
+    pm.fill(Qt::transparent);
+    {
+        QPainter p(&pm);
+        p.setRenderHint(QPainter::Antialiasing, true);
+        auto caneta = [](const QColor& c, double w, Qt::PenCapStyle cap) {
+            return QPen(c, w, Qt::SolidLine, cap, Qt::BevelJoin);
+        };
+        const QColor branco220(255, 255, 255, 220);
+        const QColor branco230(255, 255, 255, 230);
+        for (const auto& [cor, w] : {std::pair<QColor, double>{branco220, 3.4},
+                                     std::pair<QColor, double>{QColor(0x14, 0x1d, 0x2a), 1.5}}) {
+            p.setPen(caneta(cor, w, Qt::RoundCap));
+            p.drawLine(QPointF(1.5, 9.5), QPointF(17.5, 9.5));
+            p.drawLine(QPointF(9.5, 1.5), QPointF(9.5, 17.5));
+        }
+        const QRectF b(16.5, 16.5, 14, 14);
+        QColor c;
+        switch (m_modo) {
+        case InserirDispositivo: c = QColor(0x2f, 0x6f, 0xd0); break;
+        case InserirObjeto: c = QColor(0x2e, 0x9e, 0x6b); break;
+        case Ligar: c = QColor(0xd9, 0x82, 0x1c); break;
+        case Excluir: c = QColor(0xdc, 0x26, 0x26); break;
+        default: break;
+        }
+        const QRectF lixeira(18.5, 20, 10, 10.5);
+        p.setBrush(Qt::NoBrush);
+        p.setPen(caneta(branco230, 2.2, Qt::SquareCap));
+        if (m_modo == InserirDispositivo)
+            p.drawRoundedRect(b, 3, 3);
+        else if (m_modo == InserirObjeto)
+            p.drawEllipse(b);
+        else if (m_modo == Excluir)
+            p.drawRoundedRect(lixeira, 2, 2);
+        if (c.isValid()) {
+            p.setPen(caneta(c, 1.6, Qt::SquareCap));
+            p.setBrush(c.lighter(170));
+        }
+        switch (m_modo) {
+        case InserirDispositivo:
+            p.drawRoundedRect(b, 3, 3);
+            p.setPen(caneta(c.darker(130), 1.4, Qt::SquareCap));
+            p.drawLine(QPointF(19.5, 23.5), QPointF(27.5, 23.5));
+            break;
+        case InserirObjeto:
+            p.drawEllipse(b);
+            break;
+        case Ligar:
+            p.setPen(caneta(branco230, 4, Qt::RoundCap));
+            p.drawLine(QPointF(19, 28), QPointF(28, 19));
+            p.setPen(caneta(c, 2, Qt::RoundCap));
+            p.drawLine(QPointF(19, 28), QPointF(28, 19));
+            p.setBrush(c);
+            p.setPen(caneta(branco230, 1.2, Qt::SquareCap));
+            p.drawEllipse(QPointF(19, 28), 3, 3);
+            p.drawEllipse(QPointF(28, 19), 3, 3);
+            break;
+        case Excluir:
+            p.drawRoundedRect(lixeira, 2, 2);
+            p.setPen(caneta(c, 1.8, Qt::RoundCap));
+            p.drawLine(QPointF(17, 18.8), QPointF(30, 18.8));
+            p.setPen(caneta(c.darker(120), 1.1, Qt::SquareCap));
+            p.drawLine(QPointF(64.0 / 3, 22), QPointF(64.0 / 3, 29));
+            p.drawLine(QPointF(151.0 / 6, 22), QPointF(151.0 / 6, 29));
+            break;
+        default:
+            break;
+        }
+    }
+    m_cursorModo = QCursor(pm, 9, 9);
+    m_cursorModoModo = static_cast<int>(m_modo);
+    m_cursorModoRazao = razao;
+    return m_cursorModo;
+}
+
+// ---------------------------------------------------------------- mouse e teclado
+
+void TelaMapa::abrirRede(const No& no)
+{
+    m_ignorarDuploClique = true;
+    emit redeAberta(no.codigo > 0 ? no.codigo : -1);
+}
+
+void TelaMapa::mousePressEvent(QMouseEvent* evento)
+{
+    m_hint->hide();
+    m_hintEnlace = -1;
+    m_ignorarSoltura = false;
+    m_redePressionada.clear();
+    m_ignorarDuploClique = false;
+    const QPointF ponto = evento->position();
+    const QPointF mundo = paraMundo(ponto);
+    const QPoint tela = evento->globalPosition().toPoint();
+
+    if (evento->button() == Qt::RightButton) {
+        if (const No* no = noSobCursor(mundo)) {
+            const No copia = *no;
+            if (m_selecao.size() > 1 && m_selecao.contains(copia.chave))
+                emit menuSelecaoPedido(copia, static_cast<int>(m_selecao.size()), tela);
+            else
+                emit menuNoPedido(copia, tela);
+        } else if (const Enlace* e = enlaceSobCursor(mundo)) {
+            const Enlace copia = *e;
+            emit menuEnlacePedido(copia, tela);
+        } else {
+            emit menuFundoPedido(mundo, tela);
+        }
+        return;
+    }
+    setFocus(Qt::MouseFocusReason);
+    auto iniciarPan = [&]() {
+        m_arrastandoVista = true;
+        m_inicioArrastoVista = ponto;
+        m_deslocamentoNoArrasto = m_deslocamento;
+        setCursor(Qt::ClosedHandCursor);
+    };
+    if (evento->button() == Qt::MiddleButton || m_espacoPressionado) {
+        iniciarPan();
+        return;
+    }
+    if (evento->button() != Qt::LeftButton)
+        return;
+    if (tratarCliqueDeModo(mundo))
+        return;
+    const bool acumula = evento->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::MetaModifier);
+    const No* no = noSobCursor(mundo);
+    if (!no) {
+        if (m_modoMover) {
+            iniciarPan();
+            return;
+        }
+        m_selecionandoArea = true;
+        m_areaInicio = ponto;
+        m_areaFim = ponto;
+        m_areaAcumula = acumula;
+        m_selecaoAntesDaArea = acumula ? m_selecao : QStringList();
+        setCursor(Qt::CrossCursor);
+        return;
+    }
+    const No alvo = *no;
+    if (acumula) {
+        alternarSelecao(alvo.chave);
+        update();
+        return;
+    }
+    if (!alvo.ehRede && !podeMover(alvo))
+        return;
+    if (!m_selecao.contains(alvo.chave))
+        definirSelecao({alvo.chave});
+    m_pontoPressionado = ponto;
+    if (alvo.ehRede)
+        m_redePressionada = alvo.chave;
+    const bool arrastavel = alvo.ehRede ? podeEditarRedes : podeMover(alvo);
+    if (!arrastavel)
+        return;
+    m_noArrastado = alvo.chave;
+    m_pegaNoArrasto = mundo - QPointF(alvo.x, alvo.y);
+    m_arrastoMoveu = false;
+    m_arrastoEmGrupo = podeEditarMapa && m_selecao.size() > 1;
+    m_posicoesIniciais.clear();
+    if (m_arrastoEmGrupo) {
+        const Mapa& m = mapaDaVista();
+        for (const QString& chave : std::as_const(m_selecao))
+            if (const No* n = m.no(chave))
+                m_posicoesIniciais.insert(chave, QPointF(n->x, n->y));
+    }
+    setCursor(Qt::ClosedHandCursor);
+}
+
+void TelaMapa::mouseMoveEvent(QMouseEvent* evento)
+{
+    const QPointF ponto = evento->position();
+    if (m_arrastandoVista) {
+        m_hint->hide();
+        m_hintEnlace = -1;
+        m_deslocamento = m_deslocamentoNoArrasto + (ponto - m_inicioArrastoVista);
+        update();
+        return;
+    }
+    if (!m_noArrastado.isEmpty()) {
+        m_hint->hide();
+        m_hintEnlace = -1;
+        Mapa& m = mapaDaVistaMut();
+        No* no = m.no(m_noArrastado);
+        if (!no)
+            return;
+        if (!m_arrastoMoveu) {
+            const QPointF d = ponto - m_pontoPressionado;
+            if (std::hypot(d.x(), d.y()) <= 4)
+                return;
+        }
+        const QPointF alvo = paraMundo(ponto) - m_pegaNoArrasto;
+        if (m_arrastoEmGrupo) {
+            const QPointF s = m_posicoesIniciais.value(m_noArrastado, QPointF(no->x, no->y));
+            double minX = LIMITE, minY = LIMITE, maxX = 0, maxY = 0;
+            for (auto it = m_posicoesIniciais.cbegin(); it != m_posicoesIniciais.cend(); ++it) {
+                minX = std::min(minX, it->x());
+                minY = std::min(minY, it->y());
+                maxX = std::max(maxX, it->x());
+                maxY = std::max(maxY, it->y());
+            }
+            const QPointF d(prender(alvo.x() - s.x(), -minX, LIMITE - maxX),
+                            prender(alvo.y() - s.y(), -minY, LIMITE - maxY));
+            for (auto it = m_posicoesIniciais.cbegin(); it != m_posicoesIniciais.cend(); ++it)
+                if (No* n = m.no(it.key())) {
+                    n->x = it->x() + d.x();
+                    n->y = it->y() + d.y();
+                }
+        } else {
+            no->x = prenderMapa(alvo.x());
+            no->y = prenderMapa(alvo.y());
+        }
+        m_arrastoMoveu = true;
+        invalidarGrade();
+        update();
+        return;
+    }
+    if (m_selecionandoArea) {
+        m_hint->hide();
+        m_hintEnlace = -1;
+        m_areaFim = ponto;
+        update();
+        return;
+    }
+    const QPointF mundo = paraMundo(ponto);
+    if (noSobCursor(mundo) || enlaceSobCursor(mundo))
+        aplicarCursor(Qt::PointingHandCursor);
+    else if (m_modoMover || m_espacoPressionado)
+        aplicarCursor(Qt::OpenHandCursor);
+    else
+        aplicarCursor(Qt::CrossCursor);
+    atualizarHint(ponto);
+}
+
+void TelaMapa::mouseReleaseEvent(QMouseEvent* evento)
+{
+    aplicarCursor(Qt::ArrowCursor);
+    const QPointF ponto = evento->position();
+    const QPointF mundo = paraMundo(ponto);
+    if (m_ignorarSoltura) {
+        m_ignorarSoltura = false;
+        return;
+    }
+    if (!m_noArrastado.isEmpty()) {
+        const QString chave = m_noArrastado;
+        const bool grupo = m_arrastoEmGrupo;
+        m_noArrastado.clear();
+        m_arrastoEmGrupo = false;
+        m_posicoesIniciais.clear();
+        const No* achado = mapaDaVista().no(chave);
+        if (!achado)
+            return;
+        const No no = *achado;
+        if (m_arrastoMoveu) {
+            m_redePressionada.clear();
+            if (grupo)
+                gravarPosicoes(m_selecao);
+            else if (!no.ehRede)
+                emit noMovido(no.codigo, no.ehObjeto, arredondar(no.x), arredondar(no.y));
+            else if (no.codigo > 0)
+                emit redeMovida(no.codigo, arredondar(no.x), arredondar(no.y));
+        } else if (no.ehRede && no.chave == m_redePressionada) {
+            m_redePressionada.clear();
+            abrirRede(no);
+        }
+        return;
+    }
+    if (!m_redePressionada.isEmpty()) {
+        const QString chave = m_redePressionada;
+        m_redePressionada.clear();
+        const No* no = noSobCursor(mundo);
+        if (no && no->ehRede && no->chave == chave) {
+            const No copia = *no;
+            abrirRede(copia);
+        }
+        return;
+    }
+    if (m_arrastandoVista) {
+        m_arrastandoVista = false;
+        if (!quaseIgual(m_deslocamento.x(), m_deslocamentoNoArrasto.x())
+            || !quaseIgual(m_deslocamento.y(), m_deslocamentoNoArrasto.y()))
+            agendarSalvarVista();
+        return;
+    }
+    if (m_selecionandoArea) {
+        m_selecionandoArea = false;
+        const QPointF d = m_areaFim - m_areaInicio;
+        if (std::abs(d.x()) > 4 || std::abs(d.y()) > 4) {
+            const QRectF banda(paraMundo(QPointF(std::min(m_areaInicio.x(), m_areaFim.x()),
+                                                 std::min(m_areaInicio.y(), m_areaFim.y()))),
+                               paraMundo(QPointF(std::max(m_areaInicio.x(), m_areaFim.x()),
+                                                 std::max(m_areaInicio.y(), m_areaFim.y()))));
+            const QStringList chaves = nosNoRetangulo(banda);
+            if (m_areaAcumula) {
+                QStringList nova = m_selecaoAntesDaArea;
+                for (const QString& c : chaves)
+                    if (!nova.contains(c))
+                        nova << c;
+                definirSelecao(nova);
+            } else {
+                definirSelecao(chaves);
+            }
+        } else if (const Enlace* e = enlaceSobCursor(mundo)) {
+            const Enlace copia = *e;
+            update();
+            emit enlaceAberto(copia);
+            return;
+        } else if (!m_areaAcumula) {
+            limparSelecao();
+        }
+        update();
+        return;
+    }
+    if (evento->button() == Qt::LeftButton && !noSobCursor(mundo)) {
+        if (const Enlace* e = enlaceSobCursor(mundo)) {
+            const Enlace copia = *e;
+            emit enlaceAberto(copia);
+        }
+    }
+}
+
+void TelaMapa::mouseDoubleClickEvent(QMouseEvent* evento)
+{
+    m_ignorarSoltura = true;
+    if (m_ignorarDuploClique) {
+        m_ignorarDuploClique = false;
+        return;
+    }
+    const No* no = noSobCursor(paraMundo(evento->position()));
+    if (!no)
+        return;
+    const No copia = *no;
+    if (copia.ehRede)
+        emit redeAberta(copia.codigo > 0 ? copia.codigo : -1);
+    else
+        emit noAberto(copia);
+}
+
+void TelaMapa::wheelEvent(QWheelEvent* evento)
+{
+    const double fator = std::pow(1.1, evento->angleDelta().y() / 120.0);
+    const double antiga = m_escala;
+    const double nova = prender(antiga * fator, ESCALA_MIN, ESCALA_MAX);
+    const QPointF ponto = evento->position();
+    m_deslocamento = ponto - (ponto - m_deslocamento) * (nova / antiga);
+    m_escala = nova;
+    update();
+    agendarSalvarVista();
+}
+
+void TelaMapa::keyPressEvent(QKeyEvent* evento)
+{
+    const int tecla = evento->key();
+    if (tecla == Qt::Key_Escape) {
+        if (m_modo == Navegar) {
+            if (!m_selecao.isEmpty()) {
+                limparSelecao();
+                return;
+            }
+            QWidget::keyPressEvent(evento);
+            return;
+        }
+        definirModoEdicao(Navegar, QString());
+        emit aviso(tr("Modo cancelado."));
+        return;
+    }
+    if (tecla == Qt::Key_Space && !evento->isAutoRepeat()) {
+        m_espacoPressionado = true;
+        setCursor(Qt::OpenHandCursor);
+        return;
+    }
+    if (evento->matches(QKeySequence::SelectAll)) {
+        selecionarTudo();
+        return;
+    }
+    if (tecla == Qt::Key_Delete || tecla == Qt::Key_Backspace) {
+        const QStringList chaves = selecionados();
+        if (!chaves.isEmpty()) {
+            emit exclusaoPedida(chaves);
+            return;
+        }
+    }
+    const double s = (evento->modifiers() & Qt::ShiftModifier) ? 10 : 1;
+    switch (tecla) {
+    case Qt::Key_Left: moverSelecao(-s, 0); return;
+    case Qt::Key_Up: moverSelecao(0, -s); return;
+    case Qt::Key_Right: moverSelecao(s, 0); return;
+    case Qt::Key_Down: moverSelecao(0, s); return;
+    default: break;
+    }
+    QWidget::keyPressEvent(evento);
+}
+
+void TelaMapa::keyReleaseEvent(QKeyEvent* evento)
+{
+    if (evento->key() == Qt::Key_Space && !evento->isAutoRepeat()) {
+        m_espacoPressionado = false;
+        aplicarCursor(m_modoMover ? Qt::OpenHandCursor : Qt::ArrowCursor);
+        return;
+    }
+    QWidget::keyReleaseEvent(evento);
+}
+
+void TelaMapa::focusOutEvent(QFocusEvent* evento)
+{
+    m_espacoPressionado = false;
+    if (!m_modoMover)
+        aplicarCursor(Qt::ArrowCursor);
+    QWidget::focusOutEvent(evento);
+}
+
+void TelaMapa::leaveEvent(QEvent* evento)
+{
+    m_hint->hide();
+    m_hintEnlace = -1;
+    QWidget::leaveEvent(evento);
+}
+
+void TelaMapa::resizeEvent(QResizeEvent* evento)
+{
+    const QSize novo = size();
+    if (m_restauracaoPendente) {
+        tratarRestauracaoPendente();
+    } else if (m_ultimoTamanho.width() >= 2 && m_ultimoTamanho.height() >= 2 && m_escala > 0
+               && novo.width() >= 2 && novo.height() >= 2 && novo != m_ultimoTamanho) {
+        m_deslocamento += QPointF(novo.width() - m_ultimoTamanho.width(),
+                                  novo.height() - m_ultimoTamanho.height())
+                          / 2.0;
+    }
+    m_ultimoTamanho = novo;
+    if (m_minimapa)
+        m_minimapa->reposicionar();
+    update();
+    QWidget::resizeEvent(evento);
+}
+
+void TelaMapa::showEvent(QShowEvent* evento)
+{
+    QWidget::showEvent(evento);
+    if (m_restauracaoPendente)
+        tratarRestauracaoPendente();
+}
+
+void TelaMapa::hideEvent(QHideEvent* evento)
+{
+    if (m_timerVista.isActive())
+        m_timerVista.stop();
+    gravarVistaAgendada();
+    QWidget::hideEvent(evento);
+}
+
+// ---------------------------------------------------------------- seleção e arranjo
+
+bool TelaMapa::limparSelecao()
+{
+    if (m_selecao.isEmpty())
+        return false;
+    descarregarEmpurroPendente();
+    m_selecao.clear();
+    emit selecaoMudou(0);
+    update();
+    return true;
+}
+
+void TelaMapa::definirSelecao(const QStringList& chaves)
+{
+    descarregarEmpurroPendente();
+    m_selecao = chaves;
+    emit selecaoMudou(static_cast<int>(m_selecao.size()));
+    update();
+}
+
+void TelaMapa::alternarSelecao(const QString& chave)
+{
+    descarregarEmpurroPendente();
+    if (!m_selecao.removeOne(chave))
+        m_selecao << chave;
+    emit selecaoMudou(static_cast<int>(m_selecao.size()));
+}
+
+QStringList TelaMapa::selecionados() const
+{
+    QStringList r;
+    const Mapa& m = mapaDaVista();
+    for (const QString& chave : m_selecao) {
+        const No* no = m.no(chave);
+        if (no && noNaVista(*no))
+            r << chave;
+    }
+    return r;
+}
+
+int TelaMapa::quantidadeNaVista() const
+{
+    return static_cast<int>(membros().nos.size());
+}
+
+void TelaMapa::selecionarTudo()
+{
+    QStringList chaves;
+    const Mapa& m = mapaDaVista();
+    for (int i : membros().nos)
+        chaves << m.nos.at(i).chave;
+    definirSelecao(chaves);
+}
+
+QStringList TelaMapa::nosNoRetangulo(const QRectF& r) const
+{
+    QStringList chaves;
+    const Mapa& m = mapaDaVista();
+    for (int i : membros().nos) {
+        const QRectF inter = caixaNo(m.nos.at(i)).intersected(r);
+        if (inter.width() > 0 && inter.height() > 0)
+            chaves << m.nos.at(i).chave;
+    }
+    return chaves;
+}
+
+void TelaMapa::moverSelecao(double dx, double dy)
+{
+    const bool direito = m_redeAtual == -2 ? podeEditarRedes : podeEditarMapa;
+    if (!direito)
+        return;
+    const QStringList chaves = selecionados();
+    if (chaves.isEmpty())
+        return;
+    Mapa& m = mapaDaVistaMut();
+    double minX = LIMITE, minY = LIMITE, maxX = 0, maxY = 0;
+    bool algum = false;
+    for (const QString& c : chaves)
+        if (const No* n = m.no(c)) {
+            algum = true;
+            minX = std::min(minX, n->x);
+            minY = std::min(minY, n->y);
+            maxX = std::max(maxX, n->x);
+            maxY = std::max(maxY, n->y);
+        }
+    QPointF d;
+    if (algum)
+        d = QPointF(prender(dx, -minX, LIMITE - maxX), prender(dy, -minY, LIMITE - maxY));
+    if (std::abs(d.x()) <= 1e-12 && std::abs(d.y()) <= 1e-12)
+        return;
+    // Guarda os nós empurrados: o relato vai com eles, não com a seleção da
+    // hora em que o timer disparar.
+    if (m_empurradosRede != m_redeAtual)
+        m_empurrados.clear();
+    m_empurradosRede = m_redeAtual;
+    for (const QString& c : chaves)
+        if (No* n = m.no(c)) {
+            n->x = prenderMapa(n->x + d.x());
+            n->y = prenderMapa(n->y + d.y());
+            if (!m_empurrados.contains(c))
+                m_empurrados << c;
+        }
+    invalidarGrade();
+    update();
+    m_timerGravarSelecao.start();
+}
+
+void TelaMapa::gravarSelecaoAgendada()
+{
+    QStringList chaves;
+    chaves.swap(m_empurrados);
+    if (m_empurradosRede == m_redeAtual)
+        gravarPosicoes(chaves);
+}
+
+void TelaMapa::descarregarEmpurroPendente()
+{
+    if (!m_timerGravarSelecao.isActive())
+        return;
+    m_timerGravarSelecao.stop();
+    gravarSelecaoAgendada();
+}
+
+void TelaMapa::gravarPosicoes(const QStringList& chaves)
+{
+    const Mapa& m = mapaDaVista();
+    for (const QString& chave : chaves) {
+        const No* no = m.no(chave);
+        if (!no)
+            continue;
+        const No c = *no;
+        if (!c.ehRede) {
+            if (podeMover(c))
+                emit noMovido(c.codigo, c.ehObjeto, arredondar(c.x), arredondar(c.y));
+        } else if (podeEditarRedes && c.codigo > 0) {
+            emit redeMovida(c.codigo, arredondar(c.x), arredondar(c.y));
+        }
+    }
+}
+
+void TelaMapa::alinharSelecao(const QString& como)
+{
+    const bool direito = m_redeAtual == -2 ? podeEditarRedes : podeEditarMapa;
+    const QStringList chaves = selecionados();
+    if (!direito || chaves.size() < 2)
+        return;
+    Mapa& m = mapaDaVistaMut();
+    QRectF r;
+    bool algum = false;
+    for (const QString& c : chaves)
+        if (const No* n = m.no(c)) {
+            r = algum ? r.united(caixaNo(*n)) : caixaNo(*n);
+            algum = true;
+        }
+    for (const QString& c : chaves) {
+        No* n = m.no(c);
+        if (!n)
+            continue;
+        const double w = largNo(*n);
+        const double h = altNo(*n);
+        if (como == QLatin1String("esquerda"))
+            n->x = r.left();
+        else if (como == QLatin1String("direita"))
+            n->x = r.right() - w;
+        else if (como == QLatin1String("topo"))
+            n->y = r.top();
+        else if (como == QLatin1String("base"))
+            n->y = r.bottom() - h;
+        else if (como == QLatin1String("centro-x"))
+            n->x = r.left() + r.width() / 2 - w / 2;
+        else if (como == QLatin1String("centro-y"))
+            n->y = r.top() + r.height() / 2 - h / 2;
+        n->x = prenderMapa(arredondar(n->x));
+        n->y = prenderMapa(arredondar(n->y));
+    }
+    invalidarGrade();
+    update();
+    gravarPosicoes(chaves);
+}
+
+void TelaMapa::distribuirSelecao(bool horizontal)
+{
+    const bool direito = m_redeAtual == -2 ? podeEditarRedes : podeEditarMapa;
+    QStringList chaves = selecionados();
+    if (!direito || chaves.size() < 3)
+        return;
+    Mapa& m = mapaDaVistaMut();
+    auto centro = [&](const QString& c) {
+        const No* n = m.no(c);
+        if (!n)
+            return 0.0;
+        return horizontal ? n->x + largNo(*n) / 2 : n->y + altNo(*n) / 2;
+    };
+    std::stable_sort(chaves.begin(), chaves.end(),
+                     [&](const QString& a, const QString& b) { return centro(a) < centro(b); });
+    const int n = static_cast<int>(chaves.size());
+    const double a = centro(chaves.first());
+    const double b = centro(chaves.last());
+    const double passo = (b - a) / (n - 1);
+    for (int i = 1; i < n - 1; ++i) {
+        No* no = m.no(chaves.at(i));
+        if (!no)
+            continue;
+        if (horizontal)
+            no->x = prenderMapa(arredondar(a + i * passo - largNo(*no) / 2));
+        else
+            no->y = prenderMapa(arredondar(a + i * passo - altNo(*no) / 2));
+    }
+    invalidarGrade();
+    update();
+    gravarPosicoes(chaves);
+}
+
+void TelaMapa::organizarEmGrade()
+{
+    const bool direito = m_redeAtual == -2 ? podeEditarRedes : podeEditarMapa;
+    QStringList chaves = selecionados();
+    if (!direito || chaves.size() < 2)
+        return;
+    Mapa& m = mapaDaVistaMut();
+    const int n = static_cast<int>(chaves.size());
+    double W = 0, H = 0;
+    QRectF r;
+    bool algum = false;
+    for (const QString& c : chaves)
+        if (const No* no = m.no(c)) {
+            W = std::max(W, largNo(*no));
+            H = std::max(H, altNo(*no));
+            r = algum ? r.united(caixaNo(*no)) : caixaNo(*no);
+            algum = true;
+        }
+    const double alturaLinha = std::max(arredondar(0.8 * H), 1);
+    auto linhaDe = [&](const QString& c) -> double {
+        const No* no = m.no(c);
+        return no ? std::round((no->y + altNo(*no) / 2) / alturaLinha) : std::round(0.0);
+    };
+    auto centroX = [&](const QString& c) -> double {
+        const No* no = m.no(c);
+        return no ? no->x + largNo(*no) / 2 : 0.0;
+    };
+    std::stable_sort(chaves.begin(), chaves.end(), [&](const QString& a, const QString& b) {
+        const double la = linhaDe(a);
+        const double lb = linhaDe(b);
+        if (!quaseIgual(la + 1, lb + 1))
+            return la < lb;
+        return centroX(a) < centroX(b);
+    });
+    const int colunas = std::max(1, static_cast<int>(std::ceil(std::sqrt(static_cast<double>(n)))));
+    const int linhas = (n + colunas - 1) / colunas;
+    const int usadas = std::min(colunas, n);
+    const double passoX = arredondar(0.35 * W) + W;
+    const double passoY = arredondar(0.5 * H) + H;
+    double ox = std::min(r.left(), LIMITE - ((usadas - 1) * passoX + W));
+    double oy = std::min(r.top(), LIMITE - ((linhas - 1) * passoY + H));
+    if (ox <= 0)
+        ox = 0;
+    if (oy <= 0)
+        oy = 0;
+    for (int i = 0; i < n; ++i) {
+        No* no = m.no(chaves.at(i));
+        if (!no)
+            continue;
+        const int col = i % colunas;
+        const int lin = i / colunas;
+        no->x = prenderMapa(arredondar(ox + col * passoX + (W - largNo(*no)) / 2));
+        no->y = prenderMapa(arredondar(oy + lin * passoY + (H - altNo(*no)) / 2));
+    }
+    invalidarGrade();
+    update();
+    gravarPosicoes(chaves);
+}
+
+// ---------------------------------------------------------------- hint
+
+void TelaMapa::atualizarHint(const QPointF& pontoNaTela)
+{
+    if (m_modo != Navegar) {
+        m_hint->hide();
+        m_hintEnlace = -1;
+        return;
+    }
+    const QPointF mundo = paraMundo(pontoNaTela);
+    if (const No* no = noSobCursor(mundo)) {
+        m_hintEnlace = -1;
+        montarHintNo(*no, pontoNaTela);
+        return;
+    }
+    if (m_redeAtual != -2) {
+        const Enlace* e = enlaceSobCursor(mundo);
+        if (e && e->monitorar) {
+            if (e->codigo != m_hintEnlace) {
+                m_hintEnlace = e->codigo;
+                montarHintEnlace(*e, pontoNaTela);
+            }
+            return;
+        }
+    }
+    m_hint->hide();
+    m_hintEnlace = -1;
+}
+
+QString TelaMapa::statusAgregadoDaRede(int rede, int* quantidade) const
+{
+    int n = 0;
+    bool online = false;
+    bool offline = false;
+    for (const No& no : m_mapa.nos) {
+        if (no.ehObjeto || no.ehRede || no.rede != rede)
+            continue;
+        ++n;
+        const auto it = m_estados.constFind(no.chave);
+        if (it == m_estados.constEnd())
+            continue;
+        if (it->status == QLatin1String("offline"))
+            offline = true;
+        else if (it->status == QLatin1String("online"))
+            online = true;
+    }
+    if (quantidade)
+        *quantidade = n;
+    if (offline)
+        return QStringLiteral("offline");
+    return online ? QStringLiteral("online") : QStringLiteral("sem_dado");
+}
+
+void TelaMapa::montarHintNo(const No& no, const QPointF& pontoNaTela)
+{
+    auto textoStatus = [this](const QString& chave) {
+        if (chave == QLatin1String("offline"))
+            return tr("Offline");
+        if (chave == QLatin1String("online"))
+            return tr("Online");
+        return tr("Sem dado");
+    };
+    QList<HintMapa::Linha> linhas;
+    if (no.ehRede) {
+        const int codigo = no.codigo < 1 ? 0 : no.codigo;
+        for (const Rede& r : m_mapa.redes)
+            if (r.codigo == no.codigo) {
+                if (!r.cidade.isEmpty())
+                    linhas.append({tr("Cidade"), r.cidade, QString()});
+                break;
+            }
+        const QString st = statusAgregadoDaRede(codigo, nullptr);
+        linhas.append({tr("Status"), textoStatus(st), st});
+        int total = 0;
+        for (const No& n : m_mapa.nos)
+            if (!n.ehRede && n.rede == codigo)
+                ++total;
+        linhas.append({tr("Dispositivos"), QString::number(total), QString()});
+        m_hint->mostrar(no.nome, tr("Rede"), linhas);
+    } else if (no.ehObjeto) {
+        m_hint->mostrar(no.nome, no.exibir_nome ? tr("Objeto") : tr("Objeto · nome oculto no mapa"), linhas);
+    } else {
+        const auto it = m_estados.constFind(no.chave);
+        const bool temEstado = it != m_estados.constEnd();
+        const QString st = temEstado && !it->status.isEmpty() ? it->status : QStringLiteral("sem_dado");
+        linhas.append({tr("Status"), textoStatus(st), st});
+        if (temEstado) {
+            if (it->cpu >= 0)
+                linhas.append({tr("CPU"), QStringLiteral("%1 %").arg(QString::number(it->cpu, 'g', 6)), QString()});
+            if (it->latencia >= 0)
+                linhas.append({tr("Latência"), QStringLiteral("%1 ms").arg(QString::number(it->latencia, 'g', 6)),
+                               QString()});
+        }
+        m_hint->mostrar(no.nome, segundaLinha(no), linhas);
+    }
+    m_hint->posicionar(pontoNaTela);
+}
+
+void TelaMapa::montarHintEnlace(const Enlace& enlace, const QPointF& pontoNaTela)
+{
+    const Mapa& m = mapaDaVista();
+    const No* a = m.no(enlace.origem);
+    const No* b = m.no(enlace.destino);
+    const QString traco = QStringLiteral("—");
+    const QString titulo = QStringLiteral("%1  →  %2").arg(a ? a->nome : traco, b ? b->nome : traco);
+    const QString sub = enlace.if_nome.isEmpty() ? tr("Enlace monitorado") : tr("Interface %1").arg(enlace.if_nome);
+    const QList<HintMapa::Linha> linhas{
+        {QStringLiteral("RX ↓"), enlace.entrada_bps < 0 ? traco : humanoBps(enlace.entrada_bps), QString()},
+        {QStringLiteral("TX ↑"), enlace.saida_bps < 0 ? traco : humanoBps(enlace.saida_bps), QString()},
+    };
+    const qint64 agora = m_relogioAnimacao.elapsed();
+    const auto guardado = m_consumoGuardado.constFind(enlace.codigo);
+    const bool fresco = guardado != m_consumoGuardado.constEnd() && agora - guardado->recebidoEm < 30000;
+    const QString legenda = tr("Consumo · últimas 8h");
+    m_hint->mostrarComGrafico(titulo, sub, linhas, fresco ? legenda : tr("Carregando consumo…"));
+    m_hint->posicionar(pontoNaTela);
+    if (fresco) {
+        m_hint->definirGrafico(guardado->temposEntrada, guardado->valoresEntrada, guardado->temposSaida,
+                               guardado->valoresSaida, legenda);
+        return;
+    }
+    const auto pedido = m_consumoPedido.constFind(enlace.codigo);
+    if (pedido != m_consumoPedido.constEnd() && *pedido >= 0 && agora - *pedido <= 10000)
+        return;
+    m_consumoPedido.insert(enlace.codigo, agora);
+    emit consumoHintPedido(enlace.codigo);
+}
+
+void TelaMapa::entregarConsumoHint(int codigo, const SerieMetrica& entrada, const SerieMetrica& saida)
+{
+    ConsumoHint c;
+    c.recebidoEm = m_relogioAnimacao.elapsed();
+    c.temposEntrada = entrada.tempos;
+    c.valoresEntrada = entrada.valores;
+    c.temposSaida = saida.tempos;
+    c.valoresSaida = saida.valores;
+    m_consumoGuardado.insert(codigo, c);
+    m_consumoPedido.remove(codigo);
+    if (m_hintEnlace == codigo && m_hint->isVisible())
+        m_hint->definirGrafico(c.temposEntrada, c.valoresEntrada, c.temposSaida, c.valoresSaida,
+                               tr("Consumo · últimas 8h"));
+}
 
 }

@@ -212,17 +212,44 @@ protected:
     void hideEvent(QHideEvent* evento) override;
 
 private:
-    // Índice espacial da vista: grade uniforme de células com os índices dos
-    // nós e enlaces que tocam cada uma. Refeito só quando algo mudou.
+    // Quem pertence à vista (com as pontas dos enlaces já resolvidas) e uma
+    // grade uniforme de células com os nós e enlaces que tocam cada uma.
+    // Serve aos testes de acerto do mouse e ao recorte da pintura.
+    struct EnlaceDaVista {
+        int i = 0;
+        int a = 0;
+        int b = 0;
+    };
     struct IndiceEspacial {
-        bool valido = false;
-        double celula = 200;
-        QRectF limites;
+        bool membrosValidos = false;
+        bool gradeValida = false;
+        std::vector<int> nos;
+        std::vector<EnlaceDaVista> enlaces;
+        bool temAnimavel = false;
+        double celula = 256;
+        QPointF origem;
         int colunas = 0;
         int linhas = 0;
-        std::vector<std::vector<int>> nos;
-        std::vector<std::vector<int>> enlaces;
+        std::vector<std::vector<int>> celNos;
+        std::vector<std::vector<int>> celEnlaces;
+        std::vector<unsigned> marcaNos;
+        std::vector<unsigned> marcaEnlaces;
+        unsigned carimbo = 0;
     };
+    struct ChaveElisao {
+        QString texto;
+        int pixel = 0;
+        int peso = 0;
+        int largura = 0;
+        bool operator==(const ChaveElisao& o) const
+        {
+            return pixel == o.pixel && peso == o.peso && largura == o.largura && texto == o.texto;
+        }
+    };
+    friend size_t qHash(const ChaveElisao& c, size_t semente)
+    {
+        return qHashMulti(semente, c.texto, c.pixel, c.peso, c.largura);
+    }
 
     const Mapa& mapaDaVista() const;
     Mapa& mapaDaVistaMut();
@@ -230,8 +257,12 @@ private:
     bool enlaceNaVista(const Enlace& enlace, const No** a, const No** b) const;
     QPointF paraMundo(const QPointF& ponto) const;
     QRectF retanguloVisivel() const;
-    void invalidarIndice();
-    const IndiceEspacial& indiceEspacial() const;
+    void invalidarMembros();
+    void invalidarGrade();
+    const IndiceEspacial& membros() const;
+    const IndiceEspacial& grade() const;
+    void candidatos(const QRectF& r, std::vector<int>& nos, std::vector<int>& enlaces) const;
+    QString elidido(const QFont& fonte, const QString& texto, double largura) const;
 
     void reconstruirRaiz();
     void atualizarCoresRaiz();
@@ -244,6 +275,7 @@ private:
     void desenharGrade(QPainter& p);
     void desenharLimiteDoMapa(QPainter& p);
     void desenharEnlace(QPainter& p, const Enlace& enlace);
+    void desenharEnlace(QPainter& p, const Enlace& enlace, const No& a, const No& b);
     void desenharNo(QPainter& p, const No& no);
     void desenharNoSoImagem(QPainter& p, const No& no, QSvgRenderer* renderizador);
     void desenharTextosCartao(QPainter& p, const No& no, double k, double xEsquerda,
@@ -323,6 +355,7 @@ private:
     QStringList m_empurrados;
     int m_empurradosRede = -2;
     mutable IndiceEspacial m_indice;
+    mutable QHash<ChaveElisao, QString> m_cacheElisao;
 };
 
 }
