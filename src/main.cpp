@@ -1,4 +1,5 @@
 #include <QApplication>
+#include <QIcon>
 #include <QMenuBar>
 #include <QTranslator>
 #include <cstdio>
@@ -29,6 +30,12 @@ int main(int argc, char** argv)
     QCoreApplication::setApplicationName(QStringLiteral("Cliente"));
     QGuiApplication::setApplicationDisplayName(QStringLiteral("Tavrin"));
     QCoreApplication::setApplicationVersion(QString::fromLatin1(zarn::VERSAO_PROGRAMA));
+
+    // O ícone da janela, nos tamanhos embutidos; o sistema escolhe o que usar.
+    QIcon icone;
+    for (const int lado : {16, 24, 32, 48, 64, 128, 256})
+        icone.addFile(QStringLiteral(":/icones/icone-%1.png").arg(lado), QSize(lado, lado));
+    QApplication::setWindowIcon(icone);
 
     auto* tradutor = new QTranslator(&app);
     bool traduzido = tradutor->load(QStringLiteral("qtbase_pt_BR"), QStringLiteral(":/i18n"));
