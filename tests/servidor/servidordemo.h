@@ -5,6 +5,7 @@
 #include <QString>
 
 #include "servidor/servidorteste.h"
+#include "servidor/simulacaodemo.h"
 
 // Servidor de demonstração: roda o cliente contra respostas de exemplo sem
 // um servidor de monitoramento de verdade (tavrin-servidor-demo).
@@ -29,6 +30,12 @@
 // Toda rota exige o token da sessão, salvo quando registrada com exigeToken
 // falso. "/autenticacao.php", "/sessao.php" e "/app/logout.php" vêm do
 // ServidorTeste, com o login dado em definirLogin().
+//
+// O site de exemplo: o mapa (amostras/mapa.json) é a fonte de verdade de
+// redes, dispositivos, objetos e enlaces; o cadastro (amostras/dispositivos.json)
+// completa o inventário; o estado vivo, o painel, os alertas e as séries saem
+// de SimulacaoDemo. Posições, preferências do mapa e tema ficam na memória
+// enquanto o servidor roda.
 namespace zarn::teste {
 
 class ServidorDemo : public QObject {
@@ -56,8 +63,27 @@ protected:
 private:
     void registrarRotas();
 
+    RespostaRoteirizada estadoAgora();
+    RespostaRoteirizada inventario(const RequisicaoGravada& r) const;
+    RespostaRoteirizada painel() const;
+    RespostaRoteirizada alertas() const;
+    RespostaRoteirizada series(const RequisicaoGravada& r) const;
+    RespostaRoteirizada consumo(const RequisicaoGravada& r) const;
+    RespostaRoteirizada salvarPosicao(const RequisicaoGravada& r);
+    RespostaRoteirizada salvarPrefs(const RequisicaoGravada& r);
+    RespostaRoteirizada salvarTema(const RequisicaoGravada& r);
+
+    QJsonObject dispositivoDoMapa(int codigo) const;
+    QString nomeNaLista(const QString& lista, int codigo) const;
+    QString rotuloDoTipo(const QString& tipo) const;
+
     ServidorTeste m_servidor;
     QString m_usuario;
+    QJsonObject m_dadosUsuario;
+    QJsonObject m_mapa;     // a resposta de "/mapa.php", com as posições salvas
+    QJsonObject m_cadastro; // por código de dispositivo
+    QString m_tema = QStringLiteral("escuro");
+    SimulacaoDemo m_simulacao;
 };
 
 } // namespace zarn::teste

@@ -4,10 +4,17 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
+#include <QSet>
+#include <QSignalSpy>
 #include <QTest>
+#include <functional>
+#include <optional>
 
+#include "nucleo/clienteapi.h"
+#include "nucleo/leitores.h"
 #include "servidor/servidordemo.h"
 
+using namespace zarn;
 using zarn::teste::ServidorDemo;
 
 namespace {
@@ -45,6 +52,84 @@ QByteArray credenciais(const QString& usuario, const QString& senha)
         .toJson(QJsonDocument::Compact);
 }
 
+// Demo no ar e um ClienteApi de verdade já dentro, como o programa fica depois do login.
+struct Conectado {
+    ServidorDemo demo;
+    ClienteApi api;
+    QStringList falhas;
+
+    bool iniciar()
+    {
+        if (!demo.iniciar(QHostAddress::LocalHost, 0))
+            return false;
+        api.definirServidor(demo.servidor().base());
+        QObject::connect(&api, &ClienteApi::falhou, &api, [this](const QString& m) { falhas << m; });
+        QSignalSpy entrou(&api, &ClienteApi::entrou);
+        api.entrar(QStringLiteral("demo"), QStringLiteral("demo"));
+        return entrou.wait(5000) && entrou.first().at(0).toBool();
+    }
+
+    // Faz o pedido e espera o sinal dele (ou uma falha); nullopt quando não veio.
+    template <typename Valor, typename Sinal>
+    std::optional<Valor> pegar(Sinal sinal, const std::function<void()>& pedir)
+    {
+        std::optional<Valor> r;
+        const qsizetype antes = falhas.size();
+        const auto conexao = QObject::connect(&api, sinal, &api, [&r](const Valor& v) { r = v; });
+        pedir();
+        (void)QTest::qWaitFor([&] { return r.has_value() || falhas.size() > antes; }, 5000);
+        QObject::disconnect(conexao);
+        return r;
+    }
+
+    std::optional<Mapa> mapa()
+    {
+        return pegar<Mapa>(&ClienteApi::mapaRecebido, [this] { api.buscarMapa(); });
+    }
+
+    struct Estados {
+        QHash<QString, Estado> porNo;
+        QHash<int, Enlace> porEnlace;
+    };
+    std::optional<Estados> estado()
+    {
+        std::optional<Estados> e;
+        const qsizetype antes = falhas.size();
+        const auto conexao = QObject::connect(
+            &api, &ClienteApi::estadoRecebido, &api,
+            [&e](const QHash<QString, Estado>& n, const QHash<int, Enlace>& l) { e = Estados{n, l}; });
+        api.buscarEstado();
+        (void)QTest::qWaitFor([&] { return e.has_value() || falhas.size() > antes; }, 5000);
+        QObject::disconnect(conexao);
+        return e;
+    }
+
+    // Rota sob "/app" como as telas a leem; nullopt quando falhou.
+    std::optional<QJsonObject> app(const QString& rota, const QJsonObject* corpo = nullptr)
+    {
+        std::optional<QJsonObject> r;
+        bool falhou = false;
+        auto ok = [&r](const QJsonObject& o) { r = o; };
+        auto erro = [&falhou](const QString&) { falhou = true; };
+        if (corpo)
+            api.enviarApp(rota, *corpo, ok, QStringLiteral("testar"), &api, erro);
+        else
+            api.buscarApp(rota, ok, QStringLiteral("testar"), &api, erro);
+        (void)QTest::qWaitFor([&] { return r.has_value() || falhou; }, 5000);
+        return r;
+    }
+};
+
+QSet<QString> chavesDeDispositivos(const Mapa& m)
+{
+    QSet<QString> s;
+    for (const No& n : m.nos) {
+        if (!n.ehObjeto)
+            s.insert(n.chave);
+    }
+    return s;
+}
+
 } // namespace
 
 class TstServidorDemo : public QObject {
@@ -53,6 +138,16 @@ private slots:
     void loginDemoEAdministradorComTodosOsModulos();
     void versaoSemToken();
     void loginTrocadoPelaLinhaDeComando();
+
+    // O site de exemplo lido por um ClienteApi de verdade.
+    void mapaTemTudoQueOMapaDesenha();
+    void estadoCobreOMapaEMudaEntreColetas();
+    void inventarioPainelEAlertasConcordamComOEstado();
+    void seriesDoPeriodoPedido_data();
+    void seriesDoPeriodoPedido();
+    void posicaoSalvaVoltaNoMapa();
+    void prefsSalvasSeJuntamAsAnteriores();
+    void temaSobreEConsumo();
 };
 
 void TstServidorDemo::loginDemoEAdministradorComTodosOsModulos()
@@ -120,6 +215,430 @@ void TstServidorDemo::loginTrocadoPelaLinhaDeComando()
     // O login padrão não pode continuar valendo ao lado do novo.
     QCOMPARE(pedir("POST", demo.servidor().base() + "/autenticacao.php", credenciais("demo", "demo")).status,
              401);
+}
+
+void TstServidorDemo::mapaTemTudoQueOMapaDesenha()
+{
+    Conectado c;
+    QVERIFY(c.iniciar());
+    const auto m = c.mapa();
+    QVERIFY2(m, qPrintable(c.falhas.join('\n')));
+
+    // Redes de glifos e cores diferentes, ligadas entre si.
+    QVERIFY(m->redes.size() >= 4);
+    QSet<QString> glifos;
+    QSet<QRgb> cores;
+    QSet<int> redes;
+    for (const Rede& r : m->redes) {
+        glifos.insert(r.glifo);
+        if (r.cor.isValid())
+            cores.insert(r.cor.rgb());
+        redes.insert(r.codigo);
+        QVERIFY(r.temPosicao);
+    }
+    for (const char* g : {"GLOBO", "SWITCH", "ANEL", "WIFI", "MALHA"})
+        QVERIFY2(glifos.contains(QLatin1String(g)), g);
+    QVERIFY(cores.size() >= 3);
+    QVERIFY(m->redeConexoes.size() >= 3);
+    for (const RedeConexao& rc : m->redeConexoes)
+        QVERIFY(redes.contains(rc.origem) && redes.contains(rc.destino) && rc.origem != rc.destino);
+
+    // Dispositivos em toda rede e alguns sem rede; objetos de toda forma.
+    int dispositivos = 0;
+    QHash<int, int> porRede;
+    QSet<QString> formas, posicoesIcone, tiposDispositivo, imagens;
+    bool soImagem = false, semPosicao = false;
+    for (const No& n : m->nos) {
+        QCOMPARE(m->no(n.chave), &n); // chave única e indexada
+        if (!n.imagem.isEmpty())
+            imagens.insert(n.imagem);
+        if (n.ehObjeto) {
+            formas.insert(n.forma);
+            continue;
+        }
+        ++dispositivos;
+        ++porRede[n.rede];
+        QVERIFY(n.rede == 0 || redes.contains(n.rede));
+        posicoesIcone.insert(n.imagem_pos);
+        tiposDispositivo.insert(n.tipo);
+        soImagem |= n.so_imagem;
+        semPosicao |= !n.temPosicao;
+    }
+    QVERIFY(dispositivos >= 12);
+    QVERIFY(porRede.value(0) >= 2);
+    for (int r : std::as_const(redes))
+        QVERIFY(porRede.value(r) >= 2);
+    for (const char* f : {"RETANGULO", "QUADRADO", "CARTAO", "CIRCULO", "OVAL", "NUVEM"})
+        QVERIFY2(formas.contains(QLatin1String(f)), f);
+    for (const char* p : {"ESQ", "DIR", "CIMA", "BAIXO", "NENHUM"})
+        QVERIFY2(posicoesIcone.contains(QLatin1String(p)), p);
+    QVERIFY(soImagem);
+    QVERIFY(semPosicao); // quem põe no lugar é o cliente
+
+    // Enlaces de todo tipo que o mapa desenha, com as pontas na mesma rede.
+    QSet<QString> tipos;
+    bool comInterface = false, corPropria = false, radioMonitorado = false;
+    for (const Enlace& e : m->enlaces) {
+        const No* a = m->no(e.origem);
+        const No* b = m->no(e.destino);
+        QVERIFY2(a && b, qPrintable(QString::number(e.codigo)));
+        QCOMPARE(a->rede, b->rede);
+        tipos.insert(e.tipo);
+        corPropria |= e.cor.isValid();
+        if (!e.monitorar)
+            continue;
+        const No* dono = m->no(QString::number(e.if_dispositivo));
+        QVERIFY(!e.if_nome.isEmpty() && !e.if_indice.isEmpty());
+        QVERIFY(dono == a || dono == b);
+        comInterface = true;
+        radioMonitorado |= e.tipo == QLatin1String("PTP");
+    }
+    for (const char* t : {"PTP", "CABO", "CABO_100M", "FIBRA", "VPN", "WIFI", "PTMP", "TRUNK"})
+        QVERIFY2(tipos.contains(QLatin1String(t)), t);
+    QVERIFY(tipos.size() > 8); // mais um fora da tabela, que vira linha simples
+    QVERIFY(comInterface && corPropria && radioMonitorado);
+
+    QVERIFY(m->salas.size() >= 3);
+    for (const Sala& s : m->salas) {
+        int n = 0;
+        for (const No& no : m->nos)
+            n += !no.ehObjeto && no.sala == s.codigo;
+        QCOMPARE(s.dispositivos, n);
+    }
+    QVERIFY(m->criar && m->excluir && m->criar_objeto);
+    QVERIFY(!m->protegidos.isEmpty() && !m->proprios.isEmpty() && !m->objetos_proprios.isEmpty());
+
+    // Os catálogos cobrem o que o próprio mapa usa.
+    const Catalogos& cat = c.api.catalogos();
+    auto valores = [](const QList<std::pair<QString, QString>>& lista) {
+        QSet<QString> s;
+        for (const auto& p : lista)
+            s.insert(p.second);
+        return s;
+    };
+    QVERIFY(valores(cat.tipos_enlace).contains(tipos));
+    QVERIFY(valores(cat.formas_objeto).contains(formas));
+    QVERIFY(valores(cat.tipos_dispositivo).contains(tiposDispositivo));
+    posicoesIcone.remove(QString()); // vazio é o padrão, à esquerda
+    QVERIFY(valores(cat.posicoes_imagem).contains(posicoesIcone));
+    QVERIFY(valores(cat.imagens).contains(imagens));
+    QVERIFY(valores(cat.glifos_rede).contains(glifos));
+    QVERIFY(valores(cat.glifos_rede).contains(QStringLiteral("NENHUM")));
+    QVERIFY(valores(cat.tipos_enlace_rede).contains(QStringLiteral("FIBRA")));
+    QVERIFY(!cat.metodos_monitoramento.isEmpty() && valores(cat.snmp_versoes).contains(QStringLiteral("2c")));
+    QCOMPARE(cat.cores_mapa.size(), 10);
+    QVERIFY(c.api.prefsMapa().animacao);
+}
+
+void TstServidorDemo::estadoCobreOMapaEMudaEntreColetas()
+{
+    Conectado c;
+    QVERIFY(c.iniciar());
+    const auto m = c.mapa();
+    QVERIFY(m);
+    const auto e1 = c.estado();
+    const auto e2 = c.estado();
+    QVERIFY(e1 && e2);
+
+    // As chaves do estado são as dos dispositivos do mapa; enlaces, os monitorados.
+    const QList<QString> chaves = e1->porNo.keys();
+    QCOMPARE(QSet<QString>(chaves.cbegin(), chaves.cend()), chavesDeDispositivos(*m));
+    QSet<int> monitorados;
+    for (const Enlace& e : m->enlaces) {
+        if (e.monitorar)
+            monitorados.insert(e.codigo);
+    }
+    const QList<int> codigos = e1->porEnlace.keys();
+    QCOMPARE(QSet<int>(codigos.cbegin(), codigos.cend()), monitorados);
+
+    QSet<QString> status;
+    for (const Estado& e : e1->porNo) {
+        status.insert(e.status);
+        if (e.status == QLatin1String("online")) {
+            QVERIFY(e.cpu >= 0 && e.cpu <= 100 && e.memoria >= 0 && e.memoria <= 100);
+            QVERIFY(e.latencia >= 0 && e.idade_seg >= 0);
+        } else {
+            QCOMPARE(e.latencia, -1.0);
+        }
+    }
+    QVERIFY(status.contains(QString()));
+    for (const char* s : {"online", "offline", "sem_dado"})
+        QVERIFY2(status.contains(QLatin1String(s)), s);
+
+    bool aguardando = false, emMbps = false;
+    for (const Enlace& e : e1->porEnlace) {
+        aguardando |= e.entrada_bps < 0 && e.saida_bps < 0;
+        emMbps |= e.entrada_bps > 1e6 && e.saida_bps > 1e5;
+        QVERIFY(e.entrada_bps <= 1e10 && e.saida_bps <= 1e10);
+    }
+    QVERIFY(aguardando && emMbps);
+
+    // Duas coletas seguidas já diferem.
+    bool mudou = false;
+    for (auto it = e1->porNo.cbegin(); it != e1->porNo.cend(); ++it)
+        mudou |= e2->porNo.value(it.key()).cpu != it.value().cpu;
+    for (auto it = e1->porEnlace.cbegin(); it != e1->porEnlace.cend(); ++it)
+        mudou |= e2->porEnlace.value(it.key()).entrada_bps != it.value().entrada_bps;
+    QVERIFY(mudou);
+
+    // Os instáveis caem e voltam ao longo das coletas.
+    QHash<QString, QSet<QString>> vistos;
+    for (int i = 0; i < 40; ++i) {
+        const auto e = c.estado();
+        QVERIFY(e);
+        for (auto it = e->porNo.cbegin(); it != e->porNo.cend(); ++it)
+            vistos[it.key()].insert(it.value().status);
+    }
+    int oscilantes = 0;
+    for (const auto& s : std::as_const(vistos))
+        oscilantes += s.size() > 1;
+    QVERIFY(oscilantes >= 1);
+}
+
+void TstServidorDemo::inventarioPainelEAlertasConcordamComOEstado()
+{
+    Conectado c;
+    QVERIFY(c.iniciar());
+    const auto m = c.mapa();
+    QVERIFY(m);
+    const auto semSegredos = c.pegar<QList<DispositivoCadastro>>(&ClienteApi::inventarioRecebido,
+                                                                 [&c] { c.api.buscarInventario(false); });
+    QVERIFY(semSegredos);
+    QCOMPARE(QSet<QString>(chavesDeDispositivos(*m)).size(), semSegredos->size());
+    for (const DispositivoCadastro& d : *semSegredos) {
+        const No* no = m->no(QString::number(d.codigo));
+        QVERIFY(no && !no->ehObjeto);
+        QCOMPARE(d.nome, no->nome);
+        QCOMPARE(d.rede.codigo, no->rede);
+        QCOMPARE(d.sala.codigo, no->sala);
+        if (d.rede.codigo > 0)
+            QVERIFY(!d.rede.nome.isEmpty());
+        QVERIFY(!d.tipo_rotulo.isEmpty() && !d.descricao.isEmpty() && !d.coleta.metodo.isEmpty());
+        QVERIFY(d.coleta.intervalo_seg > 0);
+        QVERIFY(d.credenciais.usuario.isEmpty() && d.credenciais.senha.isEmpty() &&
+                d.credenciais.comunidade_snmp.isEmpty());
+    }
+    const auto comSegredos = c.pegar<QList<DispositivoCadastro>>(&ClienteApi::inventarioRecebido,
+                                                                 [&c] { c.api.buscarInventario(true); });
+    QVERIFY(comSegredos);
+    bool algumaSenha = false;
+    for (const DispositivoCadastro& d : *comSegredos)
+        algumaSenha |= !d.credenciais.senha.isEmpty();
+    QVERIFY(algumaSenha);
+
+    // Painel e alertas leem o mesmo estado (nenhuma coleta entre eles).
+    const auto painel = c.pegar<QList<ItemPainel>>(&ClienteApi::painelRecebido, [&c] { c.api.buscarPainel(); });
+    const auto alertas = c.pegar<QList<Alerta>>(&ClienteApi::alertasRecebidos, [&c] { c.api.buscarAlertas(); });
+    QVERIFY(painel && alertas);
+    QCOMPARE(painel->size(), semSegredos->size());
+    QSet<int> foraDoAr, criticos;
+    for (const ItemPainel& i : *painel) {
+        QVERIFY(!i.tipo_rotulo.isEmpty() && !i.endereco.isEmpty());
+        if (i.status == QLatin1String("offline"))
+            foraDoAr.insert(i.codigo);
+    }
+    bool nuncaColetado = false;
+    for (const Alerta& a : *alertas) {
+        QVERIFY(!a.dispositivo.isEmpty() && !a.mensagem.isEmpty() && !a.local.isEmpty());
+        if (a.severidade == QLatin1String("critico"))
+            criticos.insert(a.dispositivo_codigo);
+        nuncaColetado |= a.quando == QLatin1String("nunca coletado");
+    }
+    QVERIFY(!foraDoAr.isEmpty());
+    QCOMPARE(criticos, foraDoAr);
+    QVERIFY(nuncaColetado);
+}
+
+void TstServidorDemo::seriesDoPeriodoPedido_data()
+{
+    QTest::addColumn<int>("dispositivo");
+    QTest::addColumn<int>("horas");
+    QTest::addColumn<bool>("comDados");
+    QTest::newRow("roteador, 1 h") << 1 << 1 << true;
+    QTest::newRow("servidor, 24 h") << 3 << 24 << true;
+    QTest::newRow("campus, 7 dias") << 17 << 168 << true;
+    QTest::newRow("ainda sem coleta") << 12 << 24 << false;
+    QTest::newRow("não monitorado") << 16 << 6 << false;
+    QTest::newRow("código que não existe") << 999 << 24 << false;
+}
+
+void TstServidorDemo::seriesDoPeriodoPedido()
+{
+    QFETCH(int, dispositivo);
+    QFETCH(int, horas);
+    QFETCH(bool, comDados);
+    Conectado c;
+    QVERIFY(c.iniciar());
+    const auto m = c.mapa();
+    QVERIFY(m);
+    const auto s = c.pegar<SeriesDispositivo>(&ClienteApi::seriesRecebidas,
+                                              [&] { c.api.buscarSeries(dispositivo, horas); });
+    const No* no = m->no(QString::number(dispositivo));
+    if (!no) {
+        QVERIFY(!s);
+        QCOMPARE(c.falhas.size(), 1);
+        return;
+    }
+    QVERIFY(s);
+    QCOMPARE(s->dispositivo, dispositivo);
+    QCOMPARE(s->horas, horas);
+    QCOMPARE(s->nome, no->nome);
+    for (const SerieMetrica* serie : {&s->cpu, &s->memoria, &s->trafegoEntrada, &s->trafegoSaida}) {
+        if (!comDados) {
+            QVERIFY(serie->valores.isEmpty());
+            continue;
+        }
+        QVERIFY2(serie->valores.size() >= 50, qPrintable(serie->chave));
+        QCOMPARE(serie->valores.size(), s->cpu.valores.size());
+        QVERIFY(serie->brutos >= serie->valores.size());
+        QVERIFY(!serie->inicio.isEmpty() && serie->inicio < serie->fim);
+        for (qsizetype i = 1; i < serie->tempos.size(); ++i)
+            QVERIFY(serie->tempos.at(i) > serie->tempos.at(i - 1));
+        const double vao = serie->tempos.last() - serie->tempos.first();
+        QVERIFY(vao >= horas * 3600 * 0.95 && vao <= horas * 3600);
+        const bool percentual = serie == &s->cpu || serie == &s->memoria;
+        for (double v : serie->valores)
+            QVERIFY(v >= 0 && (!percentual || v <= 100));
+        QVERIFY(serie->maximo() > (percentual ? 1 : 1e5));
+    }
+}
+
+void TstServidorDemo::posicaoSalvaVoltaNoMapa()
+{
+    Conectado c;
+    QVERIFY(c.iniciar());
+    QSignalSpy gravou(&c.api, &ClienteApi::gravou);
+    c.api.salvarPosicao(21, false, 640, 410); // estava sem posição
+    c.api.salvarPosicao(3, true, 100, 90);
+    c.api.salvarPosicaoRede(4, 900, 500);
+    c.api.salvarPosicao(999, false, 10, 10);
+    c.api.salvarPosicaoRede(4, 25000, 0); // fora do mapa: recusado
+    QTRY_COMPARE_WITH_TIMEOUT(gravou.size(), 5, 5000);
+    int aceitos = 0;
+    for (const auto& sinal : gravou)
+        aceitos += sinal.at(0).toBool();
+    QCOMPARE(aceitos, 3);
+
+    const auto m = c.mapa();
+    QVERIFY(m);
+    const No* dispositivo = m->no(QStringLiteral("21"));
+    QVERIFY(dispositivo && dispositivo->temPosicao);
+    QCOMPARE(dispositivo->x, 640.0);
+    QCOMPARE(dispositivo->y, 410.0);
+    const No* objeto = nullptr;
+    for (const No& n : m->nos) {
+        if (n.ehObjeto && n.codigo == 3)
+            objeto = &n;
+    }
+    QVERIFY(objeto);
+    QCOMPARE(objeto->x, 100.0);
+    QCOMPARE(objeto->y, 90.0);
+    bool achou = false;
+    for (const Rede& r : m->redes) {
+        if (r.codigo != 4)
+            continue;
+        achou = true;
+        QCOMPARE(r.x, 900.0);
+        QCOMPARE(r.y, 500.0);
+    }
+    QVERIFY(achou);
+}
+
+void TstServidorDemo::prefsSalvasSeJuntamAsAnteriores()
+{
+    Conectado c;
+    QVERIFY(c.iniciar());
+    QVERIFY(c.mapa());
+    const PrefsMapa antes = c.api.prefsMapa();
+    QVERIFY(antes.grade);
+
+    const auto p1 = c.pegar<PrefsMapa>(&ClienteApi::prefsMapaSalvas, [&c] {
+        c.api.salvarPrefsMapa(QJsonObject{{"grade", "NAO"}, {"intensidade", 80}});
+    });
+    QVERIFY(p1);
+    QCOMPARE(p1->grade, false);
+    QCOMPARE(p1->intensidade, 80);
+    QCOMPARE(p1->animacao, antes.animacao);
+    QCOMPARE(p1->velocidade, antes.velocidade);
+    QCOMPARE(p1->banda_cheia, antes.banda_cheia);
+
+    const auto p2 = c.pegar<PrefsMapa>(&ClienteApi::prefsMapaSalvas, [&c] {
+        c.api.salvarPrefsMapa(QJsonObject{{"fundo", "#0b1220"}});
+    });
+    QVERIFY(p2);
+    QCOMPARE(p2->grade, false); // o que foi salvo antes continua
+    QCOMPARE(p2->fundo, QStringLiteral("#0b1220"));
+
+    // Valor fora da faixa: recusado inteiro, nada muda.
+    const auto p3 = c.pegar<PrefsMapa>(&ClienteApi::prefsMapaSalvas, [&c] {
+        c.api.salvarPrefsMapa(QJsonObject{{"velocidade", 150}, {"grade", "SIM"}});
+    });
+    QVERIFY(!p3);
+    QVERIFY(c.mapa());
+    QCOMPARE(c.api.prefsMapa().velocidade, antes.velocidade);
+    QCOMPARE(c.api.prefsMapa().grade, false);
+    QCOMPARE(c.api.prefsMapa().fundo, QStringLiteral("#0b1220"));
+    QCOMPARE(c.api.prefsMapa().intensidade, 80);
+}
+
+void TstServidorDemo::temaSobreEConsumo()
+{
+    Conectado c;
+    QVERIFY(c.iniciar());
+
+    auto tema = [&c] {
+        const auto r = c.app(QStringLiteral("/tema.php"));
+        return r ? r->value("tema").toString() : QString();
+    };
+    QCOMPARE(tema(), QStringLiteral("escuro"));
+    const QJsonObject claro{{"tema", "claro"}};
+    QVERIFY(c.app(QStringLiteral("/tema.php"), &claro));
+    QCOMPARE(tema(), QStringLiteral("claro"));
+    const QJsonObject roxo{{"tema", "roxo"}};
+    QVERIFY(!c.app(QStringLiteral("/tema.php"), &roxo));
+    QCOMPARE(tema(), QStringLiteral("claro"));
+
+    std::optional<QJsonObject> sobre;
+    c.api.buscarSobre([&sobre](const QJsonObject& o) { sobre = o; }, &c.api);
+    QTRY_VERIFY_WITH_TIMEOUT(sobre.has_value(), 5000);
+    const QJsonObject dados = sobre->value("sobre").toObject();
+    for (const char* k : {"produto", "versao", "desenvolvedor", "empresa", "direitos", "licenca", "email"})
+        QVERIFY2(!dados.value(QLatin1String(k)).toString().isEmpty(), k);
+
+    // Consumo de 8 h de um rádio monitorado: pontos de 5 min em Mbps.
+    const auto m = c.mapa();
+    QVERIFY(m);
+    int radio = 0, naoMonitorado = 0;
+    for (const Enlace& e : m->enlaces) {
+        if (e.monitorar && e.tipo == QLatin1String("PTP"))
+            radio = e.codigo;
+        if (!e.monitorar)
+            naoMonitorado = e.codigo;
+    }
+    QVERIFY(radio > 0 && naoMonitorado > 0);
+    const auto r = c.app(QStringLiteral("/consumo_dados.php?conexao=%1&horas=8").arg(radio));
+    QVERIFY(r);
+    const QJsonObject series = r->value("series").toObject();
+    const SerieMetrica entrada = lerSerieDePontos(series.value("entrada").toArray(), QStringLiteral("ENTRADA"));
+    const SerieMetrica saida = lerSerieDePontos(series.value("saida").toArray(), QStringLiteral("SAIDA"));
+    QVERIFY(entrada.valores.size() >= 90);
+    QCOMPARE(saida.valores.size(), entrada.valores.size());
+    QVERIFY(entrada.tempos.last() >= 7 * 3600 && entrada.tempos.last() <= 8 * 3600);
+    for (double v : entrada.valores)
+        QVERIFY(v > 1e6);
+    QCOMPARE(r->value("resumo").toObject().value("amostras").toInt(), int(entrada.valores.size()));
+    QCOMPARE(r->value("bucket").toString(), QStringLiteral("raw"));
+
+    const auto mes = c.app(QStringLiteral("/consumo_dados.php?conexao=%1&horas=720").arg(radio));
+    QVERIFY(mes);
+    QCOMPARE(mes->value("bucket").toString(), QStringLiteral("hora"));
+    const qsizetype pontosMes = mes->value("series").toObject().value("entrada").toArray().size();
+    QVERIFY(pontosMes >= 700 && pontosMes <= 721);
+
+    const auto vazio = c.app(QStringLiteral("/consumo_dados.php?conexao=%1&horas=8").arg(naoMonitorado));
+    QVERIFY(vazio);
+    QVERIFY(vazio->value("series").toObject().value("entrada").toArray().isEmpty());
+    QVERIFY(!c.app(QStringLiteral("/consumo_dados.php?conexao=999&horas=8")));
 }
 
 QTEST_GUILESS_MAIN(TstServidorDemo)
