@@ -11,6 +11,8 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <csignal>
+#include <sys/resource.h>
 
 #include "janela/atualizadorapp.h"
 #include "janela/caixas.h"
@@ -207,11 +209,12 @@ private slots:
         QTest::newRow("transferência cortada") << 2;
         QTest::newRow("HTTP 404") << 3;
         QTest::newRow("servidor fecha sem responder") << 4;
+        QTest::newRow("disco cheio no meio") << 5;
     }
     void pacoteRecusadoNaoDeixaNada()
     {
         QFETCH(int, caso);
-        const QByteArray pacote = "#!/bin/sh\necho novo\n";
+        const QByteArray pacote = caso == 5 ? QByteArray(512 * 1024, 'z') : QByteArray("#!/bin/sh\necho novo\n");
         QString anunciado = sha(pacote);
         qint64 tamanho = pacote.size();
         QString trecho;
@@ -242,6 +245,19 @@ private slots:
             srv->roteirizar(QStringLiteral("GET"), ROTA, RespostaRoteirizada::fechar().semToken());
             trecho = QStringLiteral("Não foi possível baixar a versão nova de ");
             break;
+        case 5:
+            publicar(pacote);
+            trecho = QStringLiteral("Não foi possível gravar %1").arg(exe() + QStringLiteral(".novo"));
+            break;
+        }
+        // "Disco cheio": arquivos deste processo não passam de 64 KiB enquanto baixa.
+        rlimit limiteAntes {};
+        QVERIFY(getrlimit(RLIMIT_FSIZE, &limiteAntes) == 0);
+        if (caso == 5) {
+            std::signal(SIGXFSZ, SIG_IGN);
+            rlimit pequeno = limiteAntes;
+            pequeno.rlim_cur = 64 * 1024;
+            QVERIFY(setrlimit(RLIMIT_FSIZE, &pequeno) == 0);
         }
         Caixas caixas;
         caixas.respostas = QStringList{QStringLiteral("OK")};
@@ -249,7 +265,10 @@ private slots:
         atualizador.definirPlataformaDeTeste(QStringLiteral("linux-teste"));
         atualizador.definirExecutavelDeTeste(exe());
         QString erro;
-        QVERIFY(!atualizador.atualizarAgora(info(QStringLiteral("linux-teste"), anunciado, tamanho), nullptr, &erro));
+        const bool trocou = atualizador.atualizarAgora(info(QStringLiteral("linux-teste"), anunciado, tamanho),
+                                                       nullptr, &erro);
+        QVERIFY(setrlimit(RLIMIT_FSIZE, &limiteAntes) == 0);
+        QVERIFY(!trocou);
         QVERIFY2(erro.contains(trecho), qPrintable(erro));
         QCOMPARE(caixas.nomes(), QStringList{FALHA});
         QCOMPARE(conteudo(pasta->path()), QStringList{QStringLiteral("Tavrin")});
