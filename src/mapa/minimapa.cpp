@@ -30,6 +30,7 @@ Minimapa::Minimapa(TelaMapa* mapa)
 void Minimapa::definirTema(const Tema& tema)
 {
     m_tema = tema;
+    m_imagemValida = false;
     update();
 }
 
@@ -95,12 +96,28 @@ void Minimapa::paintEvent(QPaintEvent*)
     p.drawText(barra, Qt::AlignRight | Qt::AlignVCenter, QStringLiteral("⠿"));
 
     if (width() > 12 && height() > 32 && m_mapa) {
+        const QSize area(width() - 8, height() - 28);
+        const qint64 assinatura = m_mapa->assinaturaMiniatura();
+        const qint64 chave = assinatura ^ static_cast<qint64>(m_mapa->corDeFundo().rgba());
+        const qreal razao = devicePixelRatioF() > 0 ? devicePixelRatioF() : 1.0;
+        if (!m_imagemValida || chave != m_chaveImagem || m_imagem.deviceIndependentSize() != QSizeF(area)
+            || !qFuzzyCompare(m_imagem.devicePixelRatio(), razao)) {
+            m_imagem = QPixmap(area * razao);
+            m_imagem.setDevicePixelRatio(razao);
+            m_imagem.fill(Qt::transparent);
+            QPainter pm(&m_imagem);
+            pm.setRenderHint(QPainter::Antialiasing, true);
+            m_mapa->desenharMiniatura(pm, area);
+            pm.end();
+            m_chaveImagem = chave;
+            m_imagemValida = true;
+            ++m_desenhos;
+        }
         p.save();
-        p.setClipRect(QRect(4, ALTURA_BARRA, width() - 8, height() - 28));
-        p.translate(4, ALTURA_BARRA);
-        m_mapa->desenharMiniatura(p, QSize(width() - 8, height() - 28));
+        p.setClipRect(QRect(QPoint(4, ALTURA_BARRA), area));
+        p.drawPixmap(QPoint(4, ALTURA_BARRA), m_imagem);
         p.restore();
-        m_assinatura = m_mapa->assinaturaMiniatura();
+        m_assinatura = assinatura;
         m_assinaturaValida = true;
     }
 }

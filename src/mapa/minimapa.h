@@ -1,4 +1,5 @@
 #pragma once
+#include <QPixmap>
 #include <QPoint>
 #include <QWidget>
 
@@ -22,6 +23,8 @@ public:
     void sincronizar();
 
     bool posicaoLembrada() const { return m_posicaoLembrada; }
+    // Quantas vezes a miniatura foi de fato redesenhada (o resto é cópia).
+    int desenhosDaMiniatura() const { return m_desenhos; }
 
 protected:
     void paintEvent(QPaintEvent* evento) override;
@@ -42,6 +45,12 @@ private:
     QPoint m_pontoDePega;
     bool m_navegando = false;
     bool m_posicaoLembrada = false;
+    // A miniatura pronta: a tela repinta os filhos junto com ela a cada
+    // quadro da animação, e redesenhar tudo só vale quando a assinatura muda.
+    QPixmap m_imagem;
+    qint64 m_chaveImagem = 0;
+    bool m_imagemValida = false;
+    int m_desenhos = 0;
 };
 
 }

@@ -764,6 +764,11 @@ QColor TelaMapa::corDoEnlace(const Enlace& enlace) const
     return m_tema.enlaceSemDado;
 }
 
+QColor TelaMapa::corDeFundo() const
+{
+    return corDoFundo(m_prefs, m_tema);
+}
+
 QSvgRenderer* TelaMapa::icone(const QString& nome)
 {
     if (nome.isEmpty())

@@ -113,6 +113,8 @@ public:
     QColor corDoNo(const No& no) const;
     QColor corDoEnlace(const Enlace& enlace) const;
     QSvgRenderer* icone(const QString& nome);
+    // Fundo do mapa: a cor das preferências, senão a do tema.
+    QColor corDeFundo() const;
     QPainterPath caminhoForma(const No& no, const QRectF& r) const;
 
     // --- navegação e vista guardada

@@ -4,14 +4,21 @@
 #include <QMouseEvent>
 #include <QSettings>
 #include <QStandardPaths>
+#include <QTemporaryDir>
 #include <QWidget>
 
 #include "nucleo/mapa.h"
 
 namespace fixtura {
 
+// Cada executável de teste tem a sua casa: os testes rodam em paralelo e o
+// modo de teste do QStandardPaths, sozinho, faria todos dividirem o mesmo
+// arquivo de configurações.
 inline void isolarConfiguracoes()
 {
+    static QTemporaryDir casa;
+    static const bool trocada = qputenv("HOME", casa.path().toLocal8Bit());
+    Q_UNUSED(trocada);
     QStandardPaths::setTestModeEnabled(true);
     QCoreApplication::setOrganizationName(QStringLiteral("Velmora"));
     QCoreApplication::setApplicationName(QStringLiteral("Cliente"));
