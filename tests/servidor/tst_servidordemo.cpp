@@ -457,7 +457,7 @@ void TstServidorDemo::seriesDoPeriodoPedido_data()
     QTest::newRow("roteador, 1 h") << 1 << 1 << true;
     QTest::newRow("servidor, 24 h") << 3 << 24 << true;
     QTest::newRow("campus, 7 dias") << 17 << 168 << true;
-    QTest::newRow("ainda sem coleta") << 12 << 24 << false;
+    QTest::newRow("ainda sem coleta") << 21 << 24 << false;
     QTest::newRow("não monitorado") << 16 << 6 << false;
     QTest::newRow("código que não existe") << 999 << 24 << false;
 }
