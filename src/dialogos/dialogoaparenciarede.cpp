@@ -1,0 +1,244 @@
+#include "dialogos/dialogoaparenciarede.h"
+
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QIcon>
+#include <QJsonObject>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPushButton>
+#include <QSlider>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+#include "dialogos/dialogoaparenciano.h"
+#include "dialogos/estilodialogo.h"
+#include "mapa/formasrede.h"
+#include "nucleo/clienteapi.h"
+
+namespace zarn {
+
+namespace {
+
+QLabel* rotulo(const QString& texto, QWidget* pai)
+{
+    auto* l = new QLabel(texto, pai);
+    l->setTextFormat(Qt::PlainText);
+    return l;
+}
+
+// A altura da rede segue a largura (100/160).
+QSize tamanhoDaEscala(int v)
+{
+    const int w = arredondar(120 + 320 * std::clamp(v, 0, 100) / 100.0);
+    return QSize(w, arredondar(w * 0.625));
+}
+
+}
+
+DialogoAparenciaRede::DialogoAparenciaRede(ClienteApi* api_, const No& rede_, const Tema& tema_, QWidget* parent)
+    : QDialog(parent), api(api_), rede(rede_), tema(tema_)
+{
+    montar();
+    setStyleSheet(folhaDeEstiloDialogo(tema));
+}
+
+QPixmap DialogoAparenciaRede::miniatura(const QString& glifo)
+{
+    QPixmap pm(64, 40);
+    pm.fill(Qt::transparent);
+    QPainter p(&pm);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor(59, 130, 246));
+    p.drawPath(caminhoRede(QRectF(1, 1, 62, 38)));
+    if (glifo != QLatin1String("NENHUM"))
+        pintarGlifo(p, 32, 20, 12, glifo);
+    p.end();
+    return pm;
+}
+
+void DialogoAparenciaRede::montar()
+{
+    setWindowTitle(tr("Propriedades — %1").arg(rede.nome));
+    setModal(true);
+    setMinimumWidth(460);
+    const Catalogos& cat = api->catalogos();
+
+    auto* coluna = new QVBoxLayout(this);
+    coluna->setContentsMargins(16, 14, 16, 14);
+    coluna->setSpacing(8);
+
+    auto* tipo = rotulo(tr("Rede"), this);
+    tipo->setObjectName(QStringLiteral("suave"));
+    coluna->addWidget(tipo);
+
+    coluna->addWidget(rotulo(tr("Nome"), this));
+    campoNome = new QLineEdit(rede.nome, this);
+    campoNome->setMaxLength(80);
+    coluna->addWidget(campoNome);
+
+    const int inicial =
+        rede.larg > 0 ? std::clamp(arredondar((rede.larg - 120) / 320.0 * 100), 0, 100) : arredondar(12.5);
+    coluna->addWidget(rotulo(tr("Tamanho"), this));
+    barraTamanho = new QSlider(Qt::Horizontal, this);
+    barraTamanho->setRange(0, 100);
+    barraTamanho->setValue(inicial);
+    rotuloTamanho = rotulo(QString::number(inicial), this);
+    rotuloTamanho->setObjectName(QStringLiteral("valorBarra"));
+    rotuloTamanho->setMinimumWidth(34);
+    rotuloTamanho->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    connect(barraTamanho, &QSlider::valueChanged, this, [this](int valor) {
+        barraMexida = true;
+        rotuloTamanho->setText(QString::number(valor));
+        emitirPrevia();
+    });
+    coluna->addLayout(linhaDeBarra(this, barraTamanho, rotuloTamanho));
+
+    coluna->addWidget(rotulo(tr("Cor (Auto = pelo status)"), this));
+    corEscolhida = textoDaCor(rede.cor);
+    QStringList cores = cat.cores_mapa;
+    cores.prepend(QString());
+    coluna->addWidget(gradeDeCores(this, cores, tr("Cor automática pelo status agregado da rede"), tema, botoesCor,
+                                   [this](const QString& cor) {
+                                       corEscolhida = cor;
+                                       marcarBotoesDeCor(botoesCor, corEscolhida);
+                                       emitirPrevia();
+                                   }));
+    marcarBotoesDeCor(botoesCor, corEscolhida);
+
+    coluna->addWidget(rotulo(tr("Imagem de fundo"), this));
+    glifoEscolhido = rede.glifo.isEmpty() ? QStringLiteral("HUB") : rede.glifo;
+    auto* grade = new QWidget(this);
+    auto* g = new QGridLayout(grade);
+    g->setContentsMargins(2, 2, 2, 2);
+    g->setSpacing(8);
+    const QString estilo = QStringLiteral("QToolButton { border: 2px solid %1; border-radius: 10px; padding: 4px; }"
+                                          "QToolButton:checked { border-color: %2; }")
+                               .arg(tema.borda.name(), tema.destaque.name());
+    int n = 0;
+    for (const auto& [rotuloGlifo, valor] : cat.glifos_rede) {
+        auto* b = new QToolButton(grade);
+        b->setCheckable(true);
+        b->setAutoExclusive(false);
+        b->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+        b->setProperty("glifo", valor);
+        b->setIcon(QIcon(miniatura(valor)));
+        b->setIconSize(QSize(64, 40));
+        b->setText(rotuloGlifo);
+        b->setStyleSheet(estilo);
+        connect(b, &QToolButton::clicked, this, [this, valor = valor]() {
+            glifoEscolhido = valor;
+            sincronizarGlifo();
+            emitirPrevia();
+        });
+        g->addWidget(b, n / 4, n % 4);
+        botoesGlifo.append(b);
+        ++n;
+    }
+    coluna->addWidget(grade);
+    sincronizarGlifo();
+    if (cat.glifos_rede.isEmpty()) {
+        auto* falta = rotulo(tr("(as imagens de fundo ainda não chegaram do servidor)"), this);
+        falta->setObjectName(QStringLiteral("suave"));
+        coluna->addWidget(falta);
+    }
+
+    rotuloErro = rotulo(QString(), this);
+    rotuloErro->setWordWrap(true);
+    rotuloErro->hide();
+    coluna->addWidget(rotuloErro);
+
+    auto* botoes = new QHBoxLayout();
+    botoes->addStretch();
+    auto* cancelar = new QPushButton(tr("Cancelar"), this);
+    connect(cancelar, &QPushButton::clicked, this, &DialogoAparenciaRede::reject);
+    botoes->addWidget(cancelar);
+    botaoSalvar = new QPushButton(tr("Salvar"), this);
+    botaoSalvar->setDefault(true);
+    connect(botaoSalvar, &QPushButton::clicked, this, &DialogoAparenciaRede::confirmar);
+    botoes->addWidget(botaoSalvar);
+    coluna->addLayout(botoes);
+
+    connect(campoNome, &QLineEdit::textChanged, this, &DialogoAparenciaRede::emitirPrevia);
+}
+
+void DialogoAparenciaRede::sincronizarGlifo()
+{
+    for (QToolButton* b : botoesGlifo)
+        b->setChecked(b->property("glifo").toString() == glifoEscolhido);
+}
+
+void DialogoAparenciaRede::emitirPrevia()
+{
+    emit previa(comoFicaria());
+}
+
+QSize DialogoAparenciaRede::tamanhoEmVigor() const
+{
+    // Sem mexer na barra fica o tamanho gravado, mesmo fora da proporção.
+    if (!barraMexida)
+        return QSize(rede.larg, rede.alt);
+    return tamanhoDaEscala(barraTamanho->value());
+}
+
+No DialogoAparenciaRede::comoFicaria() const
+{
+    No n = rede;
+    n.nome = campoNome->text();
+    const QSize t = tamanhoEmVigor();
+    n.larg = t.width();
+    n.alt = t.height();
+    n.cor = corEscolhida.isEmpty() ? QColor() : QColor(corEscolhida);
+    n.glifo = glifoEscolhido;
+    return n;
+}
+
+void DialogoAparenciaRede::confirmar()
+{
+    const QString estiloErro = QStringLiteral("color: %1; font-weight: 600;").arg(tema.erro.name());
+    const QString nome = campoNome->text().trimmed();
+    if (nome.isEmpty()) {
+        rotuloErro->setStyleSheet(estiloErro);
+        rotuloErro->setText(tr("Informe o nome da rede."));
+        rotuloErro->show();
+        return;
+    }
+    botaoSalvar->setEnabled(false);
+    rotuloErro->setStyleSheet(QString());
+    rotuloErro->setText(tr("Salvando…"));
+    rotuloErro->show();
+    // Só a resposta da última tentativa age sobre o diálogo.
+    delete contextoSalvar;
+    contextoSalvar = new QObject(this);
+
+    const QSize t = tamanhoEmVigor();
+    const QJsonObject corpo{{QStringLiteral("codigo"), rede.codigo},    {QStringLiteral("nome"), nome},
+                            {QStringLiteral("cor"), corEscolhida},       {QStringLiteral("larg"), t.width()},
+                            {QStringLiteral("alt"), t.height()},         {QStringLiteral("glifo"), glifoEscolhido}};
+    api->enviarApp(
+        QStringLiteral("/rede_aparencia_salvar.php"), corpo,
+        [this](const QJsonObject&) {
+            emit gravou();
+            accept();
+        },
+        tr("salvar as propriedades da rede"), contextoSalvar,
+        [this, estiloErro](const QString& erro) {
+            rotuloErro->setStyleSheet(estiloErro);
+            rotuloErro->setText(erro);
+            rotuloErro->show();
+            botaoSalvar->setEnabled(true);
+        });
+}
+
+void DialogoAparenciaRede::reject()
+{
+    // Devolve o desenho do mapa ao que era antes da prévia.
+    emit previa(rede);
+    QDialog::reject();
+}
+
+}
