@@ -5,7 +5,7 @@ set -euo pipefail
 
 base=(cmake ninja-build g++ pkg-config libgl-dev
       qt6-base-dev qt6-svg-dev qt6-httpserver-dev qt6-websockets-dev
-      qt6-translations-l10n qtkeychain-qt6-dev)
+      qt6-translations-l10n qtkeychain-qt6-dev fonts-dejavu-core fonts-noto-color-emoji)
 testes=(xvfb xauth dbus dbus-x11 gnome-keyring libsecret-tools
         clang-14 libclang-rt-14-dev libbenchmark-dev)
 

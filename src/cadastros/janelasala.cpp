@@ -7,7 +7,7 @@
 namespace zarn {
 
 JanelaSala::JanelaSala(ClienteApi* api, int sala, const QString& nome, const Tema& tema, QWidget* parent)
-    : QDialog(parent), m_api(api), m_sala(sala), m_tema(tema)
+    : QWidget(parent, Qt::Window), m_api(api), m_sala(sala), m_tema(tema)
 {
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(nome);

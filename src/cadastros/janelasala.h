@@ -1,5 +1,5 @@
 #pragma once
-#include <QDialog>
+#include <QWidget>
 
 #include "nucleo/tema.h"
 
@@ -8,7 +8,7 @@ namespace zarn {
 class ClienteApi;
 
 // A planta de uma sala numa janela própria (ainda só o marcador).
-class JanelaSala : public QDialog {
+class JanelaSala : public QWidget {
     Q_OBJECT
 public:
     JanelaSala(ClienteApi* api, int sala, const QString& nome, const Tema& tema, QWidget* parent = nullptr);

@@ -1,18 +1,210 @@
 #pragma once
+#include <QHash>
 #include <QMainWindow>
+#include <QPointF>
+#include <QPixmap>
+#include <QPointer>
+#include <QTimer>
+
+#include "ficha/fichadispositivo.h"
+#include "nucleo/dispositivocadastro.h"
+#include "nucleo/enlace.h"
+#include "nucleo/estado.h"
+#include "nucleo/mapa.h"
+#include "nucleo/no.h"
+#include "nucleo/tema.h"
+
+class QAbstractButton;
+class QActionGroup;
+class QComboBox;
+class QFrame;
+class QLabel;
+class QMenu;
+class QPushButton;
+class QTabWidget;
+class QToolBar;
+class QToolButton;
 
 namespace zarn {
 
 class ClienteApi;
+class JanelaConsumo;
+class JanelaSala;
+class TelaAdministracao;
+class TelaCadastros;
+class TelaComunicacao;
+class TelaMapa;
+class TelaPainel;
+class TelaServidor;
 
-// Provisório: a janela que hospeda as telas chega depois.
+// Ícone do "Todas as redes" e ponto de status dos itens do seletor de redes.
+QPixmap iconeTodasAsRedes();
+QPixmap pontoDeStatus(const QString& status);
+// Etiqueta colorida da legenda do mapa.
+QLabel* chipDaLegenda(const QString& texto, const QString& cor, QWidget* pai);
+
+// A caixa única de confirmação das ações destrutivas do mapa.
+bool confirmarExclusaoNoMapa(QWidget* pai, const QString& titulo, const QString& texto, const QString& rotuloBotao);
+
+// A janela principal: as telas em abas, a barra "Principal", a consulta do
+// estado a cada 5 s e o roteamento das respostas e pedidos entre as telas.
 class JanelaPrincipal : public QMainWindow {
     Q_OBJECT
 public:
     explicit JanelaPrincipal(ClienteApi* api, QWidget* parent = nullptr);
+    ~JanelaPrincipal() override;
+
+    // Direitos sobre o mapa.
+    bool podeDesenharNo(const No& no) const;
+    bool podeExcluirNo(const No& no) const;
+    QString motivoExcluirNo(const No& no) const;
+    bool podeMexerEnlace(const Enlace& enlace) const;
+
+    // Janelas avulsas.
+    void abrirFichaNaAba(const No& no, FichaDispositivo::Aba aba);
+    void abrirPlantaSala(int sala, const QString& nome);
+    void aoTrocarDeAba();
+    void alternarTelaCheia(bool ligar);
+    void abrirConfiguracao(const QString& titulo);
+
+    // Edições do mapa.
+    void criarNoEm(bool objeto, const QPointF& mundo);
+    void excluirNoDoMapa(const No& no);
+    void iniciarReligar(const Enlace& enlace, const QString& qual);
+    void abrirAparenciaMapa();
+    void copiarNo(const No& no);
+    void colarNo(const QPointF& mundo);
+    void enfileirarComando(const No& no, const QString& tipo);
+    void religarPeloMenu(const Enlace& enlace);
+    void abrirPropriedadesRede(const No& rede);
+    void acrescentarLigarAOutro(QMenu* menu, const No& no, bool desenha, bool poucosNos);
+
+    void aplicarTema();
+    void aplicarTemaPorNome(const QString& nome, bool salvarNaConta);
+    void atualizarResumo();
+
+    // Leitura para quem testa e para as telas vizinhas.
+    const Tema& tema() const { return m_tema; }
+    const Mapa& ultimoMapa() const { return m_mapa; }
+    QTabWidget* abas() const { return m_abas; }
+    TelaMapa* telaMapa() const { return m_telaMapa; }
+    QWidget* paginaMapa() const { return m_paginaMapa; }
+    TelaPainel* telaPainel() const { return m_painel; }
+    TelaCadastros* telaCadastros() const { return m_cadastros; }
+    TelaAdministracao* telaAdministracao() const { return m_administracao; }
+    QLabel* rotuloResumo() const { return m_resumo; }
+    QComboBox* comboRedes() const { return m_comboRedes; }
+    QToolBar* barraGlobal() const { return m_barraGlobal; }
+    bool emTelaCheia() const { return m_telaCheia; }
+    const QHash<int, FichaDispositivo*>& fichas() const { return m_fichasAbertas; }
+    const QHash<int, JanelaConsumo*>& consumos() const { return m_consumosAbertos; }
+    const QHash<int, JanelaSala*>& salas() const { return m_salasAbertas; }
+
+public slots:
+    void aoReceberMapa(const zarn::Mapa& mapa);
+    void aoReceberEstado(const QHash<QString, zarn::Estado>& porNo, const QHash<int, zarn::Enlace>& porEnlace);
+    void aoReceberInventario(const QList<zarn::DispositivoCadastro>& lista);
+    void conferirAvisoAtualizacao();
+    void aoFalhar(const QString& mensagem);
+    void abrirFicha(int codigo, const QString& nome);
+    void abrirConsumo(const zarn::Enlace& enlace);
+    void aoMoverNo(int codigo, bool ehObjeto, int x, int y);
+    void excluirSelecionados(const QStringList& chaves);
+    void concluirReligar(const zarn::No& novoDestino);
+    void menuDoNo(const zarn::No& no, QPoint onde);
+    void menuDoEnlace(const zarn::Enlace& enlace, QPoint onde);
+    void menuDoFundo(const QPointF& mundo, QPoint onde);
+    void menuDaSelecao(const zarn::No& noClicado, int quantidade, QPoint onde);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
+    void montarAbas();
+    void montarAbaDashboard();
+    void montarAbaMapa();
+    void montarAbasCadastros();
+    void montarTelaComunicacao();
+    void montarAbaConfiguracoes();
+    void montarAbaServidor();
+    void montarBarraGlobal();
+    QWidget* montarBarraDoMapa(QWidget* pai);
+    void conectarApi();
+    void tiqueDaConsulta();
+    void sairDoPrograma();
+    void sessaoExpirada();
+    void carregarTemaDaConta();
+    void verRedeNoMapa(int redeCodigo);
+    void mostrarStatus(const QString& texto, int ms);
+
+    // Aba do mapa.
+    void atualizarBarraParaVista();
+    void atualizarComboRedes(const Mapa& mapa);
+    void pintarStatusDoCombo();
+    void uniformizarBotoesDaBarra();
+    void aoTrocarRede();
+    void aoMudarModoEdicao(int modo);
+    void buscarConsumoHint(int enlaceCodigo);
+    void aoPedirLigacao(const No& a, const No& b);
+    void aoPedirExclusaoEnlace(const Enlace& enlace);
+    void aoAbrirNo(const No& no);
+    void aoAbrirEnlace(const Enlace& enlace);
+    void aoMudarSelecao(int quantidade);
+
+    // Ainda sem diálogo próprio: avisam na barra de status.
+    void abrirPropriedadesNo(const No& no);
+    void abrirPropriedadesEnlace(const Enlace& enlace);
+    void abrirModalLigar(const No& a, const No& b);
+    void abrirModalLigarRedes(const No& a, const No& b);
+    void excluirEnlaceDoMapa(const Enlace& enlace);
+
     ClienteApi* m_api;
+    Tema m_tema;
+    QTabWidget* m_abas = nullptr;
+    TelaPainel* m_painel = nullptr;
+    TelaCadastros* m_cadastros = nullptr;
+    TelaAdministracao* m_administracao = nullptr;
+    TelaServidor* m_servidor = nullptr;
+    TelaComunicacao* m_comunicacao = nullptr;
+    TelaMapa* m_telaMapa = nullptr;
+    QWidget* m_paginaMapa = nullptr;
+    QWidget* m_barraMapa = nullptr;
+    QPushButton* m_botaoConfiguracoes = nullptr;
+    QToolBar* m_barraGlobal = nullptr;
+    QToolButton* m_botaoTema = nullptr;
+    QActionGroup* m_grupoTemas = nullptr;
+    QComboBox* m_comboRedes = nullptr;
+    QAbstractButton* m_botaoTelaCheia = nullptr;
+    QAbstractButton* m_botaoMinimapa = nullptr;
+    QAbstractButton* m_botaoMover = nullptr;
+    QFrame* m_separadorModos = nullptr;
+    QAbstractButton* m_botaoDispositivo = nullptr;
+    QAbstractButton* m_botaoObjeto = nullptr;
+    QAbstractButton* m_botaoLigar = nullptr;
+    QAbstractButton* m_botaoExcluir = nullptr;
+    QLabel* m_resumo = nullptr;
+    QLabel* m_ajudaMapa = nullptr;
+    QTimer m_consulta;
+    int m_tiques = 0;
+    bool m_comboPreenchido = false;
+    bool m_mapaJaMostrado = false;
+    bool m_telaCheia = false;
+    Qt::WindowStates m_estadoAntesDaTelaCheia;
+    Mapa m_mapa;
+    QHash<QString, Estado> m_estado;
+    // Estado do religar (quem sai e o enlace em curso).
+    bool m_religando = false;
+    Enlace m_enlaceReligar;
+    QString m_qualReligar;
+    QString m_nomeQueSai;
+    QObject* m_guardaReligar = nullptr;
+    No m_noCopiado;
+    bool m_temCopia = false;
+    QHash<int, FichaDispositivo*> m_fichasAbertas;
+    QHash<int, JanelaConsumo*> m_consumosAbertos;
+    QHash<int, JanelaSala*> m_salasAbertas;
 };
 
 }

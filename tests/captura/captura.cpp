@@ -1,0 +1,85 @@
+// Ferramenta de conferência visual: entra no servidor indicado, abre a janela
+// principal (ou só o diálogo de entrada), espera e grava a janela num PNG.
+//   tavrin-captura --servidor http://127.0.0.1:8090 --usuario demo --senha demo
+//       --tema escuro --aba Mapa --rede 1 --espera 4000 --saida /tmp/janela.png
+#include <QApplication>
+#include <QCommandLineParser>
+#include <QComboBox>
+#include <QEventLoop>
+#include <QSettings>
+#include <QTabWidget>
+#include <QTimer>
+#include <cstdio>
+
+#include "janela/janelaprincipal.h"
+#include "nucleo/clienteapi.h"
+#include "nucleo/dialogologin.h"
+
+using namespace zarn;
+
+int main(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    QCoreApplication::setOrganizationName(QStringLiteral("Velmora"));
+    QCoreApplication::setApplicationName(QStringLiteral("CapturaTavrin"));
+    QCommandLineParser p;
+    p.addOptions({{"servidor", "endereço", "url", "http://127.0.0.1:8090"},
+                  {"usuario", "usuário", "u", "demo"},
+                  {"senha", "senha", "s", "demo"},
+                  {"tema", "tema", "t", "claro"},
+                  {"aba", "aba a mostrar", "aba", "Mapa"},
+                  {"rede", "código da rede no seletor", "r", ""},
+                  {"espera", "ms antes da captura", "ms", "4000"},
+                  {"login", "captura só o diálogo de entrada"},
+                  {"largura", "largura", "w", "1280"},
+                  {"altura", "altura", "h", "800"},
+                  {"saida", "arquivo PNG", "png", "/tmp/tavrin.png"}});
+    p.process(app);
+    QSettings().setValue(QStringLiteral("tema"), p.value("tema"));
+
+    if (p.isSet("login")) {
+        QSettings().setValue(QStringLiteral("servidor"), p.value("servidor"));
+        ClienteApi api;
+        DialogoLogin login(&api);
+        qApp->setStyleSheet(Tema::porNome(p.value("tema")).folhaDeEstilo());
+        login.show();
+        QEventLoop laco;
+        QTimer::singleShot(p.value("espera").toInt(), &laco, &QEventLoop::quit);
+        laco.exec();
+        return login.grab().save(p.value("saida")) ? 0 : 1;
+    }
+
+    ClienteApi api;
+    api.definirServidor(p.value("servidor"));
+    bool ok = false;
+    QEventLoop entrada;
+    QObject::connect(&api, &ClienteApi::entrou, &entrada, [&](bool certo, const QString& erro) {
+        ok = certo;
+        if (!certo)
+            std::fprintf(stderr, "falhou: %s\n", qPrintable(erro));
+        entrada.quit();
+    });
+    api.entrar(p.value("usuario"), p.value("senha"));
+    entrada.exec();
+    if (!ok)
+        return 1;
+
+    JanelaPrincipal janela(&api);
+    janela.resize(p.value("largura").toInt(), p.value("altura").toInt());
+    janela.show();
+    for (int i = 0; i < janela.abas()->count(); ++i) {
+        if (janela.abas()->tabText(i) == p.value("aba"))
+            janela.abas()->setCurrentIndex(i);
+    }
+    if (p.isSet("rede")) {
+        QTimer::singleShot(1500, &janela, [&] {
+            const int i = janela.comboRedes() ? janela.comboRedes()->findData(p.value("rede").toInt()) : -1;
+            if (i >= 0)
+                janela.comboRedes()->setCurrentIndex(i);
+        });
+    }
+    QEventLoop laco;
+    QTimer::singleShot(p.value("espera").toInt(), &laco, &QEventLoop::quit);
+    laco.exec();
+    return janela.grab().save(p.value("saida")) ? 0 : 1;
+}
