@@ -16,6 +16,7 @@
 #include "janela/janelaprincipal.h"
 #include "mapa/telamapa.h"
 #include "nucleo/clienteapi.h"
+#include "apoio/apoioteste.h"
 #include "servidor/servidorteste.h"
 
 using namespace zarn;
@@ -24,52 +25,10 @@ using zarn::teste::ServidorTeste;
 
 namespace {
 
-QJsonObject permissoes(const QStringList& pares)
-{
-    QHash<QString, QJsonArray> porModulo;
-    for (const QString& par : pares) {
-        const QStringList mp = par.split('/');
-        porModulo[mp.at(0)].append(mp.at(1));
-    }
-    QJsonObject o;
-    for (auto it = porModulo.cbegin(); it != porModulo.cend(); ++it)
-        o.insert(it.key(), it.value());
-    return o;
-}
-
 QJsonObject item(int codigo, const QString& nome, int rede, double x = 100, double y = 100)
 {
     return QJsonObject{{"codigo", codigo}, {"nome", nome}, {"rede", rede}, {"x", x}, {"y", y}};
 }
-
-// Responde caixas de mensagem à medida que aparecem, anotando título e texto.
-struct Respondedor : QObject {
-    QStringList titulos, textos;
-    QString botao;
-    QTimer timer;
-    explicit Respondedor(const QString& b) : botao(b)
-    {
-        timer.setInterval(20);
-        connect(&timer, &QTimer::timeout, this, [this] {
-            for (QWidget* w : QApplication::topLevelWidgets()) {
-                auto* caixa = qobject_cast<QMessageBox*>(w);
-                if (!caixa || !caixa->isVisible())
-                    continue;
-                titulos << caixa->windowTitle();
-                textos << caixa->text();
-                QAbstractButton* alvo = nullptr;
-                for (QAbstractButton* b : caixa->buttons())
-                    if (b->text().remove('&') == botao)
-                        alvo = b;
-                if (!alvo)
-                    alvo = caixa->buttons().value(0);
-                alvo->click();
-                return;
-            }
-        });
-        timer.start();
-    }
-};
 
 // Abre um menu de contexto, lê as entradas e fecha.
 struct LeitorDeMenu : QObject {
@@ -113,12 +72,9 @@ class TesteJanelaMapa : public QObject {
                                         {"nome", "Ana"},
                                         {"usuario", "op"},
                                         {"permissao", permissao},
-                                        {"permissoes", permissoes(perms)}});
+                                        {"permissoes", zarn::teste::permissoesJson(perms)}});
         auto api = std::make_unique<ClienteApi>();
-        api->definirServidor(srv->base());
-        QSignalSpy entrou(api.get(), &ClienteApi::entrou);
-        api->entrar("op", "s");
-        if (!entrou.wait(5000) || !entrou.first().at(0).toBool())
+        if (!zarn::teste::entrarNoServidor(*api, *srv, "op", "s"))
             return nullptr;
         return api;
     }
@@ -203,7 +159,7 @@ private slots:
         srv->roteirizar("GET", "/app/dispositivo_perda.php",
                         RespostaRoteirizada::json({{"ok", true}, {"perda", QJsonObject{{"metricas", 1200}, {"enlaces", 1}, {"consumo", 33}}}}));
         srv->roteirizar("POST", "/app/dispositivo_excluir.php", RespostaRoteirizada::json({{"ok", true}}));
-        Respondedor r("Excluir");
+        zarn::teste::RespondedorDeCaixas r("Excluir");
         No no;
         no.chave = "5";
         no.codigo = 5;
@@ -230,7 +186,7 @@ private slots:
             return q.json().value("codigo").toInt() == 104 ? RespostaRoteirizada::json({{"mensagem", "preso"}}, 409)
                                                             : RespostaRoteirizada::json({{"ok", true}});
         });
-        Respondedor r("Excluir todos");
+        zarn::teste::RespondedorDeCaixas r("Excluir todos");
         QStringList chaves;
         for (int i = 1; i <= 10; ++i)
             chaves << QStringLiteral("o:%1").arg(100 + i);

@@ -20,26 +20,15 @@
 #include "mapa/telamapa.h"
 #include "nucleo/clienteapi.h"
 #include "nucleo/dialogologin.h"
+#include "apoio/apoioteste.h"
 #include "servidor/servidorteste.h"
 
 using namespace zarn;
 using zarn::teste::RespostaRoteirizada;
 using zarn::teste::ServidorTeste;
+using zarn::teste::RespondedorDeCaixas;
 
 namespace {
-
-QJsonObject permissoes(const QStringList& pares)
-{
-    QHash<QString, QJsonArray> porModulo;
-    for (const QString& par : pares) {
-        const QStringList mp = par.split('/');
-        porModulo[mp.at(0)].append(mp.at(1));
-    }
-    QJsonObject o;
-    for (auto it = porModulo.cbegin(); it != porModulo.cend(); ++it)
-        o.insert(it.key(), it.value());
-    return o;
-}
 
 const QStringList TUDO = {"mapa/ver", "mapa/editar", "dispositivos/ver", "dispositivos/editar",
                           "dispositivos/criar", "dispositivos/excluir", "redes/ver", "redes/editar",
@@ -57,38 +46,6 @@ No no(const QString& chave, int codigo, bool objeto, int rede, const QString& no
     return n;
 }
 
-// Fecha a primeira caixa de mensagem que aparecer, clicando no botão de texto dado
-// (ou no primeiro), e anota título e texto.
-struct Fechador {
-    QString titulo, texto;
-    int vistas = 0;
-    void armar(const QString& botao = {})
-    {
-        auto* t = new QTimer;
-        t->setInterval(20);
-        QObject::connect(t, &QTimer::timeout, t, [this, t, botao] {
-            for (QWidget* w : QApplication::topLevelWidgets()) {
-                auto* caixa = qobject_cast<QMessageBox*>(w);
-                if (!caixa || !caixa->isVisible())
-                    continue;
-                titulo = caixa->windowTitle();
-                texto = caixa->text();
-                ++vistas;
-                QAbstractButton* alvo = caixa->buttons().value(0);
-                for (QAbstractButton* b : caixa->buttons()) {
-                    if (!botao.isEmpty() && b->text().remove('&') == botao)
-                        alvo = b;
-                }
-                alvo->click();
-                t->stop();
-                t->deleteLater();
-                return;
-            }
-        });
-        t->start();
-    }
-};
-
 }
 
 class TesteJanelaPrincipal : public QObject {
@@ -102,12 +59,9 @@ class TesteJanelaPrincipal : public QObject {
                                         {"nome", "Ana"},
                                         {"usuario", "op"},
                                         {"permissao", permissao},
-                                        {"permissoes", permissoes(perms)}});
+                                        {"permissoes", zarn::teste::permissoesJson(perms)}});
         auto api = std::make_unique<ClienteApi>();
-        api->definirServidor(srv->base());
-        QSignalSpy entrou(api.get(), &ClienteApi::entrou);
-        api->entrar("op", "s");
-        if (!entrou.wait(5000) || !entrou.first().at(0).toBool())
+        if (!zarn::teste::entrarNoServidor(*api, *srv, "op", "s"))
             return nullptr;
         srv->limparRequisicoes();
         return api;
@@ -387,12 +341,10 @@ private slots:
         auto* j = new JanelaPrincipal(api.get());
         j->setAttribute(Qt::WA_DeleteOnClose, false);
         j->show();
-        Fechador f;
-        f.armar();
+        RespondedorDeCaixas f;
         QTRY_VERIFY_WITH_TIMEOUT(!j->isVisible(), 10000);
-        QCOMPARE(f.titulo, QStringLiteral("Sessão"));
-        QCOMPARE(f.texto, QStringLiteral("A sessão expirou ou o acesso foi revogado. O programa vai fechar; abra de novo para entrar."));
-        QCOMPARE(f.vistas, 1);
+        QCOMPARE(f.titulos, QStringList{"Sessão"});
+        QCOMPARE(f.textos.first(), QStringLiteral("A sessão expirou ou o acesso foi revogado. O programa vai fechar; abra de novo para entrar."));
         QVERIFY(!QSettings().contains(DialogoLogin::CHAVE_LEMBRAR_TOKEN));
         QVERIFY(api->sessao().token.isEmpty());
         const int estados = srv->contar("GET", "/estado.php");
@@ -418,14 +370,13 @@ private slots:
             if (a->text() == "Sair")
                 sair = a;
         QVERIFY(sair);
-        Fechador f;
-        f.armar("Yes");
+        RespondedorDeCaixas f("Yes");
         QElapsedTimer relogio;
         relogio.start();
         QTimer::singleShot(0, sair, &QAction::trigger);
         QTRY_VERIFY_WITH_TIMEOUT(!j->isVisible(), 8000);
         QVERIFY(relogio.elapsed() < 7000);
-        QCOMPARE(f.titulo, QStringLiteral("Sair"));
+        QCOMPARE(f.titulos, QStringList{"Sair"});
         QVERIFY(api->sessao().token.isEmpty());
         delete j;
     }
@@ -475,12 +426,11 @@ private slots:
         srv->roteirizar("GET", "/app/atualizacoes.php", RespostaRoteirizada::bruto(resposta));
         auto api = entrar("ADMINISTRADOR", {"mapa/ver"});
         QVERIFY(api);
-        Fechador f;
-        f.armar();
+        RespondedorDeCaixas f;
         JanelaPrincipal j(api.get());
-        QTRY_COMPARE_WITH_TIMEOUT(f.vistas, 1, 5000);
-        QCOMPARE(f.titulo, QStringLiteral("Atualização disponível"));
-        QCOMPARE(f.texto, texto);
+        QTRY_COMPARE_WITH_TIMEOUT(f.titulos.size(), 1, 5000);
+        QCOMPARE(f.titulos.first(), QStringLiteral("Atualização disponível"));
+        QCOMPARE(f.textos.first(), texto);
     }
 
     void fichaUmaPorCodigo()

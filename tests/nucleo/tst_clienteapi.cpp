@@ -9,6 +9,7 @@
 #include <QtTest>
 
 #include "nucleo/clienteapi.h"
+#include "apoio/apoioteste.h"
 #include "servidor/servidorteste.h"
 
 using namespace zarn;
@@ -18,15 +19,6 @@ using zarn::teste::ServidorTeste;
 
 namespace {
 
-// Porta em que ninguém escuta: abre e fecha um servidor para tê-la livre.
-quint16 portaFechada()
-{
-    QTcpServer s;
-    s.listen(QHostAddress::LocalHost, 0);
-    const quint16 p = s.serverPort();
-    s.close();
-    return p;
-}
 
 QJsonObject usuarioDemo()
 {
@@ -70,11 +62,7 @@ class TesteClienteApi : public QObject {
 
     void entrarNoServidor(ClienteApi& api)
     {
-        api.definirServidor(srv->base());
-        QSignalSpy entrou(&api, &ClienteApi::entrou);
-        api.entrar(QStringLiteral("op"), QStringLiteral("segredo"));
-        QVERIFY(entrou.wait(5000));
-        QVERIFY(entrou.first().at(0).toBool());
+        QVERIFY(zarn::teste::entrarNoServidor(api, *srv, QStringLiteral("op"), QStringLiteral("segredo")));
     }
 
 private slots:
@@ -260,7 +248,7 @@ private slots:
     void conexaoRecusada()
     {
         ClienteApi api;
-        const QString base = QStringLiteral("http://127.0.0.1:%1").arg(portaFechada());
+        const QString base = QStringLiteral("http://127.0.0.1:%1").arg(zarn::teste::portaFechada());
         api.definirServidor(base);
         Registro r;
         r.ligar(api);
@@ -436,7 +424,7 @@ private slots:
     void baixarSemServidor()
     {
         ClienteApi api;
-        api.definirServidor(QStringLiteral("http://127.0.0.1:%1").arg(portaFechada()));
+        api.definirServidor(QStringLiteral("http://127.0.0.1:%1").arg(zarn::teste::portaFechada()));
         Registro r;
         r.ligar(api);
         bool chamou = false;

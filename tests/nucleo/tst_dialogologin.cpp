@@ -23,6 +23,7 @@
 #include "nucleo/clienteapi.h"
 #include "nucleo/cofresessao.h"
 #include "nucleo/dialogologin.h"
+#include "apoio/apoioteste.h"
 #include "servidor/servidorteste.h"
 
 using namespace zarn;
@@ -43,14 +44,6 @@ QJsonObject dadosAna()
                        {"permissoes", QJsonObject{{"mapa", QJsonArray{"ver"}}}}};
 }
 
-quint16 portaFechada()
-{
-    QTcpServer s;
-    s.listen(QHostAddress::LocalHost, 0);
-    const quint16 p = s.serverPort();
-    s.close();
-    return p;
-}
 
 // As tarefas do cofre rodam uma por vez, na ordem pedida: quando uma destas
 // volta, tudo o que o diálogo pediu antes ao cofre já terminou.
@@ -339,7 +332,7 @@ private slots:
         if (!cofre)
             QSKIP("sem cofre de senhas nesta sessão");
         // Restos de outra entrada: outro servidor com token e usuário lembrados.
-        const QString antigo = QStringLiteral("http://127.0.0.1:%1").arg(portaFechada());
+        const QString antigo = QStringLiteral("http://127.0.0.1:%1").arg(zarn::teste::portaFechada());
         guardar(antigo, false, "velho");
         QVERIFY(gravarCofre(antigo, "TOKEN-VELHO"));
         QVERIFY(gravarCofre(base(), "TOKEN-VELHO-2"));
@@ -565,7 +558,7 @@ private slots:
         t.d.show();
         quint16 porta = srv->porta();
         if (ip == QLatin1String("fechado")) {
-            porta = portaFechada();
+            porta = zarn::teste::portaFechada();
             mensagem = mensagem.arg(porta);
         }
         t.preencher(ip == QLatin1String("  ") ? ip : host(), usuario, senha, false);

@@ -6,6 +6,7 @@
 #include <functional>
 
 #include "nucleo/clienteapi.h"
+#include "apoio/apoioteste.h"
 #include "servidor/servidorteste.h"
 
 using namespace zarn;
@@ -83,11 +84,7 @@ class TesteOperacoes : public QObject {
 
     void entrar(ClienteApi& api)
     {
-        api.definirServidor(srv->base());
-        QSignalSpy entrou(&api, &ClienteApi::entrou);
-        api.entrar("op", "s");
-        QVERIFY(entrou.wait(5000));
-        QVERIFY(entrou.first().at(0).toBool());
+        QVERIFY(zarn::teste::entrarNoServidor(api, *srv, "op", "s"));
         srv->limparRequisicoes();
     }
 

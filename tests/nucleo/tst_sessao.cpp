@@ -5,6 +5,7 @@
 #include <QtTest>
 
 #include "nucleo/clienteapi.h"
+#include "apoio/apoioteste.h"
 #include "servidor/servidorteste.h"
 
 using namespace zarn;
@@ -22,14 +23,6 @@ QJsonObject usuarioJson(int codigo, const QString& login, const QJsonObject& per
                        {"permissoes", permissoes}};
 }
 
-quint16 portaFechada()
-{
-    QTcpServer s;
-    s.listen(QHostAddress::LocalHost, 0);
-    const quint16 p = s.serverPort();
-    s.close();
-    return p;
-}
 
 }
 
@@ -153,7 +146,7 @@ private slots:
     void entrarSemServidor()
     {
         ClienteApi api;
-        const QString base = QStringLiteral("http://127.0.0.1:%1").arg(portaFechada());
+        const QString base = QStringLiteral("http://127.0.0.1:%1").arg(zarn::teste::portaFechada());
         api.definirServidor(base);
         QSignalSpy entrou(&api, &ClienteApi::entrou);
         api.entrar("ana", "s1");
