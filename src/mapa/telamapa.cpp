@@ -248,11 +248,13 @@ void TelaMapa::invalidarMembros()
 {
     m_indice.membrosValidos = false;
     m_indice.gradeValida = false;
+    ++m_versaoNos;
 }
 
 void TelaMapa::invalidarGrade()
 {
     m_indice.gradeValida = false;
+    ++m_versaoNos;
 }
 
 const TelaMapa::IndiceEspacial& TelaMapa::membros() const
@@ -403,6 +405,7 @@ void TelaMapa::candidatos(const QRectF& r, std::vector<int>& nos, std::vector<in
 void TelaMapa::definirTema(const Tema& tema)
 {
     m_tema = tema;
+    ++m_versaoNos;
     m_hint->definirTema(tema);
     if (m_minimapa)
         m_minimapa->definirTema(tema);
@@ -579,6 +582,7 @@ void TelaMapa::definirPrefs(const PrefsMapa& prefs)
 void TelaMapa::aplicarEstado(const QHash<QString, Estado>& porNo, const QHash<int, Enlace>& porEnlace)
 {
     m_estados = porNo;
+    ++m_versaoNos;
     atualizarCoresRaiz();
     for (Enlace& e : m_mapa.enlaces) {
         const auto it = porEnlace.constFind(e.codigo);
@@ -833,52 +837,131 @@ QString TelaMapa::elidido(const QFont& fonte, const QString& texto, double largu
     return r;
 }
 
+quint64 TelaMapa::chaveDoNo(const No& no) const
+{
+    const auto it = m_estados.constFind(no.chave);
+    const QString metricas = it == m_estados.constEnd() ? QString() : textoMetricas(&*it);
+    size_t h = qHashMulti(m_chaveFonte, no.x, no.y, no.larg, no.alt, no.nome, no.tipo, no.endereco, no.forma);
+    h = qHashMulti(h, no.imagem, no.imagem_pos, no.imagem_escala, no.so_imagem, no.exibir_nome, no.ehRede,
+                   no.ehObjeto, no.glifo);
+    return qHashMulti(h, corDoNo(no).rgba(), no.cor.rgba(), m_tema.semEstado.rgba(), metricas);
+}
+
+void TelaMapa::desenharPronto(QPainter& p, Pronto& pronto, quint64 conteudo, const QRectF& mundo,
+                              const std::function<void(QPainter&)>& desenho)
+{
+    const QTransform t = p.worldTransform();
+    double d = p.device() ? p.device()->devicePixelRatioF() : 1.0;
+    if (!(d > 0))
+        d = 1;
+    const QRectF logico = t.mapRect(mundo);
+    const QRectF disp(logico.topLeft() * d, logico.size() * d);
+    const QPoint origem(static_cast<int>(std::floor(disp.left())) - 2,
+                        static_cast<int>(std::floor(disp.top())) - 2);
+    const QSize tamanho(static_cast<int>(std::ceil(disp.right())) + 2 - origem.x(),
+                        static_cast<int>(std::ceil(disp.bottom())) + 2 - origem.y());
+    // Grande demais para guardar (muito perto): pinta direto.
+    if (tamanho.width() <= 0 || tamanho.height() <= 0 || tamanho.width() > 4096 || tamanho.height() > 4096) {
+        desenho(p);
+        return;
+    }
+    const double fx = t.dx() * d - std::floor(t.dx() * d);
+    const double fy = t.dy() * d - std::floor(t.dy() * d);
+    const quint64 chave = qHashMulti(conteudo, t.m11(), t.m22(), fx, fy, d, mundo.x(), mundo.y(), tamanho);
+    if (pronto.chave != chave || pronto.imagem.isNull()) {
+        QImage img(tamanho, QImage::Format_ARGB32_Premultiplied);
+        img.fill(Qt::transparent);
+        QPainter q(&img);
+        q.setRenderHints(p.renderHints());
+        q.setFont(p.font());
+        q.translate(-origem.x(), -origem.y());
+        q.scale(d, d);
+        q.setWorldTransform(t, true);
+        desenho(q);
+        q.end();
+        img.setDevicePixelRatio(d);
+        pronto.imagem = img;
+        pronto.chave = chave;
+    }
+    p.save();
+    p.resetTransform();
+    p.drawImage(QPointF(origem) / d, pronto.imagem);
+    p.restore();
+}
+
+void TelaMapa::desenharFundo(QPainter& p)
+{
+    // Fundo, grade e limite só mudam com a vista: ficam prontos numa imagem.
+    const QRectF e = extensaoDoMapa();
+    const QColor fundo = corDoFundo(m_prefs, m_tema);
+    const quint64 conteudo = qHashMulti(fundo.rgba(), m_prefs.grade, m_tema.grade.rgba(), e.x(), e.y(),
+                                        e.width(), e.height(), m_escala, m_deslocamento.x(), m_deslocamento.y());
+    const QRectF tela(0, 0, width(), height());
+    const QTransform antes = p.worldTransform();
+    p.save();
+    p.resetTransform();
+    desenharPronto(p, m_fundoPronto, conteudo, tela, [&](QPainter& q) {
+        q.fillRect(tela, fundo);
+        q.save();
+        q.setTransform(antes, true);
+        if (m_prefs.grade)
+            desenharGrade(q);
+        desenharLimiteDoMapa(q);
+        q.restore();
+    });
+    p.restore();
+}
+
 void TelaMapa::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing, true);
     p.setRenderHint(QPainter::TextAntialiasing, true);
-    p.fillRect(rect(), corDoFundo(m_prefs, m_tema));
+    m_chaveFonte = qHash(p.font().key());
 
     p.save();
     p.translate(m_deslocamento);
     p.scale(m_escala, m_escala);
-    if (m_prefs.grade)
-        desenharGrade(p);
-    desenharLimiteDoMapa(p);
+    desenharFundo(p);
 
     const Mapa& m = mapaDaVista();
-    const IndiceEspacial& ix = membros();
     const QRectF visivel = retanguloVisivel();
     std::vector<int> nos;
     std::vector<int> enlaces;
-    const bool recortar = width() > 0 && height() > 0 && m_escala > 0;
-    if (recortar)
-        candidatos(visivel.adjusted(-FOLGA_ENLACE, -FOLGA_ENLACE, FOLGA_ENLACE, FOLGA_ENLACE), nos,
-                   enlaces);
+    if (width() > 0 && height() > 0 && m_escala > 0)
+        candidatos(visivel.adjusted(-FOLGA_ENLACE, -FOLGA_ENLACE, FOLGA_ENLACE, FOLGA_ENLACE), nos, enlaces);
     const IndiceEspacial& g = m_indice;
-    auto desenharEnlaceK = [&](int k) {
+    for (int k : enlaces) {
         const EnlaceDaVista& e = g.enlaces[static_cast<size_t>(k)];
         const No& a = m.nos.at(e.a);
         const No& b = m.nos.at(e.b);
-        const QPointF ca = centroNo(a);
-        const QPointF cb = centroNo(b);
-        const QRectF r = retanguloDoEnlace(ca, cb).adjusted(-FOLGA_ENLACE, -FOLGA_ENLACE,
-                                                           FOLGA_ENLACE, FOLGA_ENLACE);
-        if (!r.intersects(visivel))
-            return;
-        desenharEnlace(p, m.enlaces.at(e.i), a, b);
-    };
-    if (recortar) {
-        for (int k : enlaces)
-            desenharEnlaceK(k);
+        const QRectF r = retanguloDoEnlace(centroNo(a), centroNo(b))
+                             .adjusted(-FOLGA_ENLACE, -FOLGA_ENLACE, FOLGA_ENLACE, FOLGA_ENLACE);
+        if (r.intersects(visivel))
+            desenharEnlace(p, m.enlaces.at(e.i), a, b);
+    }
+    if (m_nosProntos.size() > 4 * m.nos.size() + 1000)
+        m_nosProntos.clear();
+    const QTransform mundo = p.worldTransform();
+    const QRectF tela(0, 0, width(), height());
+    auto camada = [&](QPainter& q) {
+        q.setTransform(mundo, true);
         for (int i : nos) {
             const No& no = m.nos.at(i);
-            if (caixaNo(no).adjusted(-FOLGA_NO, -FOLGA_NO, FOLGA_NO, FOLGA_NO).intersects(visivel))
-                desenharNo(p, no);
+            const QRectF caixa = caixaNo(no);
+            if (!caixa.adjusted(-FOLGA_NO, -FOLGA_NO, FOLGA_NO, FOLGA_NO).intersects(visivel))
+                continue;
+            desenharPronto(q, m_nosProntos[no.chave], chaveDoNo(no), caixa,
+                           [this, &no](QPainter& r) { desenharNo(r, no); });
         }
-    }
-    (void)ix;
+    };
+    p.save();
+    p.resetTransform();
+    desenharPronto(p, m_camadaNos,
+                   qHashMulti(m_versaoNos, m_chaveFonte, m_redeAtual, m_escala, m_deslocamento.x(),
+                              m_deslocamento.y()),
+                   tela, camada);
+    p.restore();
 
     if (!m_selecao.isEmpty()) {
         QPen caneta(m_tema.destaque, 2 / m_escala);
@@ -1011,7 +1094,11 @@ void TelaMapa::desenharEnlace(QPainter& p, const Enlace& enlace, const No& na, c
 
     if (!mon)
         return;
-    const QPointF meio = (a + b) / 2;
+    desenharRotuloEnlace(p, enlace, (a + b) / 2);
+}
+
+void TelaMapa::desenharRotuloEnlace(QPainter& p, const Enlace& enlace, const QPointF& meio)
+{
     QString t1;
     QString t2;
     if (enlace.entrada_bps >= 0 || enlace.saida_bps >= 0) {
@@ -1021,19 +1108,25 @@ void TelaMapa::desenharEnlace(QPainter& p, const Enlace& enlace, const No& na, c
         t1 = tr("aguardando");
         t2 = tr("consumo…");
     }
-    p.save();
     const QFont f = fonteCom(p.font(), 11, 600);
-    p.setFont(f);
     const QFontMetricsF fm(f);
     const double w = std::max(fm.horizontalAdvance(t1), fm.horizontalAdvance(t2)) + 16;
     const QRectF caixa(meio.x() - w / 2, meio.y() - 17, w, 34);
-    p.setPen(Qt::NoPen);
-    p.setBrush(QColor(15, 23, 42, 217));
-    p.drawRoundedRect(caixa, 7, 7);
-    p.setPen(QColor(226, 232, 240));
-    p.drawText(QRectF(caixa.x(), meio.y() - 15, w, 16), Qt::AlignCenter, t1);
-    p.drawText(QRectF(caixa.x(), meio.y() - 1, w, 16), Qt::AlignCenter, t2);
-    p.restore();
+    auto desenho = [&](QPainter& q) {
+        q.save();
+        q.setFont(f);
+        q.setPen(Qt::NoPen);
+        q.setBrush(QColor(15, 23, 42, 217));
+        q.drawRoundedRect(caixa, 7, 7);
+        q.setPen(QColor(226, 232, 240));
+        q.drawText(QRectF(caixa.x(), meio.y() - 15, w, 16), Qt::AlignCenter, t1);
+        q.drawText(QRectF(caixa.x(), meio.y() - 1, w, 16), Qt::AlignCenter, t2);
+        q.restore();
+    };
+    if (m_rotulosProntos.size() > 20000)
+        m_rotulosProntos.clear();
+    desenharPronto(p, m_rotulosProntos[enlace.codigo], qHashMulti(m_chaveFonte, t1, t2, meio.x(), meio.y()),
+                   caixa, desenho);
 }
 
 void TelaMapa::desenharNo(QPainter& p, const No& no)

@@ -2,6 +2,7 @@
 #include <QCursor>
 #include <QElapsedTimer>
 #include <QHash>
+#include <QImage>
 #include <QJsonObject>
 #include <QList>
 #include <QPainterPath>
@@ -14,6 +15,7 @@
 #include <QTimer>
 #include <QWidget>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -285,6 +287,19 @@ private:
     void desenharTextosCartaoV(QPainter& p, const No& no, double k, double x, double largura,
                                double topo, double altura);
 
+    // Um pedaço do quadro já pintado em pixels do dispositivo: serve enquanto
+    // a chave (conteúdo, escala e fase subpixel) não muda. O resultado é o
+    // mesmo de pintar direto; só não se refaz o que não mudou.
+    struct Pronto {
+        quint64 chave = 0;
+        QImage imagem;
+    };
+    void desenharPronto(QPainter& p, Pronto& pronto, quint64 conteudo, const QRectF& mundo,
+                        const std::function<void(QPainter&)>& desenho);
+    void desenharFundo(QPainter& p);
+    void desenharRotuloEnlace(QPainter& p, const Enlace& enlace, const QPointF& meio);
+    quint64 chaveDoNo(const No& no) const;
+
     void montarHintNo(const No& no, const QPointF& pontoNaTela);
     void montarHintEnlace(const Enlace& enlace, const QPointF& pontoNaTela);
 
@@ -358,6 +373,14 @@ private:
     int m_empurradosRede = -2;
     mutable IndiceEspacial m_indice;
     mutable QHash<ChaveElisao, QString> m_cacheElisao;
+    QHash<QString, Pronto> m_nosProntos;
+    QHash<int, Pronto> m_rotulosProntos;
+    Pronto m_fundoPronto;
+    // Todos os nós da vista numa camada só (ficam acima de todos os enlaces,
+    // então a ordem do quadro não muda); a versão sobe a cada mudança.
+    Pronto m_camadaNos;
+    quint64 m_versaoNos = 0;
+    quint64 m_chaveFonte = 0;
 };
 
 }

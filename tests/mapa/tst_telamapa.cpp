@@ -399,6 +399,16 @@ void TstTelaMapa::semDadoPintadoComoOffline()
         QCOMPARE(img.pixelColor(110, 140).rgb(), tema.enlaceOffline.rgb());
         // Sem estado e sem cor própria: cinza de sem estado.
         QCOMPARE(img.pixelColor(110, 290).rgb(), tema.semEstado.rgb());
+        // O quadro seguinte acompanha o estado novo e o nó movido (nada velho
+        // das imagens guardadas).
+        tela.aplicarEstado({{"1", Estado{"online", -1, -1, -1, -1}}}, {});
+        tela.definirSelecao({"2"});
+        tela.podeEditarMapa = true;
+        tela.moverSelecao(0, 100);
+        const QImage depois = tela.grab().toImage();
+        QCOMPARE(depois.pixelColor(110, 140).rgb(), QColor("#00ff00").rgb());
+        QCOMPARE(depois.pixelColor(110, 390).rgb(), tema.semEstado.rgb());
+        QVERIFY(depois.pixelColor(110, 290).rgb() != tema.semEstado.rgb());
     }
 }
 

@@ -1,0 +1,321 @@
+// Benchmarks do mapa: leitura da resposta, estado ao vivo, quadros e hover,
+// cada um com o seu piso de comparação; o resumo no fim imprime as razões.
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QImage>
+#include <QJsonDocument>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QRandomGenerator>
+
+#include <cstdio>
+#include <map>
+#include <string>
+
+#include "geradorsitio.h"
+#include "mapa/geometriamapa.h"
+#include "mapa/telamapa.h"
+#include "nucleo/clienteapi.h"
+#include "nucleo/leitores.h"
+
+using namespace zarn;
+
+namespace {
+
+struct Sitio {
+    QByteArray respostaMapa;
+    QByteArray respostaEstado;
+    Mapa mapa;
+    QHash<QString, Estado> porNo;
+    QHash<int, Enlace> porEnlace;
+    TelaMapa* tela = nullptr;
+    QPointF centro;
+};
+
+Sitio* g_sitio = nullptr;
+
+constexpr QSize TAMANHO(1920, 1080);
+
+void prepararSitio()
+{
+    auto* s = new Sitio;
+    bench::ParametrosSitio p;
+    s->respostaMapa = bench::gerarRespostaMapa(p);
+    s->respostaEstado = bench::gerarRespostaEstado(p);
+    Catalogos c;
+    PrefsMapa prefs;
+    lerRespostaMapa(ClienteApi::lerCorpo(s->respostaMapa), s->mapa, c, prefs);
+    lerRespostaEstado(ClienteApi::lerCorpo(s->respostaEstado), s->porNo, s->porEnlace);
+    s->tela = new TelaMapa;
+    s->tela->resize(TAMANHO);
+    s->tela->definirTema(Tema::escuroPadrao());
+    s->tela->definirMapa(s->mapa);
+    s->tela->definirVista(1);
+    s->tela->aplicarEstado(s->porNo, s->porEnlace);
+    PrefsMapa animado;
+    animado.animacao = true;
+    s->tela->definirPrefs(animado);
+    const QRectF ext = s->tela->extensaoDaVista();
+    s->centro = ext.center();
+    g_sitio = s;
+}
+
+// ------------------------------------------------------------ leitura
+
+void BM_LerRespostaMapa(benchmark::State& st)
+{
+    for (auto _ : st) {
+        Mapa m;
+        Catalogos c;
+        PrefsMapa p;
+        lerRespostaMapa(ClienteApi::lerCorpo(g_sitio->respostaMapa), m, c, p);
+        benchmark::DoNotOptimize(m.nos.size());
+    }
+    st.SetBytesProcessed(st.iterations() * g_sitio->respostaMapa.size());
+}
+BENCHMARK(BM_LerRespostaMapa)->Unit(benchmark::kMillisecond);
+
+void BM_ParsePuroMapa(benchmark::State& st)
+{
+    for (auto _ : st) {
+        const QJsonDocument d = QJsonDocument::fromJson(g_sitio->respostaMapa);
+        benchmark::DoNotOptimize(d.isObject());
+    }
+    st.SetBytesProcessed(st.iterations() * g_sitio->respostaMapa.size());
+}
+BENCHMARK(BM_ParsePuroMapa)->Unit(benchmark::kMillisecond);
+
+// ------------------------------------------------------------ estado ao vivo
+
+void BM_AplicarEstado(benchmark::State& st)
+{
+    for (auto _ : st) {
+        QHash<QString, Estado> porNo;
+        QHash<int, Enlace> porEnlace;
+        lerRespostaEstado(ClienteApi::lerCorpo(g_sitio->respostaEstado), porNo, porEnlace);
+        g_sitio->tela->aplicarEstado(porNo, porEnlace);
+    }
+}
+BENCHMARK(BM_AplicarEstado)->Unit(benchmark::kMillisecond);
+
+void BM_AplicarEstadoSoTela(benchmark::State& st)
+{
+    for (auto _ : st)
+        g_sitio->tela->aplicarEstado(g_sitio->porNo, g_sitio->porEnlace);
+}
+BENCHMARK(BM_AplicarEstadoSoTela)->Unit(benchmark::kMillisecond);
+
+// ------------------------------------------------------------ quadros
+
+QImage& imagem()
+{
+    static QImage img(TAMANHO, QImage::Format_ARGB32_Premultiplied);
+    return img;
+}
+
+void pintarQuadro(benchmark::State& st, double escala, bool animado = true)
+{
+    TelaMapa* t = g_sitio->tela;
+    PrefsMapa prefs;
+    prefs.animacao = animado;
+    t->definirPrefs(prefs);
+    t->aplicarCentro(g_sitio->centro, escala);
+    QImage& img = imagem();
+    // Um quadro antes, fora da medida: caches de ícones e textos já quentes,
+    // como na animação de verdade.
+    t->render(&img, QPoint(), QRegion(), QWidget::DrawWindowBackground);
+    for (auto _ : st) {
+        t->render(&img, QPoint(), QRegion(), QWidget::DrawWindowBackground);
+        benchmark::ClobberMemory();
+    }
+    PrefsMapa animadas;
+    animadas.animacao = true;
+    t->definirPrefs(animadas);
+}
+
+// Elementos da vista que tocam o retângulo visível (os que o quadro pinta).
+struct Visiveis {
+    QList<QRectF> caixas;
+    QList<QLineF> linhas;
+};
+
+Visiveis visiveis(double escala)
+{
+    const QRectF vis(g_sitio->centro - QPointF(TAMANHO.width(), TAMANHO.height()) / (2 * escala),
+                     QSizeF(TAMANHO) / escala);
+    Visiveis v;
+    const Mapa& m = g_sitio->tela->mapa();
+    for (const No& n : m.nos)
+        if (caixaNo(n).intersects(vis))
+            v.caixas << caixaNo(n);
+    for (const Enlace& e : m.enlaces) {
+        const No* a = m.no(e.origem);
+        const No* b = m.no(e.destino);
+        if (!a || !b)
+            continue;
+        const QLineF l(centroNo(*a), centroNo(*b));
+        const QRectF r = QRectF(l.p1(), l.p2()).normalized().adjusted(-1, -1, 1, 1);
+        if (r.intersects(vis))
+            v.linhas << l;
+    }
+    return v;
+}
+
+// O piso: o mesmo pintor, a mesma transformação, retângulos e linhas puros.
+void pintarPiso(benchmark::State& st, double escala)
+{
+    const Visiveis v = visiveis(escala);
+    QImage& img = imagem();
+    const QPointF desl = QPointF(TAMANHO.width(), TAMANHO.height()) / 2 - escala * g_sitio->centro;
+    for (auto _ : st) {
+        QPainter p(&img);
+        p.setRenderHint(QPainter::Antialiasing, true);
+        p.setRenderHint(QPainter::TextAntialiasing, true);
+        p.fillRect(img.rect(), QColor(15, 23, 42));
+        p.translate(desl);
+        p.scale(escala, escala);
+        p.setPen(QPen(QColor(148, 163, 184), 2.5));
+        for (const QLineF& l : v.linhas)
+            p.drawLine(l);
+        p.setPen(Qt::NoPen);
+        p.setBrush(QColor(22, 163, 74));
+        for (const QRectF& r : v.caixas)
+            p.drawRect(r);
+        p.end();
+        benchmark::ClobberMemory();
+    }
+    st.counters["nos"] = v.caixas.size();
+    st.counters["enlaces"] = v.linhas.size();
+}
+
+void BM_QuadroAfastado(benchmark::State& st)
+{
+    pintarQuadro(st, 0.2);
+}
+BENCHMARK(BM_QuadroAfastado)->Unit(benchmark::kMillisecond);
+
+void BM_PisoAfastado(benchmark::State& st)
+{
+    pintarPiso(st, 0.2);
+}
+BENCHMARK(BM_PisoAfastado)->Unit(benchmark::kMillisecond);
+
+void BM_QuadroAproximado(benchmark::State& st)
+{
+    pintarQuadro(st, 1.0);
+}
+BENCHMARK(BM_QuadroAproximado)->Unit(benchmark::kMillisecond);
+
+void BM_PisoAproximado(benchmark::State& st)
+{
+    pintarPiso(st, 1.0);
+}
+BENCHMARK(BM_PisoAproximado)->Unit(benchmark::kMillisecond);
+
+// Os mesmos quadros com a animação desligada: mostram quanto do custo vem das
+// decorações animadas dos enlaces.
+void BM_QuadroAfastadoParado(benchmark::State& st)
+{
+    pintarQuadro(st, 0.2, false);
+}
+BENCHMARK(BM_QuadroAfastadoParado)->Unit(benchmark::kMillisecond);
+
+void BM_QuadroAproximadoParado(benchmark::State& st)
+{
+    pintarQuadro(st, 1.0, false);
+}
+BENCHMARK(BM_QuadroAproximadoParado)->Unit(benchmark::kMillisecond);
+
+// ------------------------------------------------------------ hover
+
+QList<QPointF> pontosDeHover()
+{
+    QList<QPointF> pts;
+    QRandomGenerator r(7);
+    for (int i = 0; i < 256; ++i)
+        pts << QPointF(r.bounded(TAMANHO.width()), r.bounded(TAMANHO.height()));
+    return pts;
+}
+
+void BM_HoverComIndice(benchmark::State& st)
+{
+    TelaMapa* t = g_sitio->tela;
+    t->aplicarCentro(g_sitio->centro, 1.0);
+    const QList<QPointF> pts = pontosDeHover();
+    int i = 0;
+    for (auto _ : st) {
+        const QPointF p = pts.at(i++ & 255);
+        QMouseEvent e(QEvent::MouseMove, p, p, Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(t, &e);
+    }
+}
+BENCHMARK(BM_HoverComIndice)->Unit(benchmark::kMicrosecond);
+
+// A varredura linear das funções de geometria, para comparar.
+void BM_HoverVarredura(benchmark::State& st)
+{
+    TelaMapa* t = g_sitio->tela;
+    t->aplicarCentro(g_sitio->centro, 1.0);
+    const QList<QPointF> pts = pontosDeHover();
+    const FiltroNo filtro = [](const No& n) { return n.rede == 1; };
+    int i = 0;
+    for (auto _ : st) {
+        const QPointF mundo = (pts.at(i++ & 255) - t->deslocamento()) / t->escala();
+        const No* n = noEm(t->mapa(), mundo, filtro);
+        const Enlace* e = n ? nullptr : enlaceEm(t->mapa(), mundo, t->escala(), false, filtro);
+        benchmark::DoNotOptimize(n);
+        benchmark::DoNotOptimize(e);
+    }
+}
+BENCHMARK(BM_HoverVarredura)->Unit(benchmark::kMicrosecond);
+
+// Guarda o tempo por iteração de cada benchmark para o resumo.
+class Coletor : public benchmark::ConsoleReporter {
+public:
+    std::map<std::string, double> tempos;
+    void ReportRuns(const std::vector<Run>& runs) override
+    {
+        for (const Run& r : runs)
+            if (r.run_type == Run::RT_Iteration && !r.error_occurred)
+                tempos[r.benchmark_name()] = r.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(r.time_unit);
+        ConsoleReporter::ReportRuns(runs);
+    }
+};
+
+void razao(const Coletor& c, const char* texto, const char* a, const char* b, double alvo)
+{
+    const auto ia = c.tempos.find(a);
+    const auto ib = c.tempos.find(b);
+    if (ia == c.tempos.end() || ib == c.tempos.end() || ib->second <= 0)
+        return;
+    const double r = ia->second / ib->second;
+    if (alvo > 0)
+        std::printf("  %-44s %7.2fx  (alvo <= %.0fx: %s)\n", texto, r, alvo, r <= alvo ? "ok" : "ACIMA");
+    else
+        std::printf("  %-44s %7.3fx\n", texto, r);
+}
+
+}
+
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    prepararSitio();
+    benchmark::Initialize(&argc, argv);
+    Coletor coletor;
+    benchmark::RunSpecifiedBenchmarks(&coletor);
+    std::printf("\nRazões (5000 nós, 8000 enlaces, quadro 1920x1080 com animação):\n");
+    razao(coletor, "leitura do mapa / parse puro", "BM_LerRespostaMapa", "BM_ParsePuroMapa", 2);
+    razao(coletor, "quadro afastado / piso (todos)", "BM_QuadroAfastado", "BM_PisoAfastado", 3);
+    razao(coletor, "quadro aproximado / piso (visíveis)", "BM_QuadroAproximado", "BM_PisoAproximado", 2);
+    razao(coletor, "afastado sem animação / piso", "BM_QuadroAfastadoParado", "BM_PisoAfastado", 0);
+    razao(coletor, "aproximado sem animação / piso", "BM_QuadroAproximadoParado", "BM_PisoAproximado", 0);
+    razao(coletor, "hover com índice / varredura linear", "BM_HoverComIndice", "BM_HoverVarredura", 0);
+    benchmark::Shutdown();
+    delete g_sitio->tela;
+    delete g_sitio;
+    return 0;
+}
