@@ -20,13 +20,6 @@ namespace zarn {
 
 namespace {
 
-QLabel* rotulo(const QString& texto, QWidget* pai)
-{
-    auto* l = new QLabel(texto, pai);
-    l->setTextFormat(Qt::PlainText);
-    return l;
-}
-
 // Índice numérico vai em dígitos decimais, sem expoente.
 QString textoDoIndice(const QJsonValue& indice)
 {
@@ -89,7 +82,7 @@ void DialogoAparenciaEnlace::montar()
     coluna->setContentsMargins(16, 14, 16, 14);
     coluna->setSpacing(6);
 
-    coluna->addWidget(rotulo(tr("Tipo (define o traço)"), this));
+    coluna->addWidget(rotuloTexto(tr("Tipo (define o traço)"), this));
     comboTipo = new QComboBox(this);
     for (const auto& [rotuloTipo, valor] : cat.tipos_enlace)
         comboTipo->addItem(rotuloTipo, valor);
@@ -102,7 +95,7 @@ void DialogoAparenciaEnlace::montar()
     connect(comboTipo, &QComboBox::currentIndexChanged, this, &DialogoAparenciaEnlace::emitirPrevia);
     coluna->addWidget(comboTipo);
 
-    coluna->addWidget(rotulo(tr("Cor (Auto = pelo status)"), this));
+    coluna->addWidget(rotuloTexto(tr("Cor (Auto = pelo status)"), this));
     corEscolhida = textoDaCor(enlace.cor);
     QStringList cores = cat.cores_mapa;
     cores.prepend(QString());
@@ -128,7 +121,7 @@ void DialogoAparenciaEnlace::montar()
         candidatos.append({destino->codigo, destino->nome});
 
     if (!candidatos.isEmpty()) {
-        coluna->addWidget(rotulo(tr("Monitorar consumo de interface"), this));
+        coluna->addWidget(rotuloTexto(tr("Monitorar consumo de interface"), this));
         if (candidatos.size() == 2) {
             comboDispositivo = new QComboBox(this);
             for (const auto& [codigo, nome] : candidatos)
@@ -144,7 +137,7 @@ void DialogoAparenciaEnlace::montar()
         }
         comboInterface = new QComboBox(this);
         coluna->addWidget(comboInterface);
-        rotuloInterface = rotulo(QString(), this);
+        rotuloInterface = rotuloTexto(QString(), this);
         rotuloInterface->setWordWrap(true);
         rotuloInterface->setObjectName(QStringLiteral("suave"));
         rotuloInterface->hide();
@@ -152,7 +145,7 @@ void DialogoAparenciaEnlace::montar()
     }
 
     if (podeEditar) {
-        coluna->addWidget(rotulo(tr("Religar (trocar uma ponta)"), this));
+        coluna->addWidget(rotuloTexto(tr("Religar (trocar uma ponta)"), this));
         const QList<QPair<QString, const No*>> pontas{{QStringLiteral("origem"), origem},
                                                       {QStringLiteral("destino"), destino}};
         for (const auto& [ponta, n] : pontas) {
@@ -160,7 +153,7 @@ void DialogoAparenciaEnlace::montar()
             // A ponta dona da placa monitorada não sai daqui.
             if (enlace.monitorar && enlace.if_dispositivo > 0 && n && !n->ehObjeto
                 && n->codigo == enlace.if_dispositivo) {
-                auto* nota = rotulo(tr("📈 “%1” fica: a placa monitorada (%2) é dele. Para trocá-lo, mude antes a "
+                auto* nota = rotuloTexto(tr("📈 “%1” fica: a placa monitorada (%2) é dele. Para trocá-lo, mude antes a "
                                        "interface monitorada acima.")
                                         .arg(nome, enlace.if_nome.isEmpty() ? tr("interface") : enlace.if_nome),
                                     this);
@@ -179,7 +172,7 @@ void DialogoAparenciaEnlace::montar()
             });
             coluna->addWidget(b);
         }
-        auto* depois = rotulo(tr("Depois é só clicar, no mapa, no equipamento que entra no lugar. O histórico de "
+        auto* depois = rotuloTexto(tr("Depois é só clicar, no mapa, no equipamento que entra no lugar. O histórico de "
                                  "consumo é preservado."),
                               this);
         depois->setWordWrap(true);
@@ -187,21 +180,10 @@ void DialogoAparenciaEnlace::montar()
         coluna->addWidget(depois);
     }
 
-    rotuloErro = rotulo(QString(), this);
-    rotuloErro->setWordWrap(true);
-    rotuloErro->hide();
+    rotuloErro = rotuloDeErro(this);
     coluna->addWidget(rotuloErro);
-
-    auto* botoes = new QHBoxLayout();
-    botoes->addStretch();
-    auto* cancelar = new QPushButton(tr("Cancelar"), this);
-    connect(cancelar, &QPushButton::clicked, this, &DialogoAparenciaEnlace::reject);
-    botoes->addWidget(cancelar);
-    botaoSalvar = new QPushButton(tr("Salvar"), this);
-    botaoSalvar->setDefault(true);
+    botaoSalvar = linhaCancelarSalvar(this, coluna);
     connect(botaoSalvar, &QPushButton::clicked, this, &DialogoAparenciaEnlace::confirmar);
-    botoes->addWidget(botaoSalvar);
-    coluna->addLayout(botoes);
     if (!podeEditar && !temProprio) {
         botaoSalvar->setEnabled(false);
         botaoSalvar->setToolTip(tr("Alterar o enlace é alterar o mapa — seu perfil só visualiza."));
@@ -298,12 +280,8 @@ Enlace DialogoAparenciaEnlace::comoFicaria() const
 void DialogoAparenciaEnlace::confirmar()
 {
     botaoSalvar->setEnabled(false);
-    rotuloErro->setStyleSheet(QString());
-    rotuloErro->setText(tr("Salvando…"));
-    rotuloErro->show();
-    // Só a resposta da última tentativa age sobre o diálogo.
-    delete contextoSalvar;
-    contextoSalvar = new QObject(this);
+    exibirAndamento(rotuloErro, tr("Salvando…"));
+    renovarContexto(contextoSalvar, this);
 
     QJsonObject corpo{{QStringLiteral("codigo"), enlace.codigo},
                       {QStringLiteral("tipo"), comboTipo->currentData().toString()},
@@ -322,9 +300,7 @@ void DialogoAparenciaEnlace::confirmar()
         accept();
     };
     retorno.erro = [this](const QString& erro) {
-        rotuloErro->setStyleSheet(QStringLiteral("color: %1; font-weight: 600;").arg(tema.erro.name()));
-        rotuloErro->setText(erro);
-        rotuloErro->show();
+        exibirErro(rotuloErro, erro, tema);
         botaoSalvar->setEnabled(true);
     };
     api->salvarAparenciaEnlace(corpo, retorno);

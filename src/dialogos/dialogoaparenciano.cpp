@@ -62,13 +62,6 @@ QString legendaDoIcone(const QString& rotulo)
     return linhas.join(QLatin1Char('\n'));
 }
 
-QLabel* rotulo(const QString& texto, QWidget* pai)
-{
-    auto* l = new QLabel(texto, pai);
-    l->setTextFormat(Qt::PlainText);
-    return l;
-}
-
 void preencherCombo(QComboBox* combo, const Catalogos::Opcoes& opcoes, const QString& vazio, const QString& atual)
 {
     for (const auto& [rotuloItem, valor] : opcoes)
@@ -182,7 +175,7 @@ void DialogoAparenciaNo::montar()
     coluna->setContentsMargins(16, 14, 16, 14);
     coluna->setSpacing(6);
 
-    auto* tipo = rotulo(no.ehObjeto ? tr("Objeto estático") : no.tipo, this);
+    auto* tipo = rotuloTexto(no.ehObjeto ? tr("Objeto estático") : no.tipo, this);
     tipo->setObjectName(QStringLiteral("suave"));
     coluna->addWidget(tipo);
 
@@ -203,21 +196,10 @@ void DialogoAparenciaNo::montar()
     if (comboPosicao)
         connect(comboPosicao, &QComboBox::currentIndexChanged, this, &DialogoAparenciaNo::emitirPrevia);
 
-    rotuloErro = rotulo(QString(), this);
-    rotuloErro->setWordWrap(true);
-    rotuloErro->hide();
+    rotuloErro = rotuloDeErro(this);
     coluna->addWidget(rotuloErro);
-
-    auto* botoes = new QHBoxLayout();
-    botoes->addStretch();
-    auto* cancelar = new QPushButton(tr("Cancelar"), this);
-    connect(cancelar, &QPushButton::clicked, this, &DialogoAparenciaNo::reject);
-    botoes->addWidget(cancelar);
-    botaoSalvar = new QPushButton(tr("Salvar"), this);
-    botaoSalvar->setDefault(true);
+    botaoSalvar = linhaCancelarSalvar(this, coluna);
     connect(botaoSalvar, &QPushButton::clicked, this, &DialogoAparenciaNo::confirmar);
-    botoes->addWidget(botaoSalvar);
-    coluna->addLayout(botoes);
 }
 
 QWidget* DialogoAparenciaNo::montarAbaAparencia()
@@ -229,7 +211,7 @@ QWidget* DialogoAparenciaNo::montarAbaAparencia()
     const Catalogos& cat = api->catalogos();
 
     if (no.ehObjeto) {
-        v->addWidget(rotulo(tr("Nome"), pagina));
+        v->addWidget(rotuloTexto(tr("Nome"), pagina));
         campoNome = new QLineEdit(no.nome, pagina);
         campoNome->setMaxLength(80);
         campoNome->setPlaceholderText(tr("Ex.: Rack 1, Datacenter, Poste 12"));
@@ -237,7 +219,7 @@ QWidget* DialogoAparenciaNo::montarAbaAparencia()
         checkExibirNome = new QCheckBox(tr(" Exibir nome no mapa"), pagina);
         checkExibirNome->setChecked(no.exibir_nome);
         v->addWidget(checkExibirNome);
-        v->addWidget(rotulo(tr("Forma"), pagina));
+        v->addWidget(rotuloTexto(tr("Forma"), pagina));
         comboForma = new QComboBox(pagina);
         preencherCombo(comboForma, cat.formas_objeto, tr("(as formas ainda não chegaram)"), no.forma);
         formaInicial = comboForma->currentIndex();
@@ -251,11 +233,11 @@ QWidget* DialogoAparenciaNo::montarAbaAparencia()
     const double fracao = formaBase == QLatin1String("CARTAO") ? (largBase - 110) / 320.0 : (largBase - 24) / 576.0;
     const int inicial = std::clamp(arredondar(fracao * 100), 0, 100);
 
-    v->addWidget(rotulo(tr("Tamanho"), pagina));
+    v->addWidget(rotuloTexto(tr("Tamanho"), pagina));
     barraTamanho = new QSlider(Qt::Horizontal, pagina);
     barraTamanho->setRange(0, 100);
     barraTamanho->setValue(inicial);
-    rotuloTamanho = rotulo(QString::number(inicial), pagina);
+    rotuloTamanho = rotuloTexto(QString::number(inicial), pagina);
     rotuloTamanho->setObjectName(QStringLiteral("valorBarra"));
     rotuloTamanho->setMinimumWidth(34);
     rotuloTamanho->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
@@ -266,7 +248,7 @@ QWidget* DialogoAparenciaNo::montarAbaAparencia()
     });
     v->addLayout(linhaDeBarra(pagina, barraTamanho, rotuloTamanho));
 
-    v->addWidget(rotulo(no.ehObjeto ? tr("Cor") : tr("Cor (Auto = pelo status)"), pagina));
+    v->addWidget(rotuloTexto(no.ehObjeto ? tr("Cor") : tr("Cor (Auto = pelo status)"), pagina));
     corEscolhida = textoDaCor(no.cor);
     if (corEscolhida.isEmpty() && no.ehObjeto)
         corEscolhida = cat.cores_mapa.isEmpty() ? QStringLiteral("#1d4ed8") : cat.cores_mapa.first();
@@ -292,7 +274,7 @@ QWidget* DialogoAparenciaNo::montarAbaImagens()
     v->setSpacing(8);
     const Catalogos& cat = api->catalogos();
 
-    auto* explica = rotulo(tr("Escolha um ícone para %1 (ou Nenhuma).")
+    auto* explica = rotuloTexto(tr("Escolha um ícone para %1 (ou Nenhuma).")
                                .arg(no.ehObjeto ? tr("o objeto") : tr("o dispositivo")),
                            pagina);
     explica->setWordWrap(true);
@@ -349,18 +331,18 @@ QWidget* DialogoAparenciaNo::montarAbaImagens()
     checkSoImagem->setChecked(no.so_imagem);
     v->addWidget(checkSoImagem);
 
-    v->addWidget(rotulo(tr("Posição da imagem"), pagina));
+    v->addWidget(rotuloTexto(tr("Posição da imagem"), pagina));
     comboPosicao = new QComboBox(pagina);
     preencherCombo(comboPosicao, cat.posicoes_imagem, tr("(as posições ainda não chegaram)"), no.imagem_pos);
     v->addWidget(comboPosicao);
 
-    v->addWidget(rotulo(tr("Tamanho da imagem"), pagina));
+    v->addWidget(rotuloTexto(tr("Tamanho da imagem"), pagina));
     barraEscala = new QSlider(Qt::Horizontal, pagina);
     barraEscala->setRange(20, 200);
     barraEscala->setSingleStep(5);
     barraEscala->setPageStep(10);
     barraEscala->setValue(std::clamp(no.imagem_escala, 20, 200));
-    rotuloEscala = rotulo(QStringLiteral("%1%").arg(barraEscala->value()), pagina);
+    rotuloEscala = rotuloTexto(QStringLiteral("%1%").arg(barraEscala->value()), pagina);
     rotuloEscala->setObjectName(QStringLiteral("valorBarra"));
     rotuloEscala->setMinimumWidth(46);
     rotuloEscala->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
@@ -431,16 +413,11 @@ void DialogoAparenciaNo::confirmar()
 {
     botaoSalvar->setEnabled(false);
     rotuloErro->hide();
-    // Só a resposta da última tentativa age sobre o diálogo.
-    delete contextoSalvar;
-    contextoSalvar = new QObject(this);
+    renovarContexto(contextoSalvar, this);
 
-    const QString estiloErro = QStringLiteral("color: %1; font-weight: 600;").arg(tema.erro.name());
     const QString nome = campoNome ? campoNome->text().trimmed() : QString();
     if (no.ehObjeto && nome.isEmpty()) {
-        rotuloErro->setStyleSheet(estiloErro);
-        rotuloErro->setText(tr("Informe o nome do objeto."));
-        rotuloErro->show();
+        exibirErro(rotuloErro, tr("Informe o nome do objeto."), tema);
         botaoSalvar->setEnabled(true);
         if (campoNome)
             campoNome->setFocus();
@@ -465,10 +442,8 @@ void DialogoAparenciaNo::confirmar()
         emit gravou();
         accept();
     };
-    retorno.erro = [this, estiloErro](const QString& erro) {
-        rotuloErro->setStyleSheet(estiloErro);
-        rotuloErro->setText(erro);
-        rotuloErro->show();
+    retorno.erro = [this](const QString& erro) {
+        exibirErro(rotuloErro, erro, tema);
         botaoSalvar->setEnabled(true);
     };
 

@@ -23,13 +23,6 @@ namespace zarn {
 
 namespace {
 
-QLabel* rotulo(const QString& texto, QWidget* pai)
-{
-    auto* l = new QLabel(texto, pai);
-    l->setTextFormat(Qt::PlainText);
-    return l;
-}
-
 // A altura da rede segue a largura (100/160).
 QSize tamanhoDaEscala(int v)
 {
@@ -72,22 +65,22 @@ void DialogoAparenciaRede::montar()
     coluna->setContentsMargins(16, 14, 16, 14);
     coluna->setSpacing(8);
 
-    auto* tipo = rotulo(tr("Rede"), this);
+    auto* tipo = rotuloTexto(tr("Rede"), this);
     tipo->setObjectName(QStringLiteral("suave"));
     coluna->addWidget(tipo);
 
-    coluna->addWidget(rotulo(tr("Nome"), this));
+    coluna->addWidget(rotuloTexto(tr("Nome"), this));
     campoNome = new QLineEdit(rede.nome, this);
     campoNome->setMaxLength(80);
     coluna->addWidget(campoNome);
 
     const int inicial =
         rede.larg > 0 ? std::clamp(arredondar((rede.larg - 120) / 320.0 * 100), 0, 100) : arredondar(12.5);
-    coluna->addWidget(rotulo(tr("Tamanho"), this));
+    coluna->addWidget(rotuloTexto(tr("Tamanho"), this));
     barraTamanho = new QSlider(Qt::Horizontal, this);
     barraTamanho->setRange(0, 100);
     barraTamanho->setValue(inicial);
-    rotuloTamanho = rotulo(QString::number(inicial), this);
+    rotuloTamanho = rotuloTexto(QString::number(inicial), this);
     rotuloTamanho->setObjectName(QStringLiteral("valorBarra"));
     rotuloTamanho->setMinimumWidth(34);
     rotuloTamanho->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
@@ -98,7 +91,7 @@ void DialogoAparenciaRede::montar()
     });
     coluna->addLayout(linhaDeBarra(this, barraTamanho, rotuloTamanho));
 
-    coluna->addWidget(rotulo(tr("Cor (Auto = pelo status)"), this));
+    coluna->addWidget(rotuloTexto(tr("Cor (Auto = pelo status)"), this));
     corEscolhida = textoDaCor(rede.cor);
     QStringList cores = cat.cores_mapa;
     cores.prepend(QString());
@@ -110,7 +103,7 @@ void DialogoAparenciaRede::montar()
                                    }));
     marcarBotoesDeCor(botoesCor, corEscolhida);
 
-    coluna->addWidget(rotulo(tr("Imagem de fundo"), this));
+    coluna->addWidget(rotuloTexto(tr("Imagem de fundo"), this));
     glifoEscolhido = rede.glifo.isEmpty() ? QStringLiteral("HUB") : rede.glifo;
     auto* grade = new QWidget(this);
     auto* g = new QGridLayout(grade);
@@ -142,26 +135,15 @@ void DialogoAparenciaRede::montar()
     coluna->addWidget(grade);
     sincronizarGlifo();
     if (cat.glifos_rede.isEmpty()) {
-        auto* falta = rotulo(tr("(as imagens de fundo ainda não chegaram do servidor)"), this);
+        auto* falta = rotuloTexto(tr("(as imagens de fundo ainda não chegaram do servidor)"), this);
         falta->setObjectName(QStringLiteral("suave"));
         coluna->addWidget(falta);
     }
 
-    rotuloErro = rotulo(QString(), this);
-    rotuloErro->setWordWrap(true);
-    rotuloErro->hide();
+    rotuloErro = rotuloDeErro(this);
     coluna->addWidget(rotuloErro);
-
-    auto* botoes = new QHBoxLayout();
-    botoes->addStretch();
-    auto* cancelar = new QPushButton(tr("Cancelar"), this);
-    connect(cancelar, &QPushButton::clicked, this, &DialogoAparenciaRede::reject);
-    botoes->addWidget(cancelar);
-    botaoSalvar = new QPushButton(tr("Salvar"), this);
-    botaoSalvar->setDefault(true);
+    botaoSalvar = linhaCancelarSalvar(this, coluna);
     connect(botaoSalvar, &QPushButton::clicked, this, &DialogoAparenciaRede::confirmar);
-    botoes->addWidget(botaoSalvar);
-    coluna->addLayout(botoes);
 
     connect(campoNome, &QLineEdit::textChanged, this, &DialogoAparenciaRede::emitirPrevia);
 }
@@ -199,21 +181,14 @@ No DialogoAparenciaRede::comoFicaria() const
 
 void DialogoAparenciaRede::confirmar()
 {
-    const QString estiloErro = QStringLiteral("color: %1; font-weight: 600;").arg(tema.erro.name());
     const QString nome = campoNome->text().trimmed();
     if (nome.isEmpty()) {
-        rotuloErro->setStyleSheet(estiloErro);
-        rotuloErro->setText(tr("Informe o nome da rede."));
-        rotuloErro->show();
+        exibirErro(rotuloErro, tr("Informe o nome da rede."), tema);
         return;
     }
     botaoSalvar->setEnabled(false);
-    rotuloErro->setStyleSheet(QString());
-    rotuloErro->setText(tr("Salvando…"));
-    rotuloErro->show();
-    // Só a resposta da última tentativa age sobre o diálogo.
-    delete contextoSalvar;
-    contextoSalvar = new QObject(this);
+    exibirAndamento(rotuloErro, tr("Salvando…"));
+    renovarContexto(contextoSalvar, this);
 
     const QSize t = tamanhoEmVigor();
     const QJsonObject corpo{{QStringLiteral("codigo"), rede.codigo},    {QStringLiteral("nome"), nome},
@@ -226,10 +201,8 @@ void DialogoAparenciaRede::confirmar()
             accept();
         },
         tr("salvar as propriedades da rede"), contextoSalvar,
-        [this, estiloErro](const QString& erro) {
-            rotuloErro->setStyleSheet(estiloErro);
-            rotuloErro->setText(erro);
-            rotuloErro->show();
+        [this](const QString& erro) {
+            exibirErro(rotuloErro, erro, tema);
             botaoSalvar->setEnabled(true);
         });
 }

@@ -16,11 +16,6 @@ namespace zarn {
 
 namespace {
 
-QString estiloErro(const Tema& tema)
-{
-    return QStringLiteral("color: %1; font-weight: 600;").arg(tema.erro.name());
-}
-
 // Painel dos passos que pedem dados: entra entre a explicação e o status.
 QWidget* novoPainel(QWidget* pai, QVBoxLayout** layout)
 {
@@ -57,9 +52,8 @@ void DialogoComando::montar(const QString& titulo, const QString& explicacao)
     rotulo->setWordWrap(true);
     coluna->addWidget(rotulo);
 
-    status = new QLabel(tr("enfileirando…"), this);
     // O status e o erro trazem textos do servidor: nunca como HTML.
-    status->setTextFormat(Qt::PlainText);
+    status = rotuloTexto(tr("enfileirando…"), this);
     coluna->addWidget(status);
 
     saida = new QPlainTextEdit(this);
@@ -289,7 +283,7 @@ void DialogoComando::aoReceberStatus(const QJsonObject& r, int geracaoPedido, in
 
 void DialogoComando::mostrarErroNoStatus(const QString& texto)
 {
-    status->setStyleSheet(estiloErro(tema));
+    status->setStyleSheet(estiloDeErro(tema));
     status->setText(texto);
 }
 

@@ -61,8 +61,7 @@ void DialogoEnlace::montar()
     coluna->setContentsMargins(16, 14, 16, 14);
     coluna->setSpacing(10);
 
-    auto* pontas = new QLabel(tr("%1  →  %2").arg(origem.nome, destino.nome), this);
-    pontas->setTextFormat(Qt::PlainText);
+    auto* pontas = rotuloTexto(tr("%1  →  %2").arg(origem.nome, destino.nome), this);
     pontas->setWordWrap(true);
     pontas->setObjectName(QStringLiteral("suave"));
     coluna->addWidget(pontas);
@@ -86,8 +85,7 @@ void DialogoEnlace::montar()
         form->addRow(tr("Monitorar interface de %1").arg(origem.nome), comboInterface);
     }
 
-    dica = new QLabel(this);
-    dica->setTextFormat(Qt::PlainText);
+    dica = rotuloTexto(QString(), this);
     dica->setWordWrap(true);
     if (!origem.ehObjeto) {
         dicaCarregando = tr("As interfaces de %1 ainda estão chegando — salvar agora liga sem monitorar o "
@@ -98,16 +96,8 @@ void DialogoEnlace::montar()
     dica->setVisible(!origem.ehObjeto);
     coluna->addWidget(dica);
 
-    auto* botoes = new QHBoxLayout();
-    botoes->addStretch();
-    auto* cancelar = new QPushButton(tr("Cancelar"), this);
-    connect(cancelar, &QPushButton::clicked, this, &QDialog::reject);
-    botoes->addWidget(cancelar);
-    botaoSalvar = new QPushButton(tr("Salvar"), this);
-    botaoSalvar->setDefault(true);
+    botaoSalvar = linhaCancelarSalvar(this, coluna);
     connect(botaoSalvar, &QPushButton::clicked, this, &DialogoEnlace::confirmar);
-    botoes->addWidget(botaoSalvar);
-    coluna->addLayout(botoes);
 }
 
 void DialogoEnlace::carregarInterfaces()
@@ -159,13 +149,8 @@ void DialogoEnlace::preencherInterfaces(const QJsonObject& r)
 void DialogoEnlace::confirmar()
 {
     botaoSalvar->setEnabled(false);
-    dica->setStyleSheet(QString());
-    dica->setText(tr("Ligando…"));
-    dica->setVisible(true);
-
-    // Só a resposta da última tentativa age sobre o diálogo.
-    delete contextoSalvar;
-    contextoSalvar = new QObject(this);
+    exibirAndamento(dica, tr("Ligando…"));
+    renovarContexto(contextoSalvar, this);
 
     QJsonObject corpo{{QStringLiteral("origem"), origem.codigo},
                       {QStringLiteral("origem_tipo"), tipoDoNo(origem)},
@@ -188,9 +173,7 @@ void DialogoEnlace::confirmar()
         accept();
     };
     retorno.erro = [this](const QString& erro) {
-        dica->setStyleSheet(QStringLiteral("color: %1; font-weight: 600;").arg(tema.erro.name()));
-        dica->setText(erro);
-        dica->setVisible(true);
+        exibirErro(dica, erro, tema);
         botaoSalvar->setEnabled(true);
     };
     api->salvarEnlace(corpo, retorno);

@@ -15,6 +15,7 @@
 #include <cmath>
 #include <utility>
 
+#include "dialogos/estilodialogo.h"
 #include "nucleo/clienteapi.h"
 
 namespace zarn {
@@ -153,10 +154,7 @@ void DialogoGraficosAnimacoes::montar()
     coluna->addWidget(rotuloSuave(
         tr("Aparência e animações do mapa — salvas no sistema (valem para todos os usuários)."), this));
 
-    rotuloErro = new QLabel(this);
-    rotuloErro->setTextFormat(Qt::PlainText);
-    rotuloErro->setWordWrap(true);
-    rotuloErro->hide();
+    rotuloErro = rotuloDeErro(this);
 
     // Fundo.
     coluna->addWidget(new QLabel(tr("Fundo"), this));
@@ -413,9 +411,7 @@ void DialogoGraficosAnimacoes::gravar(const QJsonObject& corpo, std::function<vo
 
 void DialogoGraficosAnimacoes::mostrarErro(const QString& texto)
 {
-    rotuloErro->setStyleSheet(QStringLiteral("color: %1; font-weight: 600;").arg(tema.erro.name()));
-    rotuloErro->setText(texto);
-    rotuloErro->setVisible(true);
+    exibirErro(rotuloErro, texto, tema);
 }
 
 void DialogoGraficosAnimacoes::limparErro()

@@ -1,5 +1,11 @@
 #include "dialogos/estilodialogo.h"
 
+#include <QDialog>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
 #include "nucleo/tema.h"
 
 namespace zarn {
@@ -12,6 +18,60 @@ QString folhaDeEstiloDialogo(const Tema& tema)
                "QPushButton { background: %3; color: %2; border: 1px solid %4;  border-radius: 6px; padding: 5px 12px; }"
                "QCheckBox { color: %2; }")
         .arg(tema.fundo.name(), tema.texto.name(), tema.cartao.name(), tema.borda.name());
+}
+
+QLabel* rotuloTexto(const QString& texto, QWidget* pai)
+{
+    auto* l = new QLabel(texto, pai);
+    l->setTextFormat(Qt::PlainText);
+    return l;
+}
+
+QString estiloDeErro(const Tema& tema)
+{
+    return QStringLiteral("color: %1; font-weight: 600;").arg(tema.erro.name());
+}
+
+void exibirErro(QLabel* rotulo, const QString& texto, const Tema& tema)
+{
+    rotulo->setStyleSheet(estiloDeErro(tema));
+    rotulo->setText(texto);
+    rotulo->show();
+}
+
+void exibirAndamento(QLabel* rotulo, const QString& texto)
+{
+    rotulo->setStyleSheet(QString());
+    rotulo->setText(texto);
+    rotulo->show();
+}
+
+QLabel* rotuloDeErro(QWidget* pai)
+{
+    auto* l = rotuloTexto(QString(), pai);
+    l->setWordWrap(true);
+    l->hide();
+    return l;
+}
+
+QPushButton* linhaCancelarSalvar(QDialog* dialogo, QVBoxLayout* coluna)
+{
+    auto* botoes = new QHBoxLayout();
+    botoes->addStretch();
+    auto* cancelar = new QPushButton(QDialog::tr("Cancelar"), dialogo);
+    QObject::connect(cancelar, &QPushButton::clicked, dialogo, &QDialog::reject);
+    botoes->addWidget(cancelar);
+    auto* salvar = new QPushButton(QDialog::tr("Salvar"), dialogo);
+    salvar->setDefault(true);
+    botoes->addWidget(salvar);
+    coluna->addLayout(botoes);
+    return salvar;
+}
+
+void renovarContexto(QObject*& contexto, QObject* dono)
+{
+    delete contexto;
+    contexto = new QObject(dono);
 }
 
 }

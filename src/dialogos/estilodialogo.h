@@ -1,11 +1,40 @@
 #pragma once
 #include <QString>
 
+class QDialog;
+class QLabel;
+class QObject;
+class QPushButton;
+class QVBoxLayout;
+class QWidget;
+
 namespace zarn {
 
 struct Tema;
 
 // Folha de estilo comum aos diálogos abertos pelo mapa (comando, enlace, aparência).
 QString folhaDeEstiloDialogo(const Tema& tema);
+
+// Rótulo só de texto: nomes e mensagens do servidor nunca viram HTML.
+QLabel* rotuloTexto(const QString& texto, QWidget* pai);
+
+// Estilo das mensagens de erro dos diálogos.
+QString estiloDeErro(const Tema& tema);
+
+// Erro no rótulo, com o estilo de erro, e o rótulo à vista.
+void exibirErro(QLabel* rotulo, const QString& texto, const Tema& tema);
+
+// Andamento ("Salvando…") no rótulo, sem o estilo de erro, e o rótulo à vista.
+void exibirAndamento(QLabel* rotulo, const QString& texto);
+
+// Linha de erro vazia, com quebra de linha, escondida até haver erro.
+QLabel* rotuloDeErro(QWidget* pai);
+
+// Pé dos diálogos que gravam, no fim da coluna: "Cancelar" rejeita e
+// "Salvar" é o botão padrão, devolvido para quem chama ligá-lo.
+QPushButton* linhaCancelarSalvar(QDialog* dialogo, QVBoxLayout* coluna);
+
+// Cada gravação troca o contexto: só a resposta da última tentativa age sobre o diálogo.
+void renovarContexto(QObject*& contexto, QObject* dono);
 
 }
