@@ -912,7 +912,7 @@ void TelaMapa::desenharFundo(QPainter& p)
     p.restore();
 }
 
-void TelaMapa::paintEvent(QPaintEvent*)
+void TelaMapa::paintEvent(QPaintEvent* evento)
 {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing, true);
@@ -926,10 +926,15 @@ void TelaMapa::paintEvent(QPaintEvent*)
 
     const Mapa& m = mapaDaVista();
     const QRectF visivel = retanguloVisivel();
+    const bool temArea = width() > 0 && height() > 0 && m_escala > 0;
+    // Os enlaces são pintados ao vivo só onde a tela pediu (o hint que se
+    // move, por exemplo, só suja um pedaço).
+    const QRectF sujo = QRectF(paraMundo(evento->rect().topLeft()), QSizeF(evento->rect().size()) / m_escala)
+                            .intersected(visivel);
     std::vector<int> nos;
     std::vector<int> enlaces;
-    if (width() > 0 && height() > 0 && m_escala > 0)
-        candidatos(visivel.adjusted(-FOLGA_ENLACE, -FOLGA_ENLACE, FOLGA_ENLACE, FOLGA_ENLACE), nos, enlaces);
+    if (temArea)
+        candidatos(sujo.adjusted(-FOLGA_ENLACE, -FOLGA_ENLACE, FOLGA_ENLACE, FOLGA_ENLACE), nos, enlaces);
     const IndiceEspacial& g = m_indice;
     for (int k : enlaces) {
         const EnlaceDaVista& e = g.enlaces[static_cast<size_t>(k)];
@@ -937,16 +942,22 @@ void TelaMapa::paintEvent(QPaintEvent*)
         const No& b = m.nos.at(e.b);
         const QRectF r = retanguloDoEnlace(centroNo(a), centroNo(b))
                              .adjusted(-FOLGA_ENLACE, -FOLGA_ENLACE, FOLGA_ENLACE, FOLGA_ENLACE);
-        if (r.intersects(visivel))
+        if (r.intersects(sujo))
             desenharEnlace(p, m.enlaces.at(e.i), a, b);
     }
     if (m_nosProntos.size() > 4 * m.nos.size() + 1000)
         m_nosProntos.clear();
     const QTransform mundo = p.worldTransform();
     const QRectF tela(0, 0, width(), height());
+    // A camada de nós é sempre inteira: fica guardada para os quadros seguintes.
     auto camada = [&](QPainter& q) {
         q.setTransform(mundo, true);
-        for (int i : nos) {
+        if (!temArea)
+            return;
+        std::vector<int> todos;
+        std::vector<int> nenhum;
+        candidatos(visivel.adjusted(-FOLGA_NO, -FOLGA_NO, FOLGA_NO, FOLGA_NO), todos, nenhum);
+        for (int i : todos) {
             const No& no = m.nos.at(i);
             const QRectF caixa = caixaNo(no);
             if (!caixa.adjusted(-FOLGA_NO, -FOLGA_NO, FOLGA_NO, FOLGA_NO).intersects(visivel))
