@@ -459,7 +459,13 @@ void ClienteApi::buscarMapa()
 
 void ClienteApi::buscarEstado()
 {
-    requisitar(QStringLiteral("GET"), QStringLiteral("/estado.php"), {}, [this](const QJsonObject& r) {
+    const quint64 numero = ++m_estadoPedido;
+    requisitar(QStringLiteral("GET"), QStringLiteral("/estado.php"), {}, [this, numero](const QJsonObject& r) {
+        // A consulta não espera a anterior: uma resposta lenta que chega
+        // depois de uma mais nova pintaria um estado que já passou.
+        if (numero < m_estadoAplicado)
+            return;
+        m_estadoAplicado = numero;
         QHash<QString, Estado> porNo;
         QHash<int, Enlace> porEnlace;
         lerRespostaEstado(r, porNo, porEnlace);

@@ -124,6 +124,10 @@ private:
     Sessao m_sessao;
     Catalogos m_catalogos;
     PrefsMapa m_prefsMapa;
+    // Pedidos de estado numerados: uma resposta mais velha que a última
+    // aplicada chega atrasada e não vale mais.
+    quint64 m_estadoPedido = 0;
+    quint64 m_estadoAplicado = 0;
 };
 
 }

@@ -246,6 +246,8 @@ void ServidorTeste::tratar(RequisicaoGravada req, QTcpSocket* socket)
     } else {
         r = embutida(req);
     }
+    if (m_alterador)
+        m_alterador(req, r);
     const bool fechar = req.cabecalho("connection").toLower() == "close";
     agendar(socket, r, fechar);
 }
@@ -282,13 +284,35 @@ RespostaRoteirizada ServidorTeste::embutida(const RequisicaoGravada& req)
 
 void ServidorTeste::agendar(QTcpSocket* socket, const RespostaRoteirizada& r, bool fecharDepois)
 {
+    // Em voo até a resposta sair ou a conexão cair, o que vier antes: uma
+    // resposta atrasada cujo cliente desistiu não conta mais.
+    struct Voo {
+        bool aberto = true;
+        QMetaObject::Connection queda;
+        QMetaObject::Connection fim;
+    };
+    auto voo = std::make_shared<Voo>();
+    m_maxEmVoo = qMax(m_maxEmVoo, ++m_emVoo);
+    auto concluir = [this, voo] {
+        if (!voo->aberto)
+            return;
+        voo->aberto = false;
+        --m_emVoo;
+        // Desfaz o ciclo voo -> conexão -> função -> voo.
+        disconnect(voo->queda);
+        disconnect(voo->fim);
+    };
+    voo->queda = connect(socket, &QAbstractSocket::disconnected, this, concluir);
+    voo->fim = connect(socket, &QObject::destroyed, this, concluir);
+
     if (r.modo == RespostaRoteirizada::NuncaResponder)
         return; // a conexão fica aberta e calada
 
     // Sempre fora da pilha do módulo HTTP: fechar o socket ali dentro
     // destruiria o pedido que ele ainda está usando.
     QPointer<QTcpSocket> alvo(socket);
-    QTimer::singleShot(qMax(0, r.atrasoMs), this, [alvo, r, fecharDepois] {
+    QTimer::singleShot(qMax(0, r.atrasoMs), this, [alvo, r, fecharDepois, concluir] {
+        concluir();
         if (!alvo || alvo->state() != QAbstractSocket::ConnectedState)
             return;
         switch (r.modo) {

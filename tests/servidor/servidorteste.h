@@ -67,6 +67,16 @@ public:
     // Login dono do token, vazio quando o token não vale.
     QString usuarioDoToken(const QByteArray& token) const;
 
+    // Gancho: vê cada resposta já pronta, antes de ela ir ao socket, e pode
+    // trocá-la ou alterá-la (o modo de falhas do demo vive disto).
+    using Alterador = std::function<void(const RequisicaoGravada&, RespostaRoteirizada&)>;
+    void definirAlterador(Alterador alterador) { m_alterador = std::move(alterador); }
+
+    // Requisições aceitas cuja resposta ainda não saiu nem teve a conexão
+    // caída; e o maior número visto ao mesmo tempo.
+    int emVoo() const { return m_emVoo; }
+    int maxEmVoo() const { return m_maxEmVoo; }
+
 signals:
     void requisicaoRecebida(const zarn::teste::RequisicaoGravada& requisicao);
 
@@ -97,6 +107,9 @@ private:
     QHash<QString, Rota> m_rotas; // chave: "METODO caminho"
     QHash<QString, Conta> m_contas;
     QHash<QString, QString> m_tokens; // token -> login
+    Alterador m_alterador;
+    int m_emVoo = 0;
+    int m_maxEmVoo = 0;
 };
 
 } // namespace zarn::teste
