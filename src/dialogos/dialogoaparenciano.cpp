@@ -84,23 +84,20 @@ QString textoDaCor(const QColor& cor)
     return cor.isValid() ? cor.name(QColor::HexRgb).toLower() : QString();
 }
 
-QHBoxLayout* linhaDeBarra(QWidget* pai, QSlider* barra, QLabel* valor)
+void barraDeTamanho(QWidget* pai, QVBoxLayout* coluna, int inicial, QSlider*& barra, QLabel*& valor,
+                    const std::function<void()>& aoMexer)
 {
-    auto* linha = new QHBoxLayout();
-    linha->setContentsMargins(0, 0, 0, 0);
-    linha->setSpacing(8);
-    auto* menor = new QLabel(QStringLiteral("▪"), pai);
-    menor->setObjectName(QStringLiteral("suave"));
-    linha->addWidget(menor);
-    linha->addWidget(barra, 1);
-    auto* maior = new QLabel(QStringLiteral("◼"), pai);
-    maior->setObjectName(QStringLiteral("suave"));
-    QFont f = maior->font();
-    f.setPixelSize(17);
-    maior->setFont(f);
-    linha->addWidget(maior);
-    linha->addWidget(valor);
-    return linha;
+    coluna->addWidget(rotuloTexto(QCoreApplication::translate("DialogoAparenciaNo", "Tamanho"), pai));
+    barra = new QSlider(Qt::Horizontal, pai);
+    barra->setRange(0, 100);
+    barra->setValue(inicial);
+    QLabel* numero = rotuloDeValor(QString::number(inicial), pai, 34);
+    valor = numero;
+    QObject::connect(barra, &QSlider::valueChanged, numero, [numero, aoMexer](int v) {
+        numero->setText(QString::number(v));
+        aoMexer();
+    });
+    coluna->addLayout(linhaDeBarra(pai, barra, numero));
 }
 
 QWidget* gradeDeCores(QWidget* pai, const QStringList& cores, const QString& dicaAuto, const Tema& tema,
@@ -233,20 +230,10 @@ QWidget* DialogoAparenciaNo::montarAbaAparencia()
     const double fracao = formaBase == QLatin1String("CARTAO") ? (largBase - 110) / 320.0 : (largBase - 24) / 576.0;
     const int inicial = std::clamp(arredondar(fracao * 100), 0, 100);
 
-    v->addWidget(rotuloTexto(tr("Tamanho"), pagina));
-    barraTamanho = new QSlider(Qt::Horizontal, pagina);
-    barraTamanho->setRange(0, 100);
-    barraTamanho->setValue(inicial);
-    rotuloTamanho = rotuloTexto(QString::number(inicial), pagina);
-    rotuloTamanho->setObjectName(QStringLiteral("valorBarra"));
-    rotuloTamanho->setMinimumWidth(34);
-    rotuloTamanho->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    connect(barraTamanho, &QSlider::valueChanged, this, [this](int valor) {
+    barraDeTamanho(pagina, v, inicial, barraTamanho, rotuloTamanho, [this]() {
         barraMexida = true;
-        rotuloTamanho->setText(QString::number(valor));
         emitirPrevia();
     });
-    v->addLayout(linhaDeBarra(pagina, barraTamanho, rotuloTamanho));
 
     v->addWidget(rotuloTexto(no.ehObjeto ? tr("Cor") : tr("Cor (Auto = pelo status)"), pagina));
     corEscolhida = textoDaCor(no.cor);
@@ -342,10 +329,7 @@ QWidget* DialogoAparenciaNo::montarAbaImagens()
     barraEscala->setSingleStep(5);
     barraEscala->setPageStep(10);
     barraEscala->setValue(std::clamp(no.imagem_escala, 20, 200));
-    rotuloEscala = rotuloTexto(QStringLiteral("%1%").arg(barraEscala->value()), pagina);
-    rotuloEscala->setObjectName(QStringLiteral("valorBarra"));
-    rotuloEscala->setMinimumWidth(46);
-    rotuloEscala->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    rotuloEscala = rotuloDeValor(QStringLiteral("%1%").arg(barraEscala->value()), pagina, 46);
     connect(barraEscala, &QSlider::valueChanged, this, [this](int valor) {
         rotuloEscala->setText(QStringLiteral("%1%").arg(valor));
         emitirPrevia();

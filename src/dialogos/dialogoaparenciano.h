@@ -12,12 +12,12 @@
 
 class QCheckBox;
 class QComboBox;
-class QHBoxLayout;
 class QLabel;
 class QLineEdit;
 class QPushButton;
 class QSlider;
 class QToolButton;
+class QVBoxLayout;
 
 namespace zarn {
 
@@ -25,8 +25,10 @@ class ClienteApi;
 
 // Peças que os diálogos de aparência (nó, rede, enlace) montam igual.
 
-// Linha da barra de tamanho: "▪", a barra, "◼" e o valor.
-QHBoxLayout* linhaDeBarra(QWidget* pai, QSlider* barra, QLabel* valor);
+// Rótulo "Tamanho", a barra 0..100 no valor inicial e a linha dela, no fim
+// da coluna. Cada mexida mostra o número novo e chama aoMexer.
+void barraDeTamanho(QWidget* pai, QVBoxLayout* coluna, int inicial, QSlider*& barra, QLabel*& valor,
+                    const std::function<void()>& aoMexer);
 
 // Grade de cores, seis por linha. Cor vazia é o botão "Auto" (dicaAuto no
 // tooltip). Cada botão leva a cor na propriedade "cor"; o clique chama aoEscolher.

@@ -76,20 +76,10 @@ void DialogoAparenciaRede::montar()
 
     const int inicial =
         rede.larg > 0 ? std::clamp(arredondar((rede.larg - 120) / 320.0 * 100), 0, 100) : arredondar(12.5);
-    coluna->addWidget(rotuloTexto(tr("Tamanho"), this));
-    barraTamanho = new QSlider(Qt::Horizontal, this);
-    barraTamanho->setRange(0, 100);
-    barraTamanho->setValue(inicial);
-    rotuloTamanho = rotuloTexto(QString::number(inicial), this);
-    rotuloTamanho->setObjectName(QStringLiteral("valorBarra"));
-    rotuloTamanho->setMinimumWidth(34);
-    rotuloTamanho->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    connect(barraTamanho, &QSlider::valueChanged, this, [this](int valor) {
+    barraDeTamanho(this, coluna, inicial, barraTamanho, rotuloTamanho, [this]() {
         barraMexida = true;
-        rotuloTamanho->setText(QString::number(valor));
         emitirPrevia();
     });
-    coluna->addLayout(linhaDeBarra(this, barraTamanho, rotuloTamanho));
 
     coluna->addWidget(rotuloTexto(tr("Cor (Auto = pelo status)"), this));
     corEscolhida = textoDaCor(rede.cor);

@@ -82,14 +82,23 @@ qint64 lerBanda(const CampoNumero* campo, const QComboBox* unidade)
     return std::llround(campo->value() * static_cast<double>(unidade->currentData().toLongLong()));
 }
 
+// Bloco das barras e das bandas: o título em cima, a linha do controle embaixo.
+QWidget* blocoComTitulo(QWidget* pai, const QString& titulo, QVBoxLayout** coluna)
+{
+    auto* bloco = new QWidget(pai);
+    auto* c = new QVBoxLayout(bloco);
+    c->setContentsMargins(0, 0, 0, 0);
+    c->setSpacing(2);
+    c->addWidget(new QLabel(titulo, bloco));
+    *coluna = c;
+    return bloco;
+}
+
 QWidget* montarCampoBanda(QWidget* pai, QVBoxLayout* destino, const QString& titulo, qint64 bps,
                           CampoNumero** campo, QComboBox** unidade)
 {
-    auto* bloco = new QWidget(pai);
-    auto* coluna = new QVBoxLayout(bloco);
-    coluna->setContentsMargins(0, 0, 0, 0);
-    coluna->setSpacing(2);
-    coluna->addWidget(new QLabel(titulo, bloco));
+    QVBoxLayout* coluna = nullptr;
+    QWidget* bloco = blocoComTitulo(pai, titulo, &coluna);
 
     auto* linha = new QHBoxLayout();
     linha->setContentsMargins(0, 0, 0, 0);
@@ -284,36 +293,15 @@ void DialogoGraficosAnimacoes::montar()
 QWidget* DialogoGraficosAnimacoes::montarBarra(const QString& titulo, int valor, const QString& textoMinimo,
                                                const QString& textoMaximo, QSlider** barra, QLabel** rotuloValor)
 {
-    auto* bloco = new QWidget(this);
-    auto* coluna = new QVBoxLayout(bloco);
-    coluna->setContentsMargins(0, 0, 0, 0);
-    coluna->setSpacing(2);
-    coluna->addWidget(new QLabel(titulo, bloco));
-
-    auto* linha = new QHBoxLayout();
-    linha->setContentsMargins(0, 0, 0, 0);
-    linha->setSpacing(8);
-    auto* minimo = new QLabel(textoMinimo, bloco);
-    minimo->setObjectName(QStringLiteral("suave"));
+    QVBoxLayout* coluna = nullptr;
+    QWidget* bloco = blocoComTitulo(this, titulo, &coluna);
     auto* b = new QSlider(Qt::Horizontal, bloco);
     b->setRange(0, 100);
     b->setSingleStep(5);
     b->setPageStep(5);
     b->setValue(valor);
-    auto* maximo = new QLabel(textoMaximo, bloco);
-    maximo->setObjectName(QStringLiteral("suave"));
-    QFont fonte = maximo->font();
-    fonte.setPixelSize(17);
-    maximo->setFont(fonte);
-    auto* rotulo = new QLabel(QStringLiteral("%1%").arg(valor), bloco);
-    rotulo->setObjectName(QStringLiteral("valorBarra"));
-    rotulo->setMinimumWidth(42);
-    rotulo->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    linha->addWidget(minimo);
-    linha->addWidget(b, 1);
-    linha->addWidget(maximo);
-    linha->addWidget(rotulo);
-    coluna->addLayout(linha);
+    auto* rotulo = rotuloDeValor(QStringLiteral("%1%").arg(valor), bloco, 42);
+    coluna->addLayout(linhaDeBarra(bloco, b, rotulo, textoMinimo, textoMaximo));
 
     *barra = b;
     *rotuloValor = rotulo;

@@ -4,6 +4,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <QSlider>
 #include <QVBoxLayout>
 
 #include "nucleo/tema.h"
@@ -72,6 +73,35 @@ void renovarContexto(QObject*& contexto, QObject* dono)
 {
     delete contexto;
     contexto = new QObject(dono);
+}
+
+QHBoxLayout* linhaDeBarra(QWidget* pai, QSlider* barra, QLabel* valor, const QString& pontaMenor,
+                          const QString& pontaMaior)
+{
+    auto* linha = new QHBoxLayout();
+    linha->setContentsMargins(0, 0, 0, 0);
+    linha->setSpacing(8);
+    auto* menor = new QLabel(pontaMenor, pai);
+    menor->setObjectName(QStringLiteral("suave"));
+    linha->addWidget(menor);
+    linha->addWidget(barra, 1);
+    auto* maior = new QLabel(pontaMaior, pai);
+    maior->setObjectName(QStringLiteral("suave"));
+    QFont f = maior->font();
+    f.setPixelSize(17);
+    maior->setFont(f);
+    linha->addWidget(maior);
+    linha->addWidget(valor);
+    return linha;
+}
+
+QLabel* rotuloDeValor(const QString& texto, QWidget* pai, int larguraMinima)
+{
+    auto* l = rotuloTexto(texto, pai);
+    l->setObjectName(QStringLiteral("valorBarra"));
+    l->setMinimumWidth(larguraMinima);
+    l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    return l;
 }
 
 }

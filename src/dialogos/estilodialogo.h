@@ -2,9 +2,11 @@
 #include <QString>
 
 class QDialog;
+class QHBoxLayout;
 class QLabel;
 class QObject;
 class QPushButton;
+class QSlider;
 class QVBoxLayout;
 class QWidget;
 
@@ -36,5 +38,12 @@ QPushButton* linhaCancelarSalvar(QDialog* dialogo, QVBoxLayout* coluna);
 
 // Cada gravação troca o contexto: só a resposta da última tentativa age sobre o diálogo.
 void renovarContexto(QObject*& contexto, QObject* dono);
+
+// Linha de uma barra: a ponta menor, a barra, a ponta maior e o valor.
+QHBoxLayout* linhaDeBarra(QWidget* pai, QSlider* barra, QLabel* valor, const QString& pontaMenor = QStringLiteral("▪"),
+                          const QString& pontaMaior = QStringLiteral("◼"));
+
+// Valor ao lado de uma barra, à direita, com largura mínima para não pular.
+QLabel* rotuloDeValor(const QString& texto, QWidget* pai, int larguraMinima);
 
 }
