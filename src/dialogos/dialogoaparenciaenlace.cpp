@@ -8,10 +8,9 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include <cmath>
-
 #include "dialogos/dialogoaparenciano.h"
 #include "dialogos/estilodialogo.h"
+#include "dialogos/interfacesaovivo.h"
 #include "nucleo/auxiliares.h"
 #include "nucleo/clienteapi.h"
 #include "nucleo/mapa.h"
@@ -19,17 +18,6 @@
 namespace zarn {
 
 namespace {
-
-// Índice numérico vai em dígitos decimais, sem expoente.
-QString textoDoIndice(const QJsonValue& indice)
-{
-    if (!indice.isDouble())
-        return indice.toVariant().toString();
-    const double d = indice.toDouble();
-    if (std::floor(d) == d && std::fabs(d) < 9.0e15)
-        return QString::number(static_cast<qint64>(d));
-    return QString::number(d, 'g', 17);
-}
 
 bool ehDispositivo(const No* n)
 {
@@ -226,14 +214,7 @@ void DialogoAparenciaEnlace::carregarInterfaces()
             const QJsonArray lista = r.value(QStringLiteral("interfaces")).toArray();
             for (const QJsonValue& v : lista) {
                 const QJsonObject i = v.toObject();
-                QString texto = i.value(QStringLiteral("nome")).toString();
-                const QString descricao = i.value(QStringLiteral("descricao")).toString();
-                if (!descricao.isEmpty())
-                    texto += QStringLiteral(" (%1)").arg(descricao);
-                const QJsonValue velocidade = i.value(QStringLiteral("velocidade"));
-                if (velocidade.isDouble() && velocidade.toDouble() > 0)
-                    texto += QStringLiteral(" — %1").arg(humanoBps(velocidade.toDouble()));
-                comboInterface->addItem(texto, textoDoIndice(i.value(QStringLiteral("indice"))));
+                comboInterface->addItem(textoDaInterface(i), textoDoIndice(i.value(QStringLiteral("indice"))));
             }
             comboInterface->setEnabled(true);
             mostrarDica(lista.isEmpty()

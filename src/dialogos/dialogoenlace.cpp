@@ -8,9 +8,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include <cmath>
-
 #include "dialogos/estilodialogo.h"
+#include "dialogos/interfacesaovivo.h"
 #include "nucleo/auxiliares.h"
 #include "nucleo/clienteapi.h"
 #include "nucleo/mapa.h"
@@ -25,17 +24,6 @@ constexpr int PAPEL_NOME = Qt::UserRole + 1;
 QString tipoDoNo(const No& no)
 {
     return no.ehObjeto ? QStringLiteral("OBJETO") : QStringLiteral("DISPOSITIVO");
-}
-
-// Índice numérico vai em dígitos decimais, sem expoente: 1000001 e não 1e+06.
-QString textoDoIndice(const QJsonValue& indice)
-{
-    if (!indice.isDouble())
-        return indice.toVariant().toString();
-    const double d = indice.toDouble();
-    if (std::floor(d) == d && std::fabs(d) < 9.0e15)
-        return QString::number(static_cast<qint64>(d));
-    return QString::number(d, 'g', 17);
 }
 
 }
@@ -115,19 +103,9 @@ void DialogoEnlace::preencherInterfaces(const QJsonObject& r)
     const QJsonArray lista = r.value(QStringLiteral("interfaces")).toArray();
     for (const QJsonValue& v : lista) {
         const QJsonObject i = v.toObject();
-        const QString nome = i.value(QStringLiteral("nome")).toString();
-        QString texto = nome;
-        const QString descricao = i.value(QStringLiteral("descricao")).toString();
-        if (!descricao.isEmpty())
-            texto += QStringLiteral(" (%1)").arg(descricao);
-        const QJsonValue velocidade = i.value(QStringLiteral("velocidade"));
-        if (!velocidade.isNull() && !velocidade.isUndefined() && velocidade.toDouble() > 0)
-            texto += QStringLiteral(" — %1").arg(humanoBps(velocidade.toDouble()));
-        const QJsonValue indice = i.value(QStringLiteral("indice"));
-        const QString indiceTexto = textoDoIndice(indice);
         const int pos = comboInterface->count();
-        comboInterface->addItem(texto, indiceTexto);
-        comboInterface->setItemData(pos, nome, PAPEL_NOME);
+        comboInterface->addItem(textoDaInterface(i), textoDoIndice(i.value(QStringLiteral("indice"))));
+        comboInterface->setItemData(pos, i.value(QStringLiteral("nome")).toString(), PAPEL_NOME);
     }
     comboInterface->setEnabled(true);
     comboInterface->setCurrentIndex(0);
