@@ -22,7 +22,16 @@ int main(int argc, char** argv)
                                      QStringLiteral("NOME"), QStringLiteral("demo"));
     const QCommandLineOption senha(QStringLiteral("senha"), QStringLiteral("Senha de demonstração."),
                                    QStringLiteral("SENHA"), QStringLiteral("demo"));
-    opcoes.addOptions({porta, endereco, usuario, senha});
+    const QCommandLineOption versaoApp(
+        QStringLiteral("versao-app"),
+        QStringLiteral("Versão do programa anunciada em /versao.php (padrão %1: a do cliente, sem atualização).")
+            .arg(QString::fromLatin1(zarn::teste::ServidorDemo::VERSAO_APP_PADRAO)),
+        QStringLiteral("X"), QString::fromLatin1(zarn::teste::ServidorDemo::VERSAO_APP_PADRAO));
+    const QCommandLineOption pacote(QStringLiteral("pacote"),
+                                    QStringLiteral("Arquivo servido como download da versão anunciada, para "
+                                                   "esta plataforma (padrão: nenhum)."),
+                                    QStringLiteral("CAMINHO"));
+    opcoes.addOptions({porta, endereco, usuario, senha, versaoApp, pacote});
     opcoes.process(app);
 
     QTextStream erro(stderr);
@@ -40,6 +49,18 @@ int main(int argc, char** argv)
 
     zarn::teste::ServidorDemo demo;
     demo.definirLogin(opcoes.value(usuario), opcoes.value(senha));
+    if (opcoes.value(versaoApp).trimmed().isEmpty()) {
+        erro << "Versão vazia em --versao-app." << Qt::endl;
+        return 2;
+    }
+    demo.definirVersaoApp(opcoes.value(versaoApp));
+    if (opcoes.isSet(pacote)) {
+        QString motivo;
+        if (!demo.definirPacote(opcoes.value(pacote), &motivo)) {
+            erro << "Não foi possível ler o pacote " << opcoes.value(pacote) << ": " << motivo << Qt::endl;
+            return 2;
+        }
+    }
     if (!demo.iniciar(ip, quint16(numero))) {
         erro << "Não foi possível escutar em " << ip.toString() << ':' << numero << Qt::endl;
         return 1;
@@ -52,5 +73,10 @@ int main(int argc, char** argv)
                         << numero << " (login: " << opcoes.value(usuario) << " / "
                         << (opcoes.isSet(senha) ? QStringLiteral("<a senha dada>") : opcoes.value(senha))
                         << ")" << Qt::endl;
+    if (opcoes.isSet(pacote))
+        QTextStream(stdout) << "Versão anunciada " << opcoes.value(versaoApp) << ", pacote para "
+                            << zarn::teste::ServidorDemo::plataformaLocal() << " em http://"
+                            << opcoes.value(endereco) << ':' << numero
+                            << zarn::teste::ServidorDemo::CAMINHO_PACOTE << Qt::endl;
     return app.exec();
 }

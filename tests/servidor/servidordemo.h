@@ -1,8 +1,11 @@
 #pragma once
+#include <QHash>
 #include <QHostAddress>
+#include <QJsonArray>
 #include <QJsonObject>
 #include <QObject>
 #include <QString>
+#include <QStringList>
 
 #include "servidor/servidorteste.h"
 #include "servidor/simulacaodemo.h"
@@ -35,13 +38,22 @@
 // redes, dispositivos, objetos e enlaces; o cadastro (amostras/dispositivos.json)
 // completa o inventário; o estado vivo, o painel, os alertas e as séries saem
 // de SimulacaoDemo. Posições, preferências do mapa e tema ficam na memória
-// enquanto o servidor roda.
+// enquanto o servidor roda. As edições (excluir, colar, ligar, religar,
+// aparência, comandos) mudam o mapa em memória: a próxima "/mapa.php" já as
+// mostra, e a simulação acompanha o que entrou e saiu.
+//
+// Atualização do programa: "/versao.php" publica a versão dada em
+// definirVersaoApp() (a do próprio cliente, por padrão, que não oferece nada)
+// e, com um pacote em definirPacote(), o download dele para a plataforma desta
+// máquina, servido pelo próprio demo em CAMINHO_PACOTE.
 namespace zarn::teste {
 
 class ServidorDemo : public QObject {
     Q_OBJECT
 public:
     static constexpr quint16 PORTA_PADRAO = 8090;
+    static constexpr const char* VERSAO_APP_PADRAO = "1.0.12";
+    static constexpr const char* CAMINHO_PACOTE = "/downloads/tavrin-pacote";
 
     explicit ServidorDemo(QObject* pai = nullptr);
 
@@ -49,6 +61,14 @@ public:
     void definirLogin(const QString& usuario, const QString& senha);
     bool iniciar(const QHostAddress& endereco, quint16 porta = PORTA_PADRAO);
     ServidorTeste& servidor() { return m_servidor; }
+
+    // Versão do programa anunciada em "/versao.php".
+    void definirVersaoApp(const QString& versao);
+    // Pacote servido como download da versão anunciada, com SHA-256 e tamanho
+    // calculados agora; falso (e erro preenchido) quando o arquivo não abre.
+    bool definirPacote(const QString& caminho, QString* erro = nullptr);
+    // Chave da plataforma desta máquina, como o cliente a calcula.
+    static QString plataformaLocal();
 
     // Conteúdo de ":/amostras/<nome>"; vazio quando não existe.
     static QByteArray lerAmostra(const QString& nome);
@@ -72,6 +92,59 @@ private:
     RespostaRoteirizada salvarPosicao(const RequisicaoGravada& r);
     RespostaRoteirizada salvarPrefs(const RequisicaoGravada& r);
     RespostaRoteirizada salvarTema(const RequisicaoGravada& r);
+    RespostaRoteirizada versoes(const RequisicaoGravada& r) const;
+
+    // Edições do mapa.
+    RespostaRoteirizada perdaDoDispositivo(const RequisicaoGravada& r) const;
+    RespostaRoteirizada excluirDispositivo(const RequisicaoGravada& r);
+    RespostaRoteirizada excluirObjeto(const RequisicaoGravada& r);
+    RespostaRoteirizada duplicarDispositivo(const RequisicaoGravada& r);
+    RespostaRoteirizada salvarObjeto(const RequisicaoGravada& r);
+    RespostaRoteirizada salvarAparenciaDispositivo(const RequisicaoGravada& r);
+    RespostaRoteirizada salvarAparenciaRede(const RequisicaoGravada& r);
+    RespostaRoteirizada salvarEnlace(const RequisicaoGravada& r);
+    RespostaRoteirizada salvarAparenciaEnlace(const RequisicaoGravada& r);
+    RespostaRoteirizada religarEnlace(const RequisicaoGravada& r);
+    RespostaRoteirizada excluirEnlace(const RequisicaoGravada& r);
+    RespostaRoteirizada salvarConexaoRedes(const RequisicaoGravada& r);
+    RespostaRoteirizada excluirConexaoRedes(const RequisicaoGravada& r);
+    RespostaRoteirizada interfacesAoVivo(const RequisicaoGravada& r) const;
+
+    // Comandos no equipamento: a fila do daemon, andando a cada consulta.
+    struct Comando {
+        int codigo = 0;
+        int dispositivo = 0;
+        QString tipo;
+        QStringList linhas;  // a saída inteira, que vai aparecendo aos poucos
+        QString final;       // "CONCLUIDO" ou "ERRO"
+        int consultasAteFim = 3;
+        int consultas = 0;
+        bool aplicado = false; // efeito no equipamento (o reinício) já feito
+    };
+    RespostaRoteirizada enfileirarComando(const RequisicaoGravada& r);
+    RespostaRoteirizada statusDoComando(const RequisicaoGravada& r);
+
+    // Uma interface de rede como o Coletor a descobriu.
+    struct Interface {
+        int indice = 0;
+        QString nome;
+        QString descricao;
+        double velocidade = 0;
+        int enlace = 0; // enlace monitorado que mede esta interface
+    };
+    QList<Interface> interfacesDe(int codigo) const;
+
+    QJsonArray lista(const QString& nome) const;
+    void trocarLista(const QString& nome, const QJsonArray& itens);
+    QJsonObject enlaceDoMapa(int codigo) const;
+    QJsonObject objetoDoMapa(int id) const;
+    bool pontaExiste(const QJsonValue& ponta) const;
+    QString nomeDaPonta(const QJsonValue& ponta) const;
+    QJsonObject catalogos() const;
+    void recontarSalas();
+    void tirarDoOperador(const QString& lista, int codigo);
+    void porNoOperador(const QString& lista, int codigo);
+    int novoCodigo(const QString& lista);
 
     QJsonObject dispositivoDoMapa(int codigo) const;
     QString nomeNaLista(const QString& lista, int codigo) const;
@@ -84,6 +157,14 @@ private:
     QJsonObject m_cadastro; // por código de dispositivo
     QString m_tema = QStringLiteral("escuro");
     SimulacaoDemo m_simulacao;
+    QHash<int, Comando> m_comandos;
+    int m_ultimoComando = 0;
+    // Maiores códigos já usados: um código excluído não volta para outro item.
+    QHash<QString, int> m_ultimoCodigo;
+
+    QString m_versaoApp = QString::fromLatin1(VERSAO_APP_PADRAO);
+    QByteArray m_pacote;
+    QString m_pacoteSha256;
 };
 
 } // namespace zarn::teste

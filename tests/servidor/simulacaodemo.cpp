@@ -97,79 +97,198 @@ const SimulacaoDemo::Dispositivo* SimulacaoDemo::dispositivo(int codigo) const
     return it == m_dispositivos.constEnd() ? nullptr : &it.value();
 }
 
+SimulacaoDemo::Dispositivo SimulacaoDemo::novoDispositivo(const QJsonObject& item, const QJsonObject& ficha,
+                                                          qint64 agoraMs)
+{
+    static const QHash<int, double> latenciaDaRede{{0, 24}, {1, 0.4}, {2, 1.8}, {3, 4.5}, {4, 0.9}, {5, 11}};
+    Dispositivo d;
+    d.codigo = item.value(L("codigo")).toInt();
+    d.rede = item.value(L("rede")).toInt();
+    const QJsonObject sim = ficha.value(L("simulacao")).toObject();
+    d.perfil = item.value(L("monitorado")).toBool() ? perfilDoTexto(sim.value(L("perfil")).toString())
+                                                     : Perfil::NaoMonitorado;
+    d.intervaloSeg = qMax(10, ficha.value(L("coleta")).toObject().value(L("intervalo_seg")).toInt(60));
+    d.cpuBase = sim.value(L("cpu")).toDouble(sorteio(6, 38));
+    d.memBase = sorteio(22, 72);
+    d.latBase = latenciaDaRede.value(d.rede, 5) * sorteio(0.8, 1.4);
+    d.fase = int(m_aleatorio.bounded(3600));
+    // Histórico de um a três meses, fixo pelo código.
+    d.inicioColetaMs = agoraMs - (30 + qint64(d.codigo % 50)) * 24 * HORA * 1000;
+    switch (d.perfil) {
+    case Perfil::Caido:
+        d.status = QStringLiteral("offline");
+        d.desdeMs = agoraMs - (5 * HORA + qint64(m_aleatorio.bounded(2400))) * 1000;
+        break;
+    case Perfil::Novo:
+        d.status = QStringLiteral("sem_dado");
+        d.desdeMs = agoraMs - qint64(m_aleatorio.bounded(600)) * 1000;
+        break;
+    case Perfil::NaoMonitorado:
+        d.desdeMs = agoraMs;
+        break;
+    default:
+        d.status = QStringLiteral("online");
+        d.desdeMs = agoraMs - qint64(m_aleatorio.bounded(72 * 3600)) * 1000;
+        d.cpu = d.cpuBase * (0.65 + 0.7 * diurno(agoraMs / 1000, 15));
+        d.memoria = d.memBase;
+        d.latencia = d.latBase;
+        break;
+    }
+    return d;
+}
+
+SimulacaoDemo::Enlace SimulacaoDemo::novoEnlace(const QJsonObject& item, qint64 agoraMs)
+{
+    Enlace e;
+    e.codigo = item.value(L("codigo")).toInt();
+    e.origem = pontaDispositivo(item.value(L("origem")));
+    e.destino = pontaDispositivo(item.value(L("destino")));
+    e.monitorar = item.value(L("monitorar")).toBool();
+    e.capacidade = capacidadeDoTipo(item.value(L("tipo")).toString());
+    // Enlaces largos andam mais vazios que os estreitos.
+    e.uso = e.capacidade >= 5e9 ? sorteio(0.04, 0.12) : sorteio(0.2, 0.6);
+    e.retorno = sorteio(0.25, 0.5);
+    e.fase = int(m_aleatorio.bounded(600));
+    e.inicioMs = agoraMs - (15 + qint64(e.codigo % 40)) * 24 * HORA * 1000;
+    const qint64 s = agoraMs / 1000;
+    e.entrada = entradaNoMomento(e, s, 300);
+    e.saida = e.entrada * e.retorno;
+    return e;
+}
+
+void SimulacaoDemo::somarTrafegoNominal(const Enlace& e)
+{
+    if (!e.monitorar)
+        return;
+    // O tráfego típico de um dispositivo sai dos enlaces monitorados dele.
+    for (int ponta : {e.origem, e.destino}) {
+        auto it = m_dispositivos.find(ponta);
+        if (it != m_dispositivos.end())
+            it->trafegoNominal = qMax(it->trafegoNominal, e.capacidade * e.uso * 0.8);
+    }
+}
+
 void SimulacaoDemo::montar(const QJsonObject& mapa, const QJsonObject& cadastro, qint64 agoraMs)
 {
     m_dispositivos.clear();
     m_ordem.clear();
     m_enlaces.clear();
     m_ordemEnlaces.clear();
-    static const QHash<int, double> latenciaDaRede{{0, 24}, {1, 0.4}, {2, 1.8}, {3, 4.5}, {4, 0.9}, {5, 11}};
 
     const QJsonObject m = mapa.value(L("mapa")).toObject();
     for (const auto& v : m.value(L("dispositivos")).toArray()) {
         const QJsonObject item = v.toObject();
-        Dispositivo d;
-        d.codigo = item.value(L("codigo")).toInt();
-        d.rede = item.value(L("rede")).toInt();
-        const QJsonObject ficha = cadastro.value(QString::number(d.codigo)).toObject();
-        const QJsonObject sim = ficha.value(L("simulacao")).toObject();
-        d.perfil = item.value(L("monitorado")).toBool() ? perfilDoTexto(sim.value(L("perfil")).toString())
-                                                         : Perfil::NaoMonitorado;
-        d.intervaloSeg = qMax(10, ficha.value(L("coleta")).toObject().value(L("intervalo_seg")).toInt(60));
-        d.cpuBase = sim.value(L("cpu")).toDouble(sorteio(6, 38));
-        d.memBase = sorteio(22, 72);
-        d.latBase = latenciaDaRede.value(d.rede, 5) * sorteio(0.8, 1.4);
-        d.fase = int(m_aleatorio.bounded(3600));
-        switch (d.perfil) {
-        case Perfil::Caido:
-            d.status = QStringLiteral("offline");
-            d.desdeMs = agoraMs - (5 * HORA + qint64(m_aleatorio.bounded(2400))) * 1000;
-            break;
-        case Perfil::Novo:
-            d.status = QStringLiteral("sem_dado");
-            d.desdeMs = agoraMs - qint64(m_aleatorio.bounded(600)) * 1000;
-            break;
-        case Perfil::NaoMonitorado:
-            d.desdeMs = agoraMs;
-            break;
-        default:
-            d.status = QStringLiteral("online");
-            d.desdeMs = agoraMs - qint64(m_aleatorio.bounded(72 * 3600)) * 1000;
-            d.cpu = d.cpuBase * (0.65 + 0.7 * diurno(agoraMs / 1000, 15));
-            d.memoria = d.memBase;
-            d.latencia = d.latBase;
-            break;
-        }
+        const QJsonObject ficha = cadastro.value(QString::number(item.value(L("codigo")).toInt())).toObject();
+        const Dispositivo d = novoDispositivo(item, ficha, agoraMs);
         m_dispositivos.insert(d.codigo, d);
         m_ordem.append(d.codigo);
     }
 
     for (const auto& v : m.value(L("conexoes")).toArray()) {
-        const QJsonObject item = v.toObject();
-        Enlace e;
-        e.codigo = item.value(L("codigo")).toInt();
-        e.origem = pontaDispositivo(item.value(L("origem")));
-        e.destino = pontaDispositivo(item.value(L("destino")));
-        e.monitorar = item.value(L("monitorar")).toBool();
-        e.capacidade = capacidadeDoTipo(item.value(L("tipo")).toString());
-        // Enlaces largos andam mais vazios que os estreitos.
-        e.uso = e.capacidade >= 5e9 ? sorteio(0.04, 0.12) : sorteio(0.2, 0.6);
-        e.retorno = sorteio(0.25, 0.5);
-        e.fase = int(m_aleatorio.bounded(600));
-        const qint64 s = agoraMs / 1000;
-        e.entrada = entradaNoMomento(e, s, 300);
-        e.saida = e.entrada * e.retorno;
+        const Enlace e = novoEnlace(v.toObject(), agoraMs);
         m_enlaces.insert(e.codigo, e);
         m_ordemEnlaces.append(e.codigo);
-        if (!e.monitorar)
-            continue;
-        // O tráfego típico de um dispositivo sai dos enlaces monitorados dele.
-        for (int ponta : {e.origem, e.destino}) {
-            auto it = m_dispositivos.find(ponta);
-            if (it != m_dispositivos.end())
-                it->trafegoNominal = qMax(it->trafegoNominal, e.capacidade * e.uso * 0.8);
-        }
+        somarTrafegoNominal(e);
     }
+}
+
+void SimulacaoDemo::adicionarDispositivo(const QJsonObject& item, const QJsonObject& ficha, qint64 agoraMs)
+{
+    Dispositivo d = novoDispositivo(item, ficha, agoraMs);
+    if (m_dispositivos.contains(d.codigo))
+        return;
+    // Recém-cadastrado: o histórico começa agora.
+    d.inicioColetaMs = agoraMs;
+    m_dispositivos.insert(d.codigo, d);
+    m_ordem.append(d.codigo);
+}
+
+void SimulacaoDemo::removerDispositivo(int codigo)
+{
+    if (codigo <= 0)
+        return;
+    m_dispositivos.remove(codigo);
+    m_ordem.removeAll(codigo);
+    const QList<int> enlaces = m_ordemEnlaces;
+    for (int e : enlaces) {
+        const Enlace& l = m_enlaces[e];
+        if (l.origem == codigo || l.destino == codigo)
+            removerEnlace(e);
+    }
+}
+
+void SimulacaoDemo::definirEnlace(const QJsonObject& item, qint64 agoraMs)
+{
+    const int codigo = item.value(L("codigo")).toInt();
+    auto it = m_enlaces.find(codigo);
+    if (it == m_enlaces.end()) {
+        Enlace e = novoEnlace(item, agoraMs);
+        e.inicioMs = agoraMs;
+        m_enlaces.insert(e.codigo, e);
+        m_ordemEnlaces.append(e.codigo);
+        somarTrafegoNominal(e);
+        return;
+    }
+    // Religar e mudar a aparência preservam o histórico; ligar o monitoramento o começa.
+    Enlace& e = *it;
+    const bool monitorava = e.monitorar;
+    e.origem = pontaDispositivo(item.value(L("origem")));
+    e.destino = pontaDispositivo(item.value(L("destino")));
+    e.monitorar = item.value(L("monitorar")).toBool();
+    const double capacidade = capacidadeDoTipo(item.value(L("tipo")).toString());
+    if (capacidade != e.capacidade) {
+        e.entrada *= capacidade / e.capacidade;
+        e.saida *= capacidade / e.capacidade;
+        e.capacidade = capacidade;
+    }
+    if (e.monitorar && !monitorava)
+        e.inicioMs = agoraMs;
+    somarTrafegoNominal(e);
+}
+
+void SimulacaoDemo::removerEnlace(int codigo)
+{
+    m_enlaces.remove(codigo);
+    m_ordemEnlaces.removeAll(codigo);
+}
+
+bool SimulacaoDemo::reiniciar(int codigo, qint64 agoraMs, qint64 duracaoMs)
+{
+    auto it = m_dispositivos.find(codigo);
+    if (it == m_dispositivos.end() || it->status != L("online"))
+        return false;
+    it->status = QStringLiteral("offline");
+    it->desdeMs = agoraMs;
+    it->reiniciandoAteMs = agoraMs + qMax<qint64>(duracaoMs, 1);
+    return true;
+}
+
+qint64 SimulacaoDemo::amostrasDeMetrica(int codigo, qint64 agoraMs) const
+{
+    const Dispositivo* d = dispositivo(codigo);
+    if (!d || d->perfil == Perfil::Novo || d->perfil == Perfil::NaoMonitorado)
+        return 0;
+    const qint64 fim = d->perfil == Perfil::Caido ? d->desdeMs : agoraMs;
+    // CPU, memória e latência a cada coleta.
+    return qMax<qint64>(0, (fim - d->inicioColetaMs) / 1000 / d->intervaloSeg) * 3;
+}
+
+qint64 SimulacaoDemo::amostrasDeConsumo(int enlace, qint64 agoraMs) const
+{
+    const auto it = m_enlaces.constFind(enlace);
+    if (it == m_enlaces.constEnd() || !it->monitorar || enlaceSemAmostra(*it))
+        return 0;
+    return qMax<qint64>(0, (agoraMs - it->inicioMs) / (300 * 1000));
+}
+
+bool SimulacaoDemo::trafegoAgora(int enlace, double& entrada, double& saida) const
+{
+    const auto it = m_enlaces.constFind(enlace);
+    if (it == m_enlaces.constEnd() || !it->monitorar || enlaceSemAmostra(*it))
+        return false;
+    entrada = std::round(it->entrada);
+    saida = std::round(it->saida);
+    return true;
 }
 
 void SimulacaoDemo::coletar(qint64 agoraMs)
@@ -177,7 +296,15 @@ void SimulacaoDemo::coletar(qint64 agoraMs)
     const qint64 s = agoraMs / 1000;
     for (int codigo : std::as_const(m_ordem)) {
         Dispositivo& d = m_dispositivos[codigo];
-        if (d.perfil == Perfil::Instavel) {
+        if (d.reiniciandoAteMs) {
+            if (agoraMs < d.reiniciandoAteMs)
+                continue;
+            // Voltou do reinício: memória recém-limpa.
+            d.reiniciandoAteMs = 0;
+            d.status = QStringLiteral("online");
+            d.desdeMs = agoraMs;
+            d.memoria = d.memBase * 0.6;
+        } else if (d.perfil == Perfil::Instavel) {
             const double r = m_aleatorio.generateDouble();
             if (d.status == L("online")) {
                 if (r < 0.12) {

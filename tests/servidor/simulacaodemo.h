@@ -38,6 +38,8 @@ public:
         double latencia = -1;
         qint64 desdeMs = 0; // início do status atual
         int fase = 0;       // espalha a idade das amostras
+        qint64 inicioColetaMs = 0;   // primeira amostra guardada
+        qint64 reiniciandoAteMs = 0; // fora do ar por um reinício pedido até aqui
     };
 
     struct Enlace {
@@ -51,6 +53,7 @@ public:
         double entrada = 0;
         double saida = 0;
         int fase = 0;
+        qint64 inicioMs = 0; // desde quando o consumo é guardado
     };
 
     explicit SimulacaoDemo(quint32 semente = 20260115);
@@ -64,6 +67,24 @@ public:
     bool temDispositivo(int codigo) const { return m_dispositivos.contains(codigo); }
     bool temEnlace(int codigo) const { return m_enlaces.contains(codigo); }
     const Dispositivo* dispositivo(int codigo) const;
+
+    // Edições do mapa: a simulação acompanha o que entra e sai.
+    // item: o dispositivo como está no mapa; ficha: o cadastro dele.
+    void adicionarDispositivo(const QJsonObject& item, const QJsonObject& ficha, qint64 agoraMs);
+    // Tira o dispositivo e os enlaces presos a ele.
+    void removerDispositivo(int codigo);
+    // Enlace novo ou alterado (pontas, tipo, monitoramento), como está no mapa.
+    void definirEnlace(const QJsonObject& item, qint64 agoraMs);
+    void removerEnlace(int codigo);
+    // O equipamento cai agora e volta depois de duracaoMs; só vale para quem está no ar.
+    bool reiniciar(int codigo, qint64 agoraMs, qint64 duracaoMs);
+
+    // Quanto histórico existe: amostras de CPU, memória e latência de um
+    // dispositivo, e amostras de consumo (uma a cada 5 min) de um enlace.
+    qint64 amostrasDeMetrica(int codigo, qint64 agoraMs) const;
+    qint64 amostrasDeConsumo(int enlace, qint64 agoraMs) const;
+    // Tráfego atual de um enlace monitorado que tem amostra; falso quando não há.
+    bool trafegoAgora(int enlace, double& entrada, double& saida) const;
 
     // O objeto de estado de um dispositivo, com as chaves que o cliente lê.
     QJsonObject estadoJson(int codigo, qint64 agoraMs) const;
@@ -79,6 +100,9 @@ public:
     static QString textoHora(const QDateTime& quando);
 
 private:
+    Dispositivo novoDispositivo(const QJsonObject& item, const QJsonObject& ficha, qint64 agoraMs);
+    Enlace novoEnlace(const QJsonObject& item, qint64 agoraMs);
+    void somarTrafegoNominal(const Enlace& e);
     double entradaNoMomento(const Enlace& e, qint64 segundos, qint64 passo) const;
     bool enlaceSemAmostra(const Enlace& e) const;
     bool pontaCaidaEm(const Enlace& e, qint64 msDesdeEpoca) const;

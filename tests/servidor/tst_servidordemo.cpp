@@ -10,6 +10,10 @@
 #include <functional>
 #include <optional>
 
+#include <QCryptographicHash>
+#include <QTemporaryFile>
+
+#include "janela/infoversao.h"
 #include "nucleo/clienteapi.h"
 #include "nucleo/leitores.h"
 #include "servidor/servidordemo.h"
@@ -104,13 +108,18 @@ struct Conectado {
         return e;
     }
 
-    // Rota sob "/app" como as telas a leem; nullopt quando falhou.
+    // Rota sob "/app" como as telas a leem; nullopt quando falhou (o texto vai para erroApp).
+    QString erroApp;
     std::optional<QJsonObject> app(const QString& rota, const QJsonObject* corpo = nullptr)
     {
         std::optional<QJsonObject> r;
         bool falhou = false;
+        erroApp.clear();
         auto ok = [&r](const QJsonObject& o) { r = o; };
-        auto erro = [&falhou](const QString&) { falhou = true; };
+        auto erro = [this, &falhou](const QString& m) {
+            falhou = true;
+            erroApp = m;
+        };
         if (corpo)
             api.enviarApp(rota, *corpo, ok, QStringLiteral("testar"), &api, erro);
         else
@@ -148,6 +157,20 @@ private slots:
     void posicaoSalvaVoltaNoMapa();
     void prefsSalvasSeJuntamAsAnteriores();
     void temaSobreEConsumo();
+
+    // Edições do mapa e diálogos.
+    void excluirDispositivoLevaOsEnlaces();
+    void excluirObjetoLevaOsEnlaces();
+    void religar_data();
+    void religar();
+    void enlaceNovoMonitoraUmaInterfaceListada();
+    void colarCriaNovosNos();
+    void aparenciaDoDispositivoComTamanhoEmTexto();
+    void comandoAvancaAteOFim_data();
+    void comandoAvancaAteOFim();
+    void reinicioComConfirmacaoErradaRecusado();
+    void versaoAnunciadaComPacote_data();
+    void versaoAnunciadaComPacote();
 };
 
 void TstServidorDemo::loginDemoEAdministradorComTodosOsModulos()
@@ -639,6 +662,423 @@ void TstServidorDemo::temaSobreEConsumo()
     QVERIFY(vazio);
     QVERIFY(vazio->value("series").toObject().value("entrada").toArray().isEmpty());
     QVERIFY(!c.app(QStringLiteral("/consumo_dados.php?conexao=999&horas=8")));
+}
+
+namespace {
+
+const Enlace* enlacePorCodigo(const Mapa& m, int codigo)
+{
+    for (const Enlace& e : m.enlaces) {
+        if (e.codigo == codigo)
+            return &e;
+    }
+    return nullptr;
+}
+
+const No* objetoPorCodigo(const Mapa& m, int id)
+{
+    for (const No& n : m.nos) {
+        if (n.ehObjeto && n.codigo == id)
+            return &n;
+    }
+    return nullptr;
+}
+
+// Resultado de uma gravação nomeada: o retorno de sucesso ou o texto do erro.
+struct Gravacao {
+    bool terminou = false;
+    bool ok = false;
+    QString erro;
+    RetornoApi retorno(const QObject* contexto)
+    {
+        return RetornoApi{contexto,
+                          [this] {
+                              terminou = true;
+                              ok = true;
+                          },
+                          [this](const QString& m) {
+                              terminou = true;
+                              erro = m;
+                          }};
+    }
+    bool esperar() { return QTest::qWaitFor([this] { return terminou; }, 5000); }
+};
+
+} // namespace
+
+void TstServidorDemo::excluirDispositivoLevaOsEnlaces()
+{
+    Conectado c;
+    QVERIFY(c.iniciar());
+    const auto antes = c.mapa();
+    QVERIFY(antes);
+    int enlacesDele = 0;
+    for (const Enlace& e : antes->enlaces)
+        enlacesDele += e.origem == QLatin1String("2") || e.destino == QLatin1String("2");
+    QVERIFY(enlacesDele >= 2);
+
+    // A perda anunciada confere com o mapa; há histórico de métrica e de consumo.
+    const auto perda = c.app(QStringLiteral("/dispositivo_perda.php?codigo=2"));
+    QVERIFY(perda);
+    const QJsonObject p = perda->value("perda").toObject();
+    QCOMPARE(p.value("enlaces").toInt(), enlacesDele);
+    QVERIFY(p.value("metricas").toInt() > 0);
+    QVERIFY(p.value("consumo").toInt() > 0);
+
+    const QJsonObject corpo{{"codigo", 2}};
+    QVERIFY(c.app(QStringLiteral("/dispositivo_excluir.php"), &corpo));
+    const auto depois = c.mapa();
+    QVERIFY(depois);
+    QVERIFY(!depois->no(QStringLiteral("2")));
+    QCOMPARE(depois->enlaces.size(), antes->enlaces.size() - enlacesDele);
+    for (const Enlace& e : depois->enlaces)
+        QVERIFY(e.origem != QLatin1String("2") && e.destino != QLatin1String("2"));
+    const auto estado = c.estado();
+    QVERIFY(estado);
+    QVERIFY(!estado->porNo.contains(QStringLiteral("2")));
+    QCOMPARE(estado->porNo.size(), chavesDeDispositivos(*depois).size());
+
+    // De novo: já não existe.
+    QVERIFY(!c.app(QStringLiteral("/dispositivo_excluir.php"), &corpo));
+    QVERIFY(!c.app(QStringLiteral("/dispositivo_perda.php?codigo=2")));
+}
+
+void TstServidorDemo::excluirObjetoLevaOsEnlaces()
+{
+    Conectado c;
+    QVERIFY(c.iniciar());
+    const auto antes = c.mapa();
+    QVERIFY(antes);
+    int enlacesDele = 0;
+    for (const Enlace& e : antes->enlaces)
+        enlacesDele += e.origem == QLatin1String("obj:1") || e.destino == QLatin1String("obj:1");
+    QVERIFY(enlacesDele >= 1);
+
+    const QJsonObject corpo{{"codigo", 1}};
+    QVERIFY(c.app(QStringLiteral("/objeto_excluir.php"), &corpo));
+    const auto depois = c.mapa();
+    QVERIFY(depois);
+    QVERIFY(!objetoPorCodigo(*depois, 1));
+    QCOMPARE(depois->enlaces.size(), antes->enlaces.size() - enlacesDele);
+    QVERIFY(!c.app(QStringLiteral("/objeto_excluir.php"), &corpo));
+}
+
+void TstServidorDemo::religar_data()
+{
+    QTest::addColumn<QString>("qual");
+    QTest::addColumn<bool>("novoObjeto");
+    QTest::addColumn<int>("novo");
+    QTest::addColumn<QString>("origem"); // esperadas depois; vazias quando recusado
+    QTest::addColumn<QString>("destino");
+
+    // Enlace 3: sw-core-01 (2, dono da interface monitorada) → srv-monitor (3).
+    QTest::newRow("destino por outro dispositivo") << "destino" << false << 5 << "2" << "5";
+    QTest::newRow("destino por um objeto") << "destino" << true << 1 << "2" << "obj:1";
+    QTest::newRow("dono da interface não sai") << "origem" << false << 5 << "" << "";
+    QTest::newRow("a ponta que fica") << "destino" << false << 2 << "" << "";
+    QTest::newRow("fora do mapa") << "destino" << false << 999 << "" << "";
+}
+
+void TstServidorDemo::religar()
+{
+    QFETCH(QString, qual);
+    QFETCH(bool, novoObjeto);
+    QFETCH(int, novo);
+    QFETCH(QString, origem);
+    QFETCH(QString, destino);
+    Conectado c;
+    QVERIFY(c.iniciar());
+    QSignalSpy religado(&c.api, &ClienteApi::enlaceReligado);
+    Gravacao g;
+    c.api.religarEnlace(3, qual, novoObjeto, novo, g.retorno(&c.api));
+    QVERIFY(g.esperar());
+    const auto m = c.mapa();
+    QVERIFY(m);
+    const Enlace* e = enlacePorCodigo(*m, 3);
+    QVERIFY(e);
+    if (origem.isEmpty()) {
+        QVERIFY(!g.ok);
+        QVERIFY(!g.erro.isEmpty());
+        QVERIFY(religado.isEmpty());
+        QCOMPARE(e->origem, QStringLiteral("2"));
+        QCOMPARE(e->destino, QStringLiteral("3"));
+        return;
+    }
+    QVERIFY2(g.ok, qPrintable(g.erro));
+    QCOMPARE(religado.size(), 1);
+    QCOMPARE(religado.first().at(0).toInt(), 3);
+    QVERIFY(religado.first().at(1).toInt() > 0); // o histórico do enlace monitorado fica
+    QCOMPARE(e->origem, origem);
+    QCOMPARE(e->destino, destino);
+    QVERIFY(e->monitorar);
+    QCOMPARE(e->if_nome, QStringLiteral("ether5"));
+    // O consumo continua respondendo pelo mesmo enlace.
+    QVERIFY(c.app(QStringLiteral("/consumo_dados.php?conexao=3&horas=8")));
+}
+
+void TstServidorDemo::enlaceNovoMonitoraUmaInterfaceListada()
+{
+    Conectado c;
+    QVERIFY(c.iniciar());
+    const auto interfaces = c.app(QStringLiteral("/interfaces_ao_vivo.php?dispositivo=2"));
+    QVERIFY(interfaces);
+    QString nome7;
+    bool temMonitorada = false;
+    for (const auto& v : interfaces->value("interfaces").toArray()) {
+        const QJsonObject i = v.toObject();
+        if (i.value("indice").toInt() == 7)
+            nome7 = i.value("nome").toString();
+        temMonitorada |= i.value("indice").toInt() == 5 && i.value("nome").toString() == QLatin1String("ether5");
+        QVERIFY(!i.value("categoria").toString().isEmpty());
+    }
+    QVERIFY(temMonitorada); // a interface que o mapa já mede está na lista, com o mesmo índice
+    QVERIFY(!nome7.isEmpty());
+    // Nunca coletado: nenhuma interface.
+    const auto novo = c.app(QStringLiteral("/interfaces_ao_vivo.php?dispositivo=21"));
+    QVERIFY(novo);
+    QVERIFY(novo->value("interfaces").toArray().isEmpty());
+
+    QJsonObject corpo{{"origem", 2}, {"origem_tipo", "DISPOSITIVO"}, {"destino", 5}, {"destino_tipo", "DISPOSITIVO"},
+                      {"tipo", "CABO"}, {"monitorar", true}, {"interface_dispositivo", 2},
+                      {"interface_indice", "7"}};
+    Gravacao g;
+    c.api.salvarEnlace(corpo, g.retorno(&c.api));
+    QVERIFY(g.esperar());
+    QVERIFY2(g.ok, qPrintable(g.erro));
+    const auto m = c.mapa();
+    QVERIFY(m);
+    const Enlace* criado = nullptr;
+    for (const Enlace& e : m->enlaces) {
+        if (e.origem == QLatin1String("2") && e.destino == QLatin1String("5") && e.monitorar)
+            criado = &e;
+    }
+    QVERIFY(criado);
+    QCOMPARE(criado->if_nome, nome7);
+    QCOMPARE(criado->if_indice, QStringLiteral("7"));
+    const auto estado = c.estado();
+    QVERIFY(estado && estado->porEnlace.contains(criado->codigo));
+
+    // Índice que o equipamento não tem: recusado, nada criado.
+    corpo.insert("interface_indice", "999");
+    Gravacao recusa;
+    c.api.salvarEnlace(corpo, recusa.retorno(&c.api));
+    QVERIFY(recusa.esperar());
+    QVERIFY(!recusa.ok);
+    const auto m2 = c.mapa();
+    QVERIFY(m2);
+    QCOMPARE(m2->enlaces.size(), m->enlaces.size());
+}
+
+void TstServidorDemo::colarCriaNovosNos()
+{
+    Conectado c;
+    QVERIFY(c.iniciar());
+    const auto antes = c.mapa();
+    QVERIFY(antes);
+
+    // O mesmo dispositivo colado duas vezes dá dois clones, cada um com seu código.
+    const QJsonObject corpo{{"codigo", 1}, {"x", 500}, {"y", 300}, {"rede", 2}};
+    const auto a = c.app(QStringLiteral("/dispositivo_duplicar.php"), &corpo);
+    const auto b = c.app(QStringLiteral("/dispositivo_duplicar.php"), &corpo);
+    QVERIFY(a && b);
+    const QJsonObject clone = a->value("dispositivo").toObject();
+    QCOMPARE(clone.value("nome").toString(), QStringLiteral("rt-borda-01 (cópia)"));
+    const int codigo = clone.value("codigo").toInt();
+    QVERIFY(codigo > 0 && !antes->no(QString::number(codigo)));
+    QVERIFY(b->value("dispositivo").toObject().value("codigo").toInt() != codigo);
+
+    // Objeto colado: sem código, o servidor cria; com o código, a aparência o altera.
+    const QJsonObject objeto{{"nome", "Rack B2"}, {"forma", "QUADRADO"}, {"exibir_nome", true}, {"larg", 0},
+                             {"alt", 0}, {"imagem", ""}, {"imagem_pos", ""}, {"imagem_escala", 100},
+                             {"so_imagem", false}, {"x", 25000}, {"y", 40}, {"cor", "#16a34a"}, {"rede", 2}};
+    const auto criado = c.app(QStringLiteral("/objeto_salvar.php"), &objeto);
+    QVERIFY(criado);
+    const int id = criado->value("objeto").toObject().value("id").toInt();
+    Gravacao g;
+    c.api.salvarObjeto(QJsonObject{{"codigo", id}, {"nome", "Rack B3"}, {"larg", 140}, {"so_imagem", "0"}},
+                       g.retorno(&c.api));
+    QVERIFY(g.esperar());
+    QVERIFY2(g.ok, qPrintable(g.erro));
+    Gravacao inexistente;
+    c.api.salvarObjeto(QJsonObject{{"codigo", 999}, {"nome", "?"}}, inexistente.retorno(&c.api));
+    QVERIFY(inexistente.esperar());
+    QVERIFY(!inexistente.ok);
+
+    const auto m = c.mapa();
+    QVERIFY(m);
+    QCOMPARE(chavesDeDispositivos(*m).size(), chavesDeDispositivos(*antes).size() + 2);
+    const No* dispositivo = m->no(QString::number(codigo));
+    QVERIFY(dispositivo);
+    QCOMPARE(dispositivo->rede, 2);
+    QCOMPARE(dispositivo->x, 500.0);
+    QCOMPARE(dispositivo->y, 300.0);
+    QVERIFY(!dispositivo->monitorado); // mesmo IP do original: monitorar é decisão de quem confere
+    QCOMPARE(dispositivo->tipo, antes->no(QStringLiteral("1"))->tipo);
+    const No* novoObjeto = objetoPorCodigo(*m, id);
+    QVERIFY(novoObjeto);
+    QCOMPARE(novoObjeto->nome, QStringLiteral("Rack B3"));
+    QCOMPARE(novoObjeto->forma, QStringLiteral("QUADRADO"));
+    QCOMPARE(novoObjeto->larg, 140);
+    QCOMPARE(novoObjeto->x, 20000.0); // preso à borda do mapa
+    QCOMPARE(novoObjeto->rede, 2);
+    QVERIFY(m->objetos_proprios.contains(id));
+}
+
+void TstServidorDemo::aparenciaDoDispositivoComTamanhoEmTexto()
+{
+    Conectado c;
+    QVERIFY(c.iniciar());
+    // Como o diálogo de propriedades manda: tamanho e "só imagem" como texto.
+    Gravacao g;
+    c.api.salvarAparenciaDispositivo(QJsonObject{{"codigo", 3}, {"cor", "#0891b2"}, {"larg", "150"}, {"alt", "90"},
+                                                 {"imagem", "servidor.svg"}, {"imagem_pos", "DIR"},
+                                                 {"imagem_escala", 120}, {"so_imagem", "1"}},
+                                     g.retorno(&c.api));
+    QVERIFY(g.esperar());
+    QVERIFY2(g.ok, qPrintable(g.erro));
+    Gravacao recusa;
+    c.api.salvarAparenciaDispositivo(QJsonObject{{"codigo", 3}, {"cor", "azul"}}, recusa.retorno(&c.api));
+    QVERIFY(recusa.esperar());
+    QVERIFY(!recusa.ok);
+
+    const auto m = c.mapa();
+    QVERIFY(m);
+    const No* no = m->no(QStringLiteral("3"));
+    QVERIFY(no);
+    QCOMPARE(no->larg, 150);
+    QCOMPARE(no->alt, 90);
+    QCOMPARE(no->imagem_escala, 120);
+    QVERIFY(no->so_imagem);
+    QCOMPARE(no->cor, QColor(QStringLiteral("#0891b2")));
+}
+
+void TstServidorDemo::comandoAvancaAteOFim_data()
+{
+    QTest::addColumn<QJsonObject>("comando");
+    QTest::addColumn<QString>("final");
+    QTest::addColumn<QString>("naSaida");
+
+    QTest::newRow("ping") << QJsonObject{{"dispositivo", 1}, {"tipo", "PING"}, {"destino", "8.8.8.8"},
+                                         {"contagem", 4}}
+                          << "CONCLUIDO" << "4 packets transmitted";
+    QTest::newRow("reinício") << QJsonObject{{"dispositivo", 3}, {"tipo", "REINICIAR"},
+                                             {"confirmacao", "srv-monitor"}}
+                              << "CONCLUIDO" << "reiniciando";
+    QTest::newRow("snmp com SSH") << QJsonObject{{"dispositivo", 1}, {"tipo", "HABILITAR_SNMP"}} << "CONCLUIDO"
+                                  << "SNMP habilitado";
+    QTest::newRow("snmp sem SSH") << QJsonObject{{"dispositivo", 4}, {"tipo", "HABILITAR_SNMP"}} << "ERRO"
+                                  << "não tem acesso SSH";
+    QTest::newRow("ping de equipamento fora do ar")
+        << QJsonObject{{"dispositivo", 15}, {"tipo", "PING"}, {"destino", "192.168.10.1"}, {"contagem", 4}} << "ERRO"
+        << "fora do ar";
+}
+
+void TstServidorDemo::comandoAvancaAteOFim()
+{
+    QFETCH(QJsonObject, comando);
+    QFETCH(QString, final);
+    QFETCH(QString, naSaida);
+    Conectado c;
+    QVERIFY(c.iniciar());
+    const auto fila = c.app(QStringLiteral("/comando_enfileirar.php"), &comando);
+    QVERIFY2(fila, qPrintable(c.erroApp));
+    const int codigo = fila->value("codigo").toInt();
+    QVERIFY(codigo > 0);
+
+    // Na fila, depois em execução com a saída crescendo, até o status final, que fica.
+    QStringList status;
+    QString ultima;
+    qsizetype tamanho = 0;
+    for (int i = 0; i < 8 && !status.contains(final); ++i) {
+        const auto r = c.app(QStringLiteral("/comando_status.php?codigo=%1").arg(codigo));
+        QVERIFY(r);
+        status << r->value("status").toString();
+        ultima = r->value("resultado").toString();
+        QVERIFY(ultima.size() >= tamanho);
+        tamanho = ultima.size();
+    }
+    QCOMPARE(status.first(), QStringLiteral("PENDENTE"));
+    QVERIFY(status.contains(QStringLiteral("PROCESSANDO")));
+    QCOMPARE(status.last(), final);
+    QVERIFY2(ultima.contains(naSaida), qPrintable(ultima));
+    const auto de_novo = c.app(QStringLiteral("/comando_status.php?codigo=%1").arg(codigo));
+    QVERIFY(de_novo);
+    QCOMPARE(de_novo->value("status").toString(), final);
+
+    if (comando.value("tipo").toString() == QLatin1String("REINICIAR")) {
+        // Reiniciado de verdade: fora do ar na próxima coleta.
+        const auto estado = c.estado();
+        QVERIFY(estado);
+        QCOMPARE(estado->porNo.value(QStringLiteral("3")).status, QStringLiteral("offline"));
+    }
+    QVERIFY(!c.app(QStringLiteral("/comando_status.php?codigo=999")));
+}
+
+void TstServidorDemo::reinicioComConfirmacaoErradaRecusado()
+{
+    Conectado c;
+    QVERIFY(c.iniciar());
+    const QJsonObject corpo{{"dispositivo", 3}, {"tipo", "REINICIAR"}, {"confirmacao", "srv-monitorr"}};
+    const Resultado r = pedir("POST", c.demo.servidor().base() + "/app/comando_enfileirar.php",
+                              QJsonDocument(corpo).toJson(QJsonDocument::Compact),
+                              c.api.sessao().token.toUtf8());
+    QCOMPARE(r.status, 400);
+    QCOMPARE(r.json.value("ok").toBool(true), false);
+    QCOMPARE(r.json.value("mensagem").toString(), QStringLiteral("Confirmação não confere."));
+    const auto estado = c.estado();
+    QVERIFY(estado);
+    QCOMPARE(estado->porNo.value(QStringLiteral("3")).status, QStringLiteral("online"));
+}
+
+void TstServidorDemo::versaoAnunciadaComPacote_data()
+{
+    QTest::addColumn<QString>("versao"); // vazio: sem --versao-app
+    QTest::addColumn<bool>("comPacote");
+
+    QTest::newRow("padrão") << QString() << false;
+    QTest::newRow("versão nova sem pacote") << "1.0.13" << false;
+    QTest::newRow("versão nova com pacote") << "1.0.13" << true;
+}
+
+void TstServidorDemo::versaoAnunciadaComPacote()
+{
+    QFETCH(QString, versao);
+    QFETCH(bool, comPacote);
+    QTemporaryFile arquivo;
+    QVERIFY(arquivo.open());
+    const QByteArray conteudo = QByteArray("#!/bin/sh\necho tavrin\n").repeated(50);
+    arquivo.write(conteudo);
+    arquivo.close();
+
+    ServidorDemo demo;
+    if (!versao.isEmpty())
+        demo.definirVersaoApp(versao);
+    if (comPacote)
+        QVERIFY(demo.definirPacote(arquivo.fileName()));
+    QVERIFY(!demo.definirPacote(arquivo.fileName() + QStringLiteral(".nao-existe")));
+    QVERIFY(demo.iniciar(QHostAddress::LocalHost, 0));
+    ClienteApi api;
+    api.definirServidor(demo.servidor().base());
+    std::optional<QJsonObject> resposta;
+    api.buscarVersoes([&resposta](const QJsonObject& o) { resposta = o; }, &api);
+    QTRY_VERIFY_WITH_TIMEOUT(resposta.has_value(), 5000);
+    const InfoVersao info = lerInfoVersao(*resposta);
+    QVERIFY(info.ok);
+    QCOMPARE(info.versaoApp, versao.isEmpty() ? QStringLiteral("1.0.12") : versao);
+    if (!comPacote) {
+        QVERIFY(info.downloads.isEmpty());
+        QCOMPARE(pedir("GET", demo.servidor().base() + ServidorDemo::CAMINHO_PACOTE).status, 404);
+        return;
+    }
+    QCOMPARE(info.downloads.size(), 1);
+    QVERIFY(info.downloads.contains(ServidorDemo::plataformaLocal()));
+    const InfoVersao::Download d = info.downloads.value(ServidorDemo::plataformaLocal());
+    QCOMPARE(d.tamanho, qint64(conteudo.size()));
+    QCOMPARE(d.sha256, QString::fromLatin1(QCryptographicHash::hash(conteudo, QCryptographicHash::Sha256).toHex()));
+    // Baixa sem token, como o atualizador faz.
+    const Resultado baixado = pedir("GET", d.url);
+    QCOMPARE(baixado.status, 200);
+    QCOMPARE(baixado.corpo, conteudo);
 }
 
 QTEST_GUILESS_MAIN(TstServidorDemo)
