@@ -62,6 +62,17 @@ QString legendaDoIcone(const QString& rotulo)
     return linhas.join(QLatin1Char('\n'));
 }
 
+// As duas abas com a mesma margem e o mesmo espaçamento.
+QWidget* paginaDeAba(QWidget* pai, QVBoxLayout** coluna)
+{
+    auto* pagina = new QWidget(pai);
+    auto* v = new QVBoxLayout(pagina);
+    v->setContentsMargins(4, 10, 4, 4);
+    v->setSpacing(8);
+    *coluna = v;
+    return pagina;
+}
+
 void preencherCombo(QComboBox* combo, const Catalogos::Opcoes& opcoes, const QString& vazio, const QString& atual)
 {
     for (const auto& [rotuloItem, valor] : opcoes)
@@ -138,8 +149,7 @@ QWidget* gradeDeCores(QWidget* pai, const QStringList& cores, const QString& dic
 
 void marcarBotoesDeCor(const QList<QPushButton*>& botoes, const QString& escolhida)
 {
-    for (QPushButton* b : botoes)
-        b->setChecked(b->property("cor").toString() == escolhida);
+    marcarPorPropriedade(botoes, "cor", escolhida);
 }
 
 DialogoAparenciaNo::DialogoAparenciaNo(ClienteApi* api_, const No& no_, const Tema& tema_, QWidget* parent)
@@ -201,10 +211,8 @@ void DialogoAparenciaNo::montar()
 
 QWidget* DialogoAparenciaNo::montarAbaAparencia()
 {
-    auto* pagina = new QWidget(this);
-    auto* v = new QVBoxLayout(pagina);
-    v->setContentsMargins(4, 10, 4, 4);
-    v->setSpacing(8);
+    QVBoxLayout* v = nullptr;
+    QWidget* pagina = paginaDeAba(this, &v);
     const Catalogos& cat = api->catalogos();
 
     if (no.ehObjeto) {
@@ -255,10 +263,8 @@ QWidget* DialogoAparenciaNo::montarAbaAparencia()
 
 QWidget* DialogoAparenciaNo::montarAbaImagens()
 {
-    auto* pagina = new QWidget(this);
-    auto* v = new QVBoxLayout(pagina);
-    v->setContentsMargins(4, 10, 4, 4);
-    v->setSpacing(8);
+    QVBoxLayout* v = nullptr;
+    QWidget* pagina = paginaDeAba(this, &v);
     const Catalogos& cat = api->catalogos();
 
     auto* explica = rotuloTexto(tr("Escolha um ícone para %1 (ou Nenhuma).")
@@ -342,8 +348,7 @@ QWidget* DialogoAparenciaNo::montarAbaImagens()
 
 void DialogoAparenciaNo::sincronizarImagem()
 {
-    for (QToolButton* b : botoesImagem)
-        b->setChecked(b->property("img").toString() == imagemEscolhida);
+    marcarPorPropriedade(botoesImagem, "img", imagemEscolhida);
     const bool temImagem = !imagemEscolhida.isEmpty();
     checkSoImagem->setEnabled(temImagem);
     if (temImagem) {

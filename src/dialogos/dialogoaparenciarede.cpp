@@ -140,8 +140,7 @@ void DialogoAparenciaRede::montar()
 
 void DialogoAparenciaRede::sincronizarGlifo()
 {
-    for (QToolButton* b : botoesGlifo)
-        b->setChecked(b->property("glifo").toString() == glifoEscolhido);
+    marcarPorPropriedade(botoesGlifo, "glifo", glifoEscolhido);
 }
 
 void DialogoAparenciaRede::emitirPrevia()

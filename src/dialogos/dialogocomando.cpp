@@ -16,6 +16,14 @@ namespace zarn {
 
 namespace {
 
+// Botão de ação forte do passo: fundo cheio, apagado enquanto desabilitado.
+QString estiloBotaoForte(const QColor& fundo, const QColor& texto, const Tema& tema)
+{
+    return QStringLiteral("QPushButton { background: %1; color: %2; border-color: %1; font-weight: 600; }"
+                          "QPushButton:disabled { background: %3; color: %4; border-color: %3; }")
+        .arg(fundo.name(), texto.name(), tema.cartao.name(), tema.textoSuave.name());
+}
+
 // Painel dos passos que pedem dados: entra entre a explicação e o status.
 QWidget* novoPainel(QWidget* pai, QVBoxLayout** layout)
 {
@@ -126,10 +134,7 @@ void DialogoComando::pedirConfirmacaoDoReinicio(const QJsonObject& base_, const 
     botaoFechar->setText(tr("Cancelar"));
     botaoReiniciar = new QPushButton(tr("Reiniciar"), this);
     botaoReiniciar->setObjectName(QStringLiteral("perigo"));
-    botaoReiniciar->setStyleSheet(
-        QStringLiteral("QPushButton { background: %1; color: #ffffff; border-color: %1; font-weight: 600; }"
-                       "QPushButton:disabled { background: %2; color: %3; border-color: %2; }")
-            .arg(tema.enlaceOffline.name(), tema.cartao.name(), tema.textoSuave.name()));
+    botaoReiniciar->setStyleSheet(estiloBotaoForte(tema.enlaceOffline, QColor(Qt::white), tema));
     botaoReiniciar->setEnabled(false);
     botaoReiniciar->setAutoDefault(false);
     botoes->addWidget(botaoReiniciar);
@@ -160,10 +165,7 @@ void DialogoComando::pedirConfirmacaoDoSnmp(const QJsonObject& base_)
     botaoFechar->setText(tr("Cancelar"));
     botaoSnmp = new QPushButton(tr("Habilitar SNMP"), this);
     botaoSnmp->setObjectName(QStringLiteral("primario"));
-    botaoSnmp->setStyleSheet(
-        QStringLiteral("QPushButton { background: %1; color: %2; border-color: %1; font-weight: 600; }"
-                       "QPushButton:disabled { background: %3; color: %4; border-color: %3; }")
-            .arg(tema.destaque.name(), tema.textoDestaque.name(), tema.cartao.name(), tema.textoSuave.name()));
+    botaoSnmp->setStyleSheet(estiloBotaoForte(tema.destaque, tema.textoDestaque, tema));
     botaoSnmp->setDefault(true);
     botoes->addWidget(botaoSnmp);
 

@@ -310,8 +310,7 @@ QWidget* DialogoGraficosAnimacoes::montarBarra(const QString& titulo, int valor,
 
 void DialogoGraficosAnimacoes::marcarFundo()
 {
-    for (QPushButton* b : std::as_const(botoesFundo))
-        b->setChecked(b->property("cor").toString() == atual.fundo);
+    marcarPorPropriedade(botoesFundo, "cor", atual.fundo);
 }
 
 void DialogoGraficosAnimacoes::aplicarHabilitados()

@@ -1,5 +1,7 @@
 #pragma once
+#include <QList>
 #include <QString>
+#include <QVariant>
 
 class QDialog;
 class QHBoxLayout;
@@ -42,6 +44,14 @@ void renovarContexto(QObject*& contexto, QObject* dono);
 // Linha de uma barra: a ponta menor, a barra, a ponta maior e o valor.
 QHBoxLayout* linhaDeBarra(QWidget* pai, QSlider* barra, QLabel* valor, const QString& pontaMenor = QStringLiteral("▪"),
                           const QString& pontaMaior = QStringLiteral("◼"));
+
+// Marca só os botões cuja propriedade é exatamente o valor escolhido.
+template <typename Botao>
+void marcarPorPropriedade(const QList<Botao*>& botoes, const char* propriedade, const QString& escolhido)
+{
+    for (Botao* b : botoes)
+        b->setChecked(b->property(propriedade).toString() == escolhido);
+}
 
 // Valor ao lado de uma barra, à direita, com largura mínima para não pular.
 QLabel* rotuloDeValor(const QString& texto, QWidget* pai, int larguraMinima);
