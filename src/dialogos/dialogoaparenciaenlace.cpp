@@ -274,16 +274,8 @@ void DialogoAparenciaEnlace::confirmar()
             corpo.insert(QStringLiteral("interface_dispositivo"), dispositivoEmVigor());
     }
 
-    RetornoApi retorno;
-    retorno.contexto = contextoSalvar;
-    retorno.sucesso = [this]() {
-        emit gravou();
-        accept();
-    };
-    retorno.erro = [this](const QString& erro) {
-        exibirErro(rotuloErro, erro, tema);
-        botaoSalvar->setEnabled(true);
-    };
+    const RetornoApi retorno =
+        retornoDoSalvar(this, contextoSalvar, rotuloErro, botaoSalvar, tema, [this]() { emit gravou(); });
     api->salvarAparenciaEnlace(corpo, retorno);
 }
 

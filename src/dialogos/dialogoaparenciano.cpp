@@ -425,16 +425,8 @@ void DialogoAparenciaNo::confirmar()
         !imagemEscolhida.isEmpty() && checkSoImagem->isChecked() ? QStringLiteral("1") : QStringLiteral("0");
     const QString posicao = comboPosicao->currentData().toString();
 
-    RetornoApi retorno;
-    retorno.contexto = contextoSalvar;
-    retorno.sucesso = [this]() {
-        emit gravou();
-        accept();
-    };
-    retorno.erro = [this](const QString& erro) {
-        exibirErro(rotuloErro, erro, tema);
-        botaoSalvar->setEnabled(true);
-    };
+    const RetornoApi retorno =
+        retornoDoSalvar(this, contextoSalvar, rotuloErro, botaoSalvar, tema, [this]() { emit gravou(); });
 
     if (no.ehObjeto) {
         const QJsonObject corpo{{QStringLiteral("codigo"), no.codigo},

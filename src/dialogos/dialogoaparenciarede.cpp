@@ -183,17 +183,11 @@ void DialogoAparenciaRede::confirmar()
     const QJsonObject corpo{{QStringLiteral("codigo"), rede.codigo},    {QStringLiteral("nome"), nome},
                             {QStringLiteral("cor"), corEscolhida},       {QStringLiteral("larg"), t.width()},
                             {QStringLiteral("alt"), t.height()},         {QStringLiteral("glifo"), glifoEscolhido}};
-    api->enviarApp(
-        QStringLiteral("/rede_aparencia_salvar.php"), corpo,
-        [this](const QJsonObject&) {
-            emit gravou();
-            accept();
-        },
-        tr("salvar as propriedades da rede"), contextoSalvar,
-        [this](const QString& erro) {
-            exibirErro(rotuloErro, erro, tema);
-            botaoSalvar->setEnabled(true);
-        });
+    const RetornoApi retorno =
+        retornoDoSalvar(this, contextoSalvar, rotuloErro, botaoSalvar, tema, [this]() { emit gravou(); });
+    api->enviarApp(QStringLiteral("/rede_aparencia_salvar.php"), corpo,
+                   [sucesso = retorno.sucesso](const QJsonObject&) { sucesso(); },
+                   tr("salvar as propriedades da rede"), contextoSalvar, retorno.erro);
 }
 
 void DialogoAparenciaRede::reject()

@@ -144,16 +144,8 @@ void DialogoEnlace::confirmar()
         }
     }
 
-    RetornoApi retorno;
-    retorno.contexto = contextoSalvar;
-    retorno.sucesso = [this]() {
-        emit gravou();
-        accept();
-    };
-    retorno.erro = [this](const QString& erro) {
-        exibirErro(dica, erro, tema);
-        botaoSalvar->setEnabled(true);
-    };
+    const RetornoApi retorno =
+        retornoDoSalvar(this, contextoSalvar, dica, botaoSalvar, tema, [this]() { emit gravou(); });
     api->salvarEnlace(corpo, retorno);
 }
 

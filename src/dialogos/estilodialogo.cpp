@@ -75,6 +75,22 @@ void renovarContexto(QObject*& contexto, QObject* dono)
     contexto = new QObject(dono);
 }
 
+RetornoApi retornoDoSalvar(QDialog* dialogo, const QObject* contexto, QLabel* linha, QPushButton* salvar,
+                           const Tema& tema, const std::function<void()>& aoGravar)
+{
+    RetornoApi retorno;
+    retorno.contexto = contexto;
+    retorno.sucesso = [dialogo, aoGravar]() {
+        aoGravar();
+        dialogo->accept();
+    };
+    retorno.erro = [linha, salvar, tema](const QString& erro) {
+        exibirErro(linha, erro, tema);
+        salvar->setEnabled(true);
+    };
+    return retorno;
+}
+
 QHBoxLayout* linhaDeBarra(QWidget* pai, QSlider* barra, QLabel* valor, const QString& pontaMenor,
                           const QString& pontaMaior)
 {

@@ -3,6 +3,10 @@
 #include <QString>
 #include <QVariant>
 
+#include <functional>
+
+#include "nucleo/retornoapi.h"
+
 class QDialog;
 class QHBoxLayout;
 class QLabel;
@@ -41,8 +45,14 @@ QPushButton* linhaCancelarSalvar(QDialog* dialogo, QVBoxLayout* coluna);
 // Cada gravação troca o contexto: só a resposta da última tentativa age sobre o diálogo.
 void renovarContexto(QObject*& contexto, QObject* dono);
 
+// Retorno de uma gravação pelo Salvar, no contexto da tentativa: o sucesso
+// chama aoGravar e aceita o diálogo; a falha mostra o erro na linha e devolve o Salvar.
+RetornoApi retornoDoSalvar(QDialog* dialogo, const QObject* contexto, QLabel* linha, QPushButton* salvar,
+                           const Tema& tema, const std::function<void()>& aoGravar);
+
 // Linha de uma barra: a ponta menor, a barra, a ponta maior e o valor.
-QHBoxLayout* linhaDeBarra(QWidget* pai, QSlider* barra, QLabel* valor, const QString& pontaMenor = QStringLiteral("▪"),
+QHBoxLayout* linhaDeBarra(QWidget* pai, QSlider* barra, QLabel* valor,
+                          const QString& pontaMenor = QStringLiteral("▪"),
                           const QString& pontaMaior = QStringLiteral("◼"));
 
 // Marca só os botões cuja propriedade é exatamente o valor escolhido.
