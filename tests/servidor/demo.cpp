@@ -31,7 +31,9 @@ int main(int argc, char** argv)
                                     QStringLiteral("Arquivo servido como download da versão anunciada, para "
                                                    "esta plataforma (padrão: nenhum)."),
                                     QStringLiteral("CAMINHO"));
-    opcoes.addOptions({porta, endereco, usuario, senha, versaoApp, pacote});
+    const QCommandLineOption semAviso(QStringLiteral("sem-aviso-atualizacao"),
+                                      QStringLiteral("Não anuncia atualização do servidor ao administrador."));
+    opcoes.addOptions({porta, endereco, usuario, senha, versaoApp, pacote, semAviso});
     opcoes.process(app);
 
     QTextStream erro(stderr);
@@ -54,6 +56,7 @@ int main(int argc, char** argv)
         return 2;
     }
     demo.definirVersaoApp(opcoes.value(versaoApp));
+    demo.definirAvisoAtualizacao(!opcoes.isSet(semAviso));
     if (opcoes.isSet(pacote)) {
         QString motivo;
         if (!demo.definirPacote(opcoes.value(pacote), &motivo)) {

@@ -459,7 +459,12 @@ void ServidorDemo::registrarRotas()
     });
     rotaManipulador(POST, QStringLiteral("/app/tema.php"),
                     [this](const RequisicaoGravada& r) { return salvarTema(r); });
-    rotaArquivo(GET, QStringLiteral("/app/atualizacoes.php"), QStringLiteral("atualizacoes.json"));
+    rotaManipulador(GET, QStringLiteral("/app/atualizacoes.php"), [this](const RequisicaoGravada&) {
+        if (m_avisoAtualizacao)
+            return RespostaRoteirizada::bruto(lerAmostra(QStringLiteral("atualizacoes.json")));
+        return RespostaRoteirizada::json(QJsonObject{
+            {"ok", true}, {"atualizacoes", QJsonObject{{"versao_disponivel", ""}, {"mudancas", QJsonArray()}}}});
+    });
 
     // Edições do mapa, umas na raiz, outras sob "/app", como o cliente pede.
     using Rota = RespostaRoteirizada (ServidorDemo::*)(const RequisicaoGravada&);

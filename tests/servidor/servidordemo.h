@@ -67,6 +67,9 @@ public:
     // Pacote servido como download da versão anunciada, com SHA-256 e tamanho
     // calculados agora; falso (e erro preenchido) quando o arquivo não abre.
     bool definirPacote(const QString& caminho, QString* erro = nullptr);
+    // Com falso, "/app/atualizacoes.php" não anuncia nada (sem a caixa de aviso
+    // do administrador, que prende quem roda o cliente sem ninguém na tela).
+    void definirAvisoAtualizacao(bool anunciar) { m_avisoAtualizacao = anunciar; }
     // Chave da plataforma desta máquina, como o cliente a calcula.
     static QString plataformaLocal();
 
@@ -165,6 +168,7 @@ private:
     QString m_versaoApp = QString::fromLatin1(VERSAO_APP_PADRAO);
     QByteArray m_pacote;
     QString m_pacoteSha256;
+    bool m_avisoAtualizacao = true;
 };
 
 } // namespace zarn::teste

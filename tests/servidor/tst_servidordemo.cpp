@@ -169,6 +169,7 @@ private slots:
     void comandoAvancaAteOFim_data();
     void comandoAvancaAteOFim();
     void reinicioComConfirmacaoErradaRecusado();
+    void avisoDeAtualizacaoDoServidor();
     void versaoAnunciadaComPacote_data();
     void versaoAnunciadaComPacote();
 };
@@ -1028,6 +1029,25 @@ void TstServidorDemo::reinicioComConfirmacaoErradaRecusado()
     const auto estado = c.estado();
     QVERIFY(estado);
     QCOMPARE(estado->porNo.value(QStringLiteral("3")).status, QStringLiteral("online"));
+}
+
+void TstServidorDemo::avisoDeAtualizacaoDoServidor()
+{
+    Conectado c;
+    QVERIFY(c.iniciar());
+    const auto r = c.app(QStringLiteral("/atualizacoes.php"));
+    QVERIFY(r);
+    const QJsonObject a = r->value("atualizacoes").toObject();
+    QCOMPARE(a.value("versao_disponivel").toString(), QStringLiteral("2026.2.0"));
+    QVERIFY(a.value("mudancas").toArray().size() >= 2);
+    for (const auto& m : a.value("mudancas").toArray())
+        QVERIFY(!m.toString().trimmed().isEmpty());
+
+    // Desligado (para rodar o cliente sem ninguém na tela): sem versão, sem caixa.
+    c.demo.definirAvisoAtualizacao(false);
+    const auto nada = c.app(QStringLiteral("/atualizacoes.php"));
+    QVERIFY(nada);
+    QVERIFY(nada->value("atualizacoes").toObject().value("versao_disponivel").toString().isEmpty());
 }
 
 void TstServidorDemo::versaoAnunciadaComPacote_data()
