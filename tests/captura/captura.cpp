@@ -6,6 +6,7 @@
 #include <QCommandLineParser>
 #include <QComboBox>
 #include <QEventLoop>
+#include <QMessageBox>
 #include <QSettings>
 #include <QTabWidget>
 #include <QTimer>
@@ -63,6 +64,17 @@ int main(int argc, char** argv)
     entrada.exec();
     if (!ok)
         return 1;
+
+    // Caixas modais (aviso de atualização e outras) fecham sozinhas: a captura
+    // é da janela, e um laço modal aberto seguraria a espera para sempre.
+    QTimer fechaCaixas;
+    QObject::connect(&fechaCaixas, &QTimer::timeout, [] {
+        for (QWidget* w : QApplication::topLevelWidgets()) {
+            if (auto* caixa = qobject_cast<QMessageBox*>(w); caixa && caixa->isVisible())
+                caixa->done(QMessageBox::Ok);
+        }
+    });
+    fechaCaixas.start(200);
 
     JanelaPrincipal janela(&api);
     janela.resize(p.value("largura").toInt(), p.value("altura").toInt());
