@@ -1,5 +1,6 @@
 #pragma once
 // Servidor de testes e cliente já conectados, para os diálogos do mapa.
+#include <QAbstractButton>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -67,6 +68,27 @@ inline RespostaRoteirizada ok(QJsonObject o = {})
 inline RespostaRoteirizada recusa(const QString& mensagem)
 {
     return RespostaRoteirizada::json({{"ok", false}, {"mensagem", mensagem}});
+}
+
+// Primeiro botão (do tipo pedido) com este texto.
+template <typename B = QAbstractButton>
+B* botaoComTexto(QWidget* w, const QString& texto)
+{
+    for (B* b : w->findChildren<B*>())
+        if (b->text() == texto)
+            return b;
+    return nullptr;
+}
+
+// Duas interfaces da lista ao vivo: ether1 com índice numérico grande e
+// sfp1 com descrição, velocidade e índice em texto.
+inline QJsonObject interfacesDeTeste()
+{
+    return QJsonObject{{"interfaces", QJsonArray{QJsonObject{{"nome", "ether1"}, {"indice", 1000001}},
+                                                 QJsonObject{{"nome", "sfp1"},
+                                                             {"descricao", "uplink"},
+                                                             {"velocidade", 1000000000},
+                                                             {"indice", "7"}}}}};
 }
 
 }

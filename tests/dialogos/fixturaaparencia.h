@@ -2,10 +2,12 @@
 // Catálogos, login com permissões e capturas para os testes dos diálogos de aparência.
 #include <QAbstractButton>
 #include <QApplication>
+#include <QDialog>
 #include <QDir>
 #include <QImage>
 #include <QJsonArray>
 #include <QJsonObject>
+#include <QLabel>
 #include <QWidget>
 
 #include "dialogos/ambiente.h"
@@ -95,15 +97,6 @@ B* botaoPor(QWidget* w, const char* propriedade, const QString& valor)
 }
 
 template <typename B = QAbstractButton>
-B* botaoComTexto(QWidget* w, const QString& texto)
-{
-    for (B* b : w->findChildren<B*>())
-        if (b->text() == texto)
-            return b;
-    return nullptr;
-}
-
-template <typename B = QAbstractButton>
 QStringList marcados(QWidget* w, const char* propriedade)
 {
     QStringList r;
@@ -111,6 +104,33 @@ QStringList marcados(QWidget* w, const char* propriedade)
         if (b->property(propriedade).isValid() && b->isChecked())
             r.append(b->property(propriedade).toString());
     return r;
+}
+
+// A linha de erro: o único rótulo com quebra de linha posto direto no diálogo.
+inline QLabel* rotuloErro(QDialog* d)
+{
+    for (auto* l : d->findChildren<QLabel*>(QString(), Qt::FindDirectChildrenOnly))
+        if (l->wordWrap())
+            return l;
+    return nullptr;
+}
+
+// Pixels não transparentes no retângulo.
+inline int opacos(const QImage& img, const QRect& r)
+{
+    int n = 0;
+    for (int y = r.top(); y <= r.bottom(); ++y)
+        for (int x = r.left(); x <= r.right(); ++x)
+            n += qAlpha(img.pixel(x, y)) > 0 ? 1 : 0;
+    return n;
+}
+
+// Tabela de casos com os dois temas, para as capturas.
+inline void temasClaroEEscuro()
+{
+    QTest::addColumn<QString>("tema");
+    QTest::newRow("claro") << "claro";
+    QTest::newRow("escuro") << "escuro";
 }
 
 // Com TAVRIN_CAPTURAS apontando uma pasta, grava a imagem do widget para conferir a olho.

@@ -59,15 +59,6 @@ Enlace monitorado(const QString& origem, const QString& destino, int dispositivo
     return e;
 }
 
-QJsonObject interfaces()
-{
-    return QJsonObject{{"interfaces", QJsonArray{QJsonObject{{"nome", "ether1"}, {"indice", 1000001}},
-                                                 QJsonObject{{"nome", "sfp1"},
-                                                             {"descricao", "uplink"},
-                                                             {"velocidade", 1000000000},
-                                                             {"indice", "7"}}}}};
-}
-
 QComboBox* comboComItem(QDialog* d, const QString& texto)
 {
     for (auto* c : d->findChildren<QComboBox*>())
@@ -155,7 +146,7 @@ private slots:
         QFETCH(QString, consulta);
         QFETCH(QString, aberta);
         QFETCH(QByteArray, corpo);
-        amb.srv->roteirizar("GET", INTERFACES, ok(interfaces()));
+        amb.srv->roteirizar("GET", INTERFACES, ok(interfacesDeTeste()));
         amb.srv->roteirizar("POST", SALVAR, ok());
         DialogoAparenciaEnlace dlg(amb.api.get(), mapa, e, tema);
         QSignalSpy gravou(&dlg, &DialogoAparenciaEnlace::gravou);
@@ -184,7 +175,7 @@ private slots:
 
     void textoDasInterfaces()
     {
-        amb.srv->roteirizar("GET", INTERFACES, ok(interfaces()));
+        amb.srv->roteirizar("GET", INTERFACES, ok(interfacesDeTeste()));
         DialogoAparenciaEnlace dlg(amb.api.get(), mapa, enlace("d10", "o30"), tema);
         QCOMPARE(rotuloInterface(&dlg)->text(), QStringLiteral("Carregando interfaces…"));
         QVERIFY(!comboInterface(&dlg)->isEnabled());
@@ -219,7 +210,7 @@ private slots:
 
     void duasPontasDispositivos()
     {
-        amb.srv->roteirizar("GET", INTERFACES, ok(interfaces()));
+        amb.srv->roteirizar("GET", INTERFACES, ok(interfacesDeTeste()));
         DialogoAparenciaEnlace dlg(amb.api.get(), mapa, monitorado("d10", "d20", 20, "7", "sfp1"), tema);
         auto* dispositivos = comboComItem(&dlg, QStringLiteral("sw-a"));
         QVERIFY(dispositivos);
@@ -394,16 +385,14 @@ private slots:
 
     void captura_data()
     {
-        QTest::addColumn<QString>("tema");
-        QTest::newRow("claro") << "claro";
-        QTest::newRow("escuro") << "escuro";
+        temasClaroEEscuro();
     }
     void captura()
     {
         QFETCH(QString, tema);
         const Tema t = Tema::porNome(tema);
         FolhaDaAplicacao folha(t);
-        amb.srv->roteirizar("GET", INTERFACES, ok(interfaces()));
+        amb.srv->roteirizar("GET", INTERFACES, ok(interfacesDeTeste()));
         Enlace e = monitorado("d10", "d20", 20, "7", "sfp1");
         e.cor = QColor(QStringLiteral("#f59e0b"));
         DialogoAparenciaEnlace dlg(amb.api.get(), mapa, e, t);

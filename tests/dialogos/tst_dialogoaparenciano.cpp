@@ -75,14 +75,6 @@ QComboBox* comboForma(QDialog* d)
     return nullptr;
 }
 
-QLabel* rotuloErro(QDialog* d)
-{
-    for (auto* l : d->findChildren<QLabel*>(QString(), Qt::FindDirectChildrenOnly))
-        if (l->wordWrap())
-            return l;
-    return nullptr;
-}
-
 }
 
 class TesteDialogoAparenciaNo : public QObject {
@@ -385,9 +377,7 @@ private slots:
     // Os 35 ícones aparecem, cada um desenhado de verdade a 40 x 40.
     void seletorDeIcones_data()
     {
-        QTest::addColumn<QString>("tema");
-        QTest::newRow("claro") << "claro";
-        QTest::newRow("escuro") << "escuro";
+        temasClaroEEscuro();
     }
     void seletorDeIcones()
     {
@@ -413,11 +403,7 @@ private slots:
                 continue;
             QCOMPARE(b->iconSize(), QSize(40, 40));
             const QImage img = b->icon().pixmap(QSize(40, 40)).toImage();
-            int opacos = 0;
-            for (int y = 0; y < img.height(); ++y)
-                for (int x = 0; x < img.width(); ++x)
-                    opacos += qAlpha(img.pixel(x, y)) > 0 ? 1 : 0;
-            QVERIFY2(opacos > 100, qPrintable(b->property("img").toString()));
+            QVERIFY2(opacos(img, img.rect()) > 100, qPrintable(b->property("img").toString()));
         }
         auto* abas = dlg.findChild<QTabWidget*>();
         abas->setCurrentIndex(1);

@@ -30,23 +30,6 @@ No rede(int larg = 160, int alt = 100, const QString& glifo = QStringLiteral("GL
     return n;
 }
 
-QLabel* rotuloErro(QDialog* d)
-{
-    for (auto* l : d->findChildren<QLabel*>())
-        if (l->wordWrap())
-            return l;
-    return nullptr;
-}
-
-int opacos(const QImage& img, const QRect& r)
-{
-    int n = 0;
-    for (int y = r.top(); y <= r.bottom(); ++y)
-        for (int x = r.left(); x <= r.right(); ++x)
-            n += qAlpha(img.pixel(x, y)) > 0 ? 1 : 0;
-    return n;
-}
-
 int brancos(const QImage& img)
 {
     int n = 0;
@@ -242,9 +225,7 @@ private slots:
 
     void captura_data()
     {
-        QTest::addColumn<QString>("tema");
-        QTest::newRow("claro") << "claro";
-        QTest::newRow("escuro") << "escuro";
+        temasClaroEEscuro();
     }
     void captura()
     {

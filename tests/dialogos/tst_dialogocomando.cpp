@@ -29,10 +29,7 @@ QJsonObject base(const char* tipo)
 
 QPushButton* botao(QDialog* d, const QString& texto)
 {
-    for (auto* b : d->findChildren<QPushButton*>())
-        if (b->text() == texto)
-            return b;
-    return nullptr;
+    return botaoComTexto<QPushButton>(d, texto);
 }
 
 // Coluna: explicação, painel do passo, status, saída, botões.

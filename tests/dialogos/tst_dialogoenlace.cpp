@@ -42,15 +42,6 @@ No objeto(int codigo, const QString& nome)
     return n;
 }
 
-QJsonObject interfacesPadrao()
-{
-    return QJsonObject{{"interfaces", QJsonArray{QJsonObject{{"nome", "ether1"}, {"indice", 1000001}},
-                                                 QJsonObject{{"nome", "sfp1"},
-                                                             {"descricao", "uplink"},
-                                                             {"velocidade", 1000000000},
-                                                             {"indice", "7"}}}}};
-}
-
 // O combo de interfaces é o segundo (o primeiro é o tipo).
 QComboBox* comboInterface(QDialog* d)
 {
@@ -71,10 +62,7 @@ QLabel* dica(QDialog* d)
 
 QPushButton* salvar(QDialog* d)
 {
-    for (auto* b : d->findChildren<QPushButton*>())
-        if (b->text() == QLatin1String("Salvar"))
-            return b;
-    return nullptr;
+    return botaoComTexto<QPushButton>(d, QStringLiteral("Salvar"));
 }
 
 }
@@ -136,7 +124,7 @@ private slots:
         QFETCH(QByteArray, corpo);
         QFETCH(QString, interface);
         amb.srv->roteirizar("GET", INTERFACES,
-                            escolha == -2 ? RespostaRoteirizada::nunca() : ok(interfacesPadrao()));
+                            escolha == -2 ? RespostaRoteirizada::nunca() : ok(interfacesDeTeste()));
         amb.srv->roteirizar("POST", SALVAR, ok());
         const No o = origemObjeto ? objeto(10, "Poste") : dispositivo(10, "sw-a");
         const No d = destinoObjeto ? objeto(20, "Caixa") : dispositivo(20, "sw-b");
@@ -210,7 +198,7 @@ private slots:
     // O erro da gravação fica na dica mesmo se as interfaces chegam depois.
     void erroDeGravacaoSobreviveAsInterfaces()
     {
-        amb.srv->roteirizar("GET", INTERFACES, ok(interfacesPadrao()).comAtraso(700));
+        amb.srv->roteirizar("GET", INTERFACES, ok(interfacesDeTeste()).comAtraso(700));
         amb.srv->roteirizar("POST", SALVAR, recusa(QStringLiteral("Enlace já existe.")));
         DialogoEnlace dlg(amb.api.get(), mapa, dispositivo(10, "sw-a"), dispositivo(20, "sw-b"), tema);
         dlg.show();
@@ -229,7 +217,7 @@ private slots:
     // Duas tentativas seguidas: só a resposta da última age.
     void soAUltimaGravacaoAge()
     {
-        amb.srv->roteirizar("GET", INTERFACES, ok(interfacesPadrao()));
+        amb.srv->roteirizar("GET", INTERFACES, ok(interfacesDeTeste()));
         amb.srv->roteirizarFila("POST", SALVAR,
                                 {recusa(QStringLiteral("primeira")).comAtraso(600), recusa(QStringLiteral("segunda"))});
         DialogoEnlace dlg(amb.api.get(), mapa, dispositivo(10, "sw-a"), dispositivo(20, "sw-b"), tema);
