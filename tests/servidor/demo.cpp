@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QTextStream>
 
+#include "servidor/falhasdemo.h"
 #include "servidor/servidordemo.h"
 
 int main(int argc, char** argv)
@@ -34,6 +35,7 @@ int main(int argc, char** argv)
     const QCommandLineOption semAviso(QStringLiteral("sem-aviso-atualizacao"),
                                       QStringLiteral("Não anuncia atualização do servidor ao administrador."));
     opcoes.addOptions({porta, endereco, usuario, senha, versaoApp, pacote, semAviso});
+    zarn::teste::FalhasDemo::acrescentarOpcoes(opcoes);
     opcoes.process(app);
 
     QTextStream erro(stderr);
@@ -64,6 +66,14 @@ int main(int argc, char** argv)
             return 2;
         }
     }
+    QString motivoFalhas;
+    const auto falhas = zarn::teste::FalhasDemo::daLinhaDeComando(opcoes, demo.servidor(), motivoFalhas);
+    if (!motivoFalhas.isEmpty()) {
+        erro << motivoFalhas << Qt::endl;
+        return 2;
+    }
+    if (falhas)
+        falhas->imprimirAoSair();
     if (!demo.iniciar(ip, quint16(numero))) {
         erro << "Não foi possível escutar em " << ip.toString() << ':' << numero << Qt::endl;
         return 1;

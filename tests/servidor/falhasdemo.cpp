@@ -103,12 +103,21 @@ void FalhasDemo::alterar(const RequisicaoGravada& req, RespostaRoteirizada& r)
     const QString rota = req.metodo + QLatin1Char(' ') + req.caminho;
     ++m_requisicoes;
     ++m_porRota[rota];
+    const qint64 agora = m_relogio.elapsed();
+    const auto corte = m_cortes.constFind(rota);
+    if (corte != m_cortes.constEnd()) {
+        if (agora - corte->first <= 2000) {
+            const qint64 i = corte->second - (m_registrados - m_registro.size());
+            if (i >= 0 && i < m_registro.size())
+                m_registro[i].repetida = true;
+        }
+        m_cortes.erase(corte);
+    }
 
     // Só se estraga uma resposta boa: um 401 ou 404 estragado diria outra coisa ao cliente.
     if (r.status != 200 || r.modo != RespostaRoteirizada::Responder
         || !QJsonDocument::fromJson(r.corpo).isObject())
         return;
-    const qint64 agora = m_relogio.elapsed();
 
     // Sorteios sempre na mesma ordem, para a semente repetir a corrida.
     const double dadoSessao = m_sorteio.generateDouble();
@@ -124,7 +133,10 @@ void FalhasDemo::alterar(const RequisicaoGravada& req, RespostaRoteirizada& r)
 
     aplicar(tipo, r);
     ++m_falhas[tipo];
-    m_registro.append(Registro{agora, rota, tipo});
+    if (tipo == Corte)
+        m_cortes.insert(rota, {agora, m_registrados});
+    m_registro.append(Registro{agora, rota, tipo, false});
+    ++m_registrados;
     if (m_registro.size() > MAX_REGISTRO)
         m_registro.removeFirst();
 }
@@ -240,7 +252,8 @@ QJsonObject FalhasDemo::figuras() const
     }
     QJsonArray registro;
     for (const Registro& r : m_registro)
-        registro.append(QJsonObject{{"ms", double(r.ms)}, {"rota", r.rota}, {"tipo", nome(r.tipo)}});
+        registro.append(QJsonObject{
+            {"ms", double(r.ms)}, {"rota", r.rota}, {"tipo", nome(r.tipo)}, {"repetida", r.repetida}});
     return QJsonObject{{"ok", true},
                        {"ms", double(m_relogio.elapsed())},
                        {"requisicoes", m_requisicoes},

@@ -58,6 +58,9 @@ public:
         qint64 ms = 0;
         QString rota; // "GET /estado.php"
         Tipo tipo = Atraso;
+        // A mesma rota chegou de novo logo depois: o cliente HTTP repete
+        // sozinho um pedido cuja conexão caiu no meio da resposta.
+        bool repetida = false;
     };
 
     static const QString MENSAGEM_500;
@@ -104,6 +107,9 @@ private:
     QHash<QString, int> m_porRota;
     int m_falhas[QUANTIDADE_TIPOS] = {};
     QList<Registro> m_registro;
+    // Último corte por rota: (ms, número do registro desde o início).
+    QHash<QString, QPair<qint64, qint64>> m_cortes;
+    qint64 m_registrados = 0;
 };
 
 } // namespace zarn::teste
