@@ -11,6 +11,9 @@
 #include "nucleo/clienteapi.h"
 #include "nucleo/dialogologin.h"
 #include "nucleo/versaoprograma.h"
+#ifdef TAVRIN_SONDA
+#include "sonda/sonda.h"
+#endif
 
 int main(int argc, char** argv)
 {
@@ -50,6 +53,9 @@ int main(int argc, char** argv)
 
     QMenuBar barraDeMenus(nullptr);
     zarn::ClienteApi api;
+#ifdef TAVRIN_SONDA
+    zarn::Sonda::instalarSePedida(&api);
+#endif
     zarn::DialogoLogin login(&api);
     if (login.exec() == QDialog::Accepted) {
         auto atualizador = std::make_unique<zarn::AtualizadorApp>(&api);
