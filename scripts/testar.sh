@@ -22,6 +22,13 @@ dbus-run-session -- bash -c '
     cofre="$(printf "tavrin-testes\n" | XDG_DATA_HOME="$TAVRIN_CHAVEIROS" gnome-keyring-daemon --unlock --components=secrets)"
     eval "$cofre"
     export GNOME_KEYRING_CONTROL
+    # O cofre só toma o nome no barramento um instante depois; um teste que
+    # chegasse antes faria o D-Bus subir outro cofre, trancado.
+    for _ in $(seq 50); do
+        dbus-send --session --dest=org.freedesktop.DBus --print-reply /org/freedesktop/DBus \
+            org.freedesktop.DBus.NameHasOwner string:org.freedesktop.secrets | grep -q "boolean true" && break
+        sleep 0.1
+    done
     # Os testes que precisam do cofre usam este em vez de abrir o seu.
     export TAVRIN_COFRE_PRIVADO=1
     ctest --test-dir "$TAVRIN_BUILD" -j"$TAVRIN_NUCLEOS" --output-on-failure --timeout 600

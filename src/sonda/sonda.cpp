@@ -8,7 +8,6 @@
 #include <QMouseEvent>
 #include <QStatusBar>
 #include <QTabWidget>
-#include <QTextStream>
 #include <QToolBar>
 #include <QWheelEvent>
 

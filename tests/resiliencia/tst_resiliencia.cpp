@@ -8,6 +8,8 @@
 // encerrou a sessão (caixa "Sessão", saída 0, sem pedir logout, token fora do
 // cofre); a memória no fim não cresceu além de uma margem sobre a do primeiro
 // minuto; e o servidor nunca teve requisições demais em voo.
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
 #include <QDir>
 #include <QFile>
 #include <QJsonDocument>
@@ -281,6 +283,16 @@ void TesteResiliencia::partir(Corrida& c)
 
 void TesteResiliencia::initTestCase()
 {
+    // O cofre privado toma o nome no barramento um instante depois de subir;
+    // pedir antes faria o D-Bus subir outro cofre, trancado.
+    // Sem ele depois da espera, segue: a sonda do cofre logo abaixo decide.
+    if (QDBusConnectionInterface* barramento = QDBusConnection::sessionBus().interface()) {
+        const bool registrado = QTest::qWaitFor(
+            [barramento] { return barramento->isServiceRegistered(QStringLiteral("org.freedesktop.secrets")).value(); },
+            5000);
+        if (!registrado)
+            qInfo("o cofre ainda não está no barramento");
+    }
     bool respondeu = false;
     const bool cofre = gravarCofre(QStringLiteral("sonda-resiliencia"), QStringLiteral("x"));
     lerCofre(QStringLiteral("sonda-resiliencia"), &respondeu);
@@ -325,8 +337,12 @@ void TesteResiliencia::initTestCase()
             }
         }
     }
-    for (auto& c : corridas)
+    // O que sobrou no cofre sai (o cofre é o mesmo dos outros testes).
+    for (auto& c : corridas) {
         c->tokenNoFim = lerCofre(c->base);
+        CofreSessao::apagar(c->base);
+    }
+    lerCofre(QStringLiteral("sonda-resiliencia")); // as tarefas rodam em ordem: esta espera as de cima
     for (auto& c : corridas)
         if (c->semSonda)
             QSKIP("o tavrin foi compilado sem a sonda (TAVRIN_SONDA=OFF)");

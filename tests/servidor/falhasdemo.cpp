@@ -93,6 +93,12 @@ FalhasDemo::FalhasDemo(ServidorTeste& servidor, const Config& config, QObject* p
         [this](const RequisicaoGravada& req, RespostaRoteirizada& r) { alterar(req, r); });
 }
 
+FalhasDemo::~FalhasDemo()
+{
+    m_servidor.definirAlterador({});
+    m_servidor.roteirizar(QStringLiteral("GET"), ROTA_FIGURAS, RespostaRoteirizada(404, QByteArray()).semToken());
+}
+
 void FalhasDemo::alterar(const RequisicaoGravada& req, RespostaRoteirizada& r)
 {
     // Sessão e figuras ficam de fora: sem entrar não há o que testar.

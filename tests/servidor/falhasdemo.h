@@ -72,7 +72,9 @@ public:
     // -1 quando o nome não é de tipo nenhum.
     static int tipoDoNome(const QString& nome);
 
+    // Vive menos que o servidor: ao sair, tira o gancho e a rota das figuras.
     FalhasDemo(ServidorTeste& servidor, const Config& config, QObject* pai = nullptr);
+    ~FalhasDemo() override;
 
     const Config& config() const { return m_config; }
     int requisicoes() const { return m_requisicoes; }
