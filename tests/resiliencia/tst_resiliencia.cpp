@@ -200,7 +200,6 @@ struct Corrida {
 class TesteResiliencia : public QObject {
     Q_OBJECT
     std::vector<std::unique_ptr<Corrida>> corridas;
-    QString semCofre;
 
     bool preparar(Corrida& c);
     void partir(Corrida& c);
@@ -265,6 +264,11 @@ void TesteResiliencia::partir(Corrida& c)
     amb.insert(QStringLiteral("HOME"), c.casa->path());
     amb.insert(QStringLiteral("XDG_CONFIG_HOME"), c.arquivo(QStringLiteral("config")));
     amb.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    // A quarentena padrão do ASan (256 MB) encheria a memória medida de
+    // blocos já soltos; com uma menor, o que cresce é do programa.
+    if (amb.contains(QStringLiteral("ASAN_OPTIONS")))
+        amb.insert(QStringLiteral("ASAN_OPTIONS"),
+                   amb.value(QStringLiteral("ASAN_OPTIONS")) + QStringLiteral(":quarantine_size_mb=32"));
     amb.insert(QStringLiteral("TAVRIN_SONDA_DIARIO"), c.diario);
     amb.insert(QStringLiteral("TAVRIN_SONDA_ROTEIRO"), c.arquivo(QStringLiteral("roteiro.txt")));
     c.processo = std::make_unique<QProcess>();
@@ -276,6 +280,12 @@ void TesteResiliencia::partir(Corrida& c)
         pc->terminou = true;
         pc->codigo = codigo;
         pc->status = status;
+    });
+    connect(c.processo.get(), &QProcess::errorOccurred, this, [pc](QProcess::ProcessError erro) {
+        if (erro == QProcess::FailedToStart) {
+            pc->terminou = true;
+            pc->morta = true;
+        }
     });
     c.relogio.start();
     c.processo->start(QStringLiteral(TAVRIN_EXE), {});
@@ -310,8 +320,6 @@ void TesteResiliencia::initTestCase()
         partir(*c);
 
     // Amostra a memória a cada segundo até todas acabarem (ou o prazo).
-    QElapsedTimer geral;
-    geral.start();
     auto todasAcabaram = [this] {
         for (auto& c : corridas)
             if (!c->terminou)
@@ -435,7 +443,7 @@ void TesteResiliencia::corrida()
     QVERIFY2(!erros.contains(QLatin1String("ERROR: AddressSanitizer")), qPrintable(erros.left(4000)));
     QVERIFY2(!erros.contains(QLatin1String("ERROR: LeakSanitizer")), qPrintable(erros.left(4000)));
     QVERIFY2(!erros.contains(QLatin1String("runtime error")), qPrintable(erros.left(4000)));
-    QVERIFY2(!c.morta, "o tavrin não terminou no prazo");
+    QVERIFY2(!c.morta, "o tavrin não partiu ou não terminou no prazo");
     QCOMPARE(c.status, QProcess::NormalExit);
     QCOMPARE(c.codigo, 0);
 
