@@ -12,6 +12,7 @@
 #include <QStringList>
 #include <QTcpServer>
 #include <QTimer>
+#include <memory>
 
 #include "nucleo/clienteapi.h"
 #include "servidor/servidorteste.h"
@@ -49,6 +50,23 @@ inline bool entrarNoServidor(ClienteApi& api, ServidorTeste& srv, const QString&
     QSignalSpy entrou(&api, &ClienteApi::entrou);
     api.entrar(usuario, senha);
     return entrou.wait(5000) && entrou.first().at(0).toBool();
+}
+
+// Registra o usuário "op"/"s" com esse perfil e permissões e entra com ele;
+// nulo quando a entrada falha.
+inline std::unique_ptr<ClienteApi> entrarComPerfil(ServidorTeste& srv, const QString& permissao,
+                                                   const QStringList& permissoes)
+{
+    srv.definirUsuario(QStringLiteral("op"), QStringLiteral("s"),
+                       QJsonObject{{QStringLiteral("codigo"), 5},
+                                   {QStringLiteral("nome"), QStringLiteral("Ana")},
+                                   {QStringLiteral("usuario"), QStringLiteral("op")},
+                                   {QStringLiteral("permissao"), permissao},
+                                   {QStringLiteral("permissoes"), permissoesJson(permissoes)}});
+    auto api = std::make_unique<ClienteApi>();
+    if (!entrarNoServidor(*api, srv, QStringLiteral("op"), QStringLiteral("s")))
+        return nullptr;
+    return api;
 }
 
 // Responde, enquanto existir, cada caixa de mensagem que aparecer, clicando no

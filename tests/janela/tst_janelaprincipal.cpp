@@ -54,16 +54,9 @@ class TesteJanelaPrincipal : public QObject {
 
     std::unique_ptr<ClienteApi> entrar(const QString& permissao, const QStringList& perms)
     {
-        srv->definirUsuario("op", "s",
-                            QJsonObject{{"codigo", 5},
-                                        {"nome", "Ana"},
-                                        {"usuario", "op"},
-                                        {"permissao", permissao},
-                                        {"permissoes", zarn::teste::permissoesJson(perms)}});
-        auto api = std::make_unique<ClienteApi>();
-        if (!zarn::teste::entrarNoServidor(*api, *srv, "op", "s"))
-            return nullptr;
-        srv->limparRequisicoes();
+        auto api = zarn::teste::entrarComPerfil(*srv, permissao, perms);
+        if (api)
+            srv->limparRequisicoes();
         return api;
     }
 

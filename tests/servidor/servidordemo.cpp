@@ -914,6 +914,23 @@ RespostaRoteirizada ServidorDemo::perdaDoDispositivo(const RequisicaoGravada& r)
     });
 }
 
+int ServidorDemo::removerEnlacesDaPonta(const std::function<bool(const QJsonValue&)>& ehPonta)
+{
+    QJsonArray conexoes;
+    int removidos = 0;
+    for (const auto& v : lista(QStringLiteral("conexoes"))) {
+        const QJsonObject e = v.toObject();
+        if (ehPonta(e.value(L("origem"))) || ehPonta(e.value(L("destino")))) {
+            m_simulacao.removerEnlace(e.value(L("codigo")).toInt());
+            ++removidos;
+            continue;
+        }
+        conexoes.append(e);
+    }
+    trocarLista(QStringLiteral("conexoes"), conexoes);
+    return removidos;
+}
+
 RespostaRoteirizada ServidorDemo::excluirDispositivo(const RequisicaoGravada& r)
 {
     int codigo = 0;
@@ -928,18 +945,8 @@ RespostaRoteirizada ServidorDemo::excluirDispositivo(const RequisicaoGravada& r)
     }
     trocarLista(QStringLiteral("dispositivos"), dispositivos);
     // Os enlaces presos a ele saem junto.
-    QJsonArray conexoes;
-    int removidos = 0;
-    for (const auto& v : lista(QStringLiteral("conexoes"))) {
-        const QJsonObject e = v.toObject();
-        if (pontaEhDispositivo(e.value(L("origem")), codigo) || pontaEhDispositivo(e.value(L("destino")), codigo)) {
-            m_simulacao.removerEnlace(e.value(L("codigo")).toInt());
-            ++removidos;
-            continue;
-        }
-        conexoes.append(e);
-    }
-    trocarLista(QStringLiteral("conexoes"), conexoes);
+    const int removidos =
+        removerEnlacesDaPonta([codigo](const QJsonValue& ponta) { return pontaEhDispositivo(ponta, codigo); });
     m_cadastro.remove(QString::number(codigo));
     tirarDoOperador(QStringLiteral("protegidos"), codigo);
     tirarDoOperador(QStringLiteral("proprios"), codigo);
@@ -961,19 +968,8 @@ RespostaRoteirizada ServidorDemo::excluirObjeto(const RequisicaoGravada& r)
             objetos.append(v);
     }
     trocarLista(QStringLiteral("objetos"), objetos);
-    const QString ponta = QStringLiteral("obj:%1").arg(id);
-    QJsonArray conexoes;
-    int removidos = 0;
-    for (const auto& v : lista(QStringLiteral("conexoes"))) {
-        const QJsonObject e = v.toObject();
-        if (e.value(L("origem")).toString() == ponta || e.value(L("destino")).toString() == ponta) {
-            m_simulacao.removerEnlace(e.value(L("codigo")).toInt());
-            ++removidos;
-            continue;
-        }
-        conexoes.append(e);
-    }
-    trocarLista(QStringLiteral("conexoes"), conexoes);
+    const QString chave = QStringLiteral("obj:%1").arg(id);
+    const int removidos = removerEnlacesDaPonta([&chave](const QJsonValue& ponta) { return ponta.toString() == chave; });
     tirarDoOperador(QStringLiteral("objetos_proprios"), id);
     return RespostaRoteirizada::json(QJsonObject{{"ok", true}, {"enlaces_removidos", removidos}});
 }

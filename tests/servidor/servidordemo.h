@@ -5,6 +5,7 @@
 #include <QJsonObject>
 #include <QObject>
 #include <QString>
+#include <functional>
 #include <QStringList>
 
 #include "servidor/servidorteste.h"
@@ -99,6 +100,8 @@ private:
 
     // Edições do mapa.
     RespostaRoteirizada perdaDoDispositivo(const RequisicaoGravada& r) const;
+    // Tira do mapa os enlaces com uma ponta que satisfaz ehPonta; devolve quantos.
+    int removerEnlacesDaPonta(const std::function<bool(const QJsonValue&)>& ehPonta);
     RespostaRoteirizada excluirDispositivo(const RequisicaoGravada& r);
     RespostaRoteirizada excluirObjeto(const RequisicaoGravada& r);
     RespostaRoteirizada duplicarDispositivo(const RequisicaoGravada& r);
