@@ -24,6 +24,7 @@
 #include <numeric>
 #include <unistd.h>
 
+#include "apoio/cofreprivado.h"
 #include "nucleo/clienteapi.h"
 #include "nucleo/cofresessao.h"
 #include "servidor/falhasdemo.h"
@@ -547,36 +548,9 @@ void TesteResiliencia::corrida()
     c.casa->setAutoRemove(true);
 }
 
-// Sem cofre privado, o teste se reabre dentro de uma sessão D-Bus própria
-// com um gnome-keyring destravado, para nunca mexer no cofre de quem roda.
-// O tavrin filho herda essa sessão e acha lá o token semeado.
-static void reabrirComCofrePrivado(char** argv)
-{
-    if (qEnvironmentVariableIsSet("TAVRIN_COFRE_PRIVADO"))
-        return;
-    const QString dbus = QStandardPaths::findExecutable("dbus-run-session");
-    if (dbus.isEmpty() || QStandardPaths::findExecutable("gnome-keyring-daemon").isEmpty())
-        return;
-    static const char roteiroCofre[] =
-        "d=$(mktemp -d) || exit 1\n"
-        "trap 'rm -rf \"$d\"' EXIT\n"
-        "export XDG_DATA_HOME=\"$d\" TAVRIN_COFRE_PRIVADO=1\n"
-        "eval \"$(printf 'tavrin-testes\\n' | gnome-keyring-daemon --unlock --components=secrets)\" || exit 1\n"
-        "\"$@\"\n";
-    QList<QByteArray> args{dbus.toLocal8Bit(), "--", "sh", "-c", roteiroCofre, "sh"};
-    for (char** a = argv; *a; ++a)
-        args << QByteArray(*a);
-    std::vector<char*> ptrs;
-    for (QByteArray& a : args)
-        ptrs.push_back(a.data());
-    ptrs.push_back(nullptr);
-    execv(ptrs[0], ptrs.data());
-    // Se não deu, segue sem cofre (e o teste é pulado).
-}
-
 int main(int argc, char** argv)
 {
-    reabrirComCofrePrivado(argv);
+    zarn::teste::reabrirComCofrePrivado(argv);
     QCoreApplication app(argc, argv);
     QCoreApplication::setOrganizationName(QStringLiteral("Velmora"));
     QCoreApplication::setApplicationName(QStringLiteral("Cliente"));
