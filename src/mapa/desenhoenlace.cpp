@@ -153,6 +153,186 @@ Luzes& luzes()
     return l;
 }
 
+// Guarda de imagens prontas que se repetem de quadro em quadro. Cada imagem
+// depende só da chave, então o quadro não depende do que já foi guardado. A
+// vista pode compor o quadro noutra linha de execução: as cópias devolvidas
+// são compartilhadas e sobrevivem a uma limpeza.
+template<typename Chave, typename Valor>
+class Guarda {
+public:
+    template<typename Criar>
+    Valor obter(const Chave& chave, Criar criar)
+    {
+        QMutexLocker trava(&m_trava);
+        auto it = m_valores.constFind(chave);
+        if (it != m_valores.constEnd())
+            return *it;
+        Valor novo = criar(chave);
+        const qint64 bytes = novo.bytes();
+        if (m_bytes + bytes > 48 * 1024 * 1024) {
+            m_valores.clear();
+            m_bytes = 0;
+        }
+        m_bytes += bytes;
+        m_valores.insert(chave, novo);
+        return novo;
+    }
+
+private:
+    QMutex m_trava;
+    QHash<Chave, Valor> m_valores;
+    qint64 m_bytes = 0;
+};
+
+// Fração de pixel (em oitavos) e o pixel inteiro de um ponto do dispositivo.
+void fracaoDePixel(const QPointF& d, int fracoes, double* ix, double* iy, int* qx, int* qy)
+{
+    *ix = std::floor(d.x());
+    *iy = std::floor(d.y());
+    *qx = static_cast<int>(std::lround((d.x() - *ix) * fracoes));
+    *qy = static_cast<int>(std::lround((d.y() - *iy) * fracoes));
+    if (*qx == fracoes) {
+        *qx = 0;
+        *ix += 1;
+    }
+    if (*qy == fracoes) {
+        *qy = 0;
+        *iy += 1;
+    }
+}
+
+// Rastros brilhantes da corrente: o mesmo traço (mesmo vetor, mesmas
+// larguras, mesma fração de pixel da ponta) volta enquanto a cabeça anda
+// pelo enlace. Os três halos vão numa imagem e o núcleo em outra; cada uma
+// recebe o alfa do quadro como opacidade. Entre os halos, de alfa até 0,1, a
+// diferença de compor antes fica abaixo de meio nível.
+struct ChaveRastro {
+    qint32 dx = 0;
+    qint32 dy = 0;
+    qint32 largura = 0;
+    qint32 brilho = 0;
+    quint8 qx = 0;
+    quint8 qy = 0;
+    bool operator==(const ChaveRastro& o) const
+    {
+        return dx == o.dx && dy == o.dy && largura == o.largura && brilho == o.brilho && qx == o.qx && qy == o.qy;
+    }
+};
+
+size_t qHash(const ChaveRastro& c, size_t semente)
+{
+    return qHashMulti(semente, c.dx, c.dy, c.largura, c.brilho, c.qx, c.qy);
+}
+
+struct ImagensRastro {
+    QImage halo;
+    QImage nucleo;
+    QPoint origem;
+    qint64 bytes() const { return halo.sizeInBytes() + nucleo.sizeInBytes(); }
+};
+
+ImagensRastro criarRastro(const ChaveRastro& c)
+{
+    const QPointF d(c.dx / 16.0, c.dy / 16.0);
+    const double largura = c.largura / 64.0;
+    const double brilho = c.brilho / 64.0;
+    const double r = (largura + brilho) / 2;
+    ImagensRastro par;
+    par.origem = QPoint(static_cast<int>(std::ceil(r + std::max(0.0, -d.x()))) + 2,
+                        static_cast<int>(std::ceil(r + std::max(0.0, -d.y()))) + 2);
+    const QSize tamanho(static_cast<int>(std::ceil(par.origem.x() + std::max(0.0, d.x()) + r)) + 3,
+                        static_cast<int>(std::ceil(par.origem.y() + std::max(0.0, d.y()) + r)) + 3);
+    const QPointF a(par.origem.x() + c.qx / double(FRACOES), par.origem.y() + c.qy / double(FRACOES));
+    const QPointF b = a + d;
+    auto pintar = [&](bool nucleo) {
+        QImage img(tamanho, QImage::Format_ARGB32_Premultiplied);
+        img.fill(Qt::transparent);
+        QPainter q(&img);
+        q.setRenderHint(QPainter::Antialiasing, true);
+        if (nucleo) {
+            q.setPen(QPen(QBrush(COBRE), largura, Qt::SolidLine, Qt::RoundCap, Qt::BevelJoin));
+            q.drawLine(a, b);
+        } else {
+            for (int k = 3; k >= 1; --k) {
+                q.setPen(QPen(QBrush(comAlfa(COBRE, 0.1 * k / 3)), largura + brilho * k / 3, Qt::SolidLine,
+                              Qt::RoundCap, Qt::BevelJoin));
+                q.drawLine(a, b);
+            }
+        }
+        return img;
+    };
+    par.halo = pintar(false);
+    par.nucleo = pintar(true);
+    return par;
+}
+
+Guarda<ChaveRastro, ImagensRastro>& rastros()
+{
+    static Guarda<ChaveRastro, ImagensRastro> g;
+    return g;
+}
+
+// Um pulso inteiro da fibra (as sete luzes, cabeça e cauda) numa imagem: o
+// passo entre as luzes e os raios só mudam com o enlace e a escala.
+struct ChavePulso {
+    qint32 px = 0;
+    qint32 py = 0;
+    qint32 raio = 0;
+    QRgb cor = 0;
+    quint8 qx = 0;
+    quint8 qy = 0;
+    bool operator==(const ChavePulso& o) const
+    {
+        return px == o.px && py == o.py && raio == o.raio && cor == o.cor && qx == o.qx && qy == o.qy;
+    }
+};
+
+size_t qHash(const ChavePulso& c, size_t semente)
+{
+    return qHashMulti(semente, c.px, c.py, c.raio, c.cor, c.qx, c.qy);
+}
+
+struct ImagemPulso {
+    QImage imagem;
+    QPoint origem;
+    qint64 bytes() const { return imagem.sizeInBytes(); }
+};
+
+// Frações de pixel da cabeça de um pulso pronto (quartos: o pulso é largo).
+constexpr int FRACOES_PULSO = 4;
+
+ImagemPulso criarPulso(const ChavePulso& c)
+{
+    const QPointF passo(c.px / 64.0, c.py / 64.0);
+    const double r0 = c.raio / 64.0;
+    const double halo = 3.2 * r0;
+    ImagemPulso ip;
+    ip.origem = QPoint(static_cast<int>(std::ceil(halo + std::max(0.0, -6 * passo.x()))) + 2,
+                       static_cast<int>(std::ceil(halo + std::max(0.0, -6 * passo.y()))) + 2);
+    const QSize tamanho(static_cast<int>(std::ceil(ip.origem.x() + std::max(0.0, 6 * passo.x()) + halo)) + 3,
+                        static_cast<int>(std::ceil(ip.origem.y() + std::max(0.0, 6 * passo.y()) + halo)) + 3);
+    QImage img(tamanho, QImage::Format_ARGB32_Premultiplied);
+    img.fill(Qt::transparent);
+    QPainter q(&img);
+    q.setRenderHint(QPainter::Antialiasing, true);
+    const QPointF cabeca(ip.origem.x() + c.qx / double(FRACOES_PULSO), ip.origem.y() + c.qy / double(FRACOES_PULSO));
+    const QColor cor = QColor::fromRgb(c.cor);
+    for (int j = 0; j < 7; ++j) {
+        const double raio = j == 0 ? r0 : r0 * (2.4 / 3.4) * (7 - j) / 7;
+        const double alfa = j == 0 ? 0.9 : 0.9 * (7 - j) / 7;
+        desenharPontoDeLuz(q, cabeca + passo * j, BRANCO, cor, raio, alfa);
+    }
+    q.end();
+    ip.imagem = img;
+    return ip;
+}
+
+Guarda<ChavePulso, ImagemPulso>& pulsos()
+{
+    static Guarda<ChavePulso, ImagemPulso> g;
+    return g;
+}
+
 // Como o pintor leva ao dispositivo o desenho de uma decoração. Serve para
 // poupar o que cai fora da tela ou sob a Cobertura e, quando a transformação
 // é só escala uniforme e translação, para desenhar direto em pixels do
@@ -222,6 +402,63 @@ public:
         return poupar(QRectF(c, c), raio);
     }
 
+    // Encurta o traço a-b (coordenadas de desenho, meia largura r) tirando
+    // das pontas o que fica inteiro sob a cobertura: a ponta nova cai dentro
+    // dela, então o quadro não muda. Falso quando não sobra nada à mostra.
+    bool aparar(QPointF& a, QPointF& b, double r) const
+    {
+        if (m_opacos.isEmpty())
+            return true;
+        double t0 = 0;
+        double t1 = 1;
+        const QPointF d = b - a;
+        for (int volta = 0; volta < 2; ++volta)
+            for (const QRectF& o : m_opacos) {
+                double ta = 0;
+                double tb = 0;
+                if (!trechoDentro(a, d, o.adjusted(r + 1.5, r + 1.5, -r - 1.5, -r - 1.5), &ta, &tb))
+                    continue;
+                if (ta <= t0 && tb > t0)
+                    t0 = tb;
+                if (tb >= t1 && ta < t1)
+                    t1 = ta;
+            }
+        if (t1 <= t0)
+            return false;
+        const QPointF a0 = a;
+        a = a0 + d * t0;
+        b = a0 + d * t1;
+        return true;
+    }
+
+    // O mesmo para uma linha de vários pontos, cortada só nos vértices.
+    template<typename Pontos>
+    void aparar(Pontos& pts, double r) const
+    {
+        if (m_opacos.isEmpty())
+            return;
+        auto escondido = [&](const QPointF& p, const QPointF& q) {
+            for (const QRectF& o : m_opacos) {
+                const QRectF dentro = o.adjusted(r + 1.5, r + 1.5, -r - 1.5, -r - 1.5);
+                if (dentro.contains(p) && dentro.contains(q))
+                    return true;
+            }
+            return false;
+        };
+        int ini = 0;
+        while (pts.size() - ini >= 2 && escondido(pts[ini], pts[ini + 1]))
+            ++ini;
+        int fim = static_cast<int>(pts.size());
+        while (fim - ini >= 2 && escondido(pts[fim - 2], pts[fim - 1]))
+            --fim;
+        if (ini > 0 || fim < pts.size()) {
+            Pontos resto;
+            for (int k = ini; k < fim; ++k)
+                resto.append(pts[k]);
+            pts = resto;
+        }
+    }
+
     // desenharPontoDeLuz, poupando o que não aparece.
     void pontoDeLuz(const QPointF& centro, const QColor& corNucleo, const QColor& corHalo, double raio,
                     double alfa)
@@ -253,7 +490,91 @@ public:
         m_p.setOpacity(m_opacidade);
     }
 
+    // O rastro de cobre da corrente (desenharTracoBrilhante de a a b) a partir
+    // das imagens prontas; falso quando é preciso traçar.
+    bool rastroPronto(const QPointF& a, const QPointF& b, double largura, double brilho, double alfa)
+    {
+        if (!m_direto || !(alfa > 0))
+            return false;
+        const QPointF da = m_m.map(a);
+        const QPointF d = m_m.map(b) - da;
+        ChaveRastro chave;
+        chave.dx = static_cast<qint32>(std::lround(d.x() * 16));
+        chave.dy = static_cast<qint32>(std::lround(d.y() * 16));
+        chave.largura = static_cast<qint32>(std::lround(largura * m_s * 64));
+        chave.brilho = static_cast<qint32>(std::lround(brilho * m_s * 64));
+        if ((largura + brilho) * m_s + std::abs(d.x()) + std::abs(d.y()) > 400)
+            return false;
+        double ix = 0;
+        double iy = 0;
+        int qx = 0;
+        int qy = 0;
+        fracaoDePixel(da, FRACOES, &ix, &iy, &qx, &qy);
+        chave.qx = static_cast<quint8>(qx);
+        chave.qy = static_cast<quint8>(qy);
+        const ImagensRastro par = rastros().obter(chave, criarRastro);
+        const QPointF canto(ix - par.origem.x(), iy - par.origem.y());
+        m_p.setOpacity(m_opacidade * std::min(alfa, 1.0));
+        m_p.drawImage(canto, par.halo);
+        m_p.drawImage(canto, par.nucleo);
+        m_p.setOpacity(m_opacidade);
+        return true;
+    }
+
+    // Um pulso inteiro da fibra com a cabeça em 'cabeca' e as luzes de trás a
+    // 'passo' uma da outra; falso quando é preciso desenhar luz por luz.
+    bool pulsoPronto(const QPointF& cabeca, const QPointF& passo, double raio, const QColor& cor)
+    {
+        if (!m_direto)
+            return false;
+        const QPointF dc = m_m.map(cabeca);
+        const QPointF dp = m_m.map(cabeca + passo) - dc;
+        const double r = raio * m_s;
+        if (r > 40 || std::abs(dp.x()) + std::abs(dp.y()) > 40)
+            return false;
+        ChavePulso chave;
+        chave.px = static_cast<qint32>(std::lround(dp.x() * 64));
+        chave.py = static_cast<qint32>(std::lround(dp.y() * 64));
+        chave.raio = static_cast<qint32>(std::lround(r * 64));
+        chave.cor = cor.rgb();
+        double ix = 0;
+        double iy = 0;
+        int qx = 0;
+        int qy = 0;
+        fracaoDePixel(dc, FRACOES_PULSO, &ix, &iy, &qx, &qy);
+        chave.qx = static_cast<quint8>(qx);
+        chave.qy = static_cast<quint8>(qy);
+        const ImagemPulso ip = pulsos().obter(chave, criarPulso);
+        m_p.drawImage(QPointF(ix - ip.origem.x(), iy - ip.origem.y()), ip.imagem);
+        return true;
+    }
+
 private:
+    // Parte [ta, tb] do segmento a + t·d (t em 0..1) dentro do retângulo r.
+    static bool trechoDentro(const QPointF& a, const QPointF& d, const QRectF& r, double* ta, double* tb)
+    {
+        if (r.width() <= 0 || r.height() <= 0)
+            return false;
+        double t0 = 0;
+        double t1 = 1;
+        auto cortar = [&](double p, double q) {
+            if (p == 0)
+                return q >= 0;
+            const double t = q / p;
+            if (p < 0)
+                t0 = std::max(t0, t);
+            else
+                t1 = std::min(t1, t);
+            return t0 <= t1;
+        };
+        if (!cortar(-d.x(), a.x() - r.left()) || !cortar(d.x(), r.right() - a.x())
+            || !cortar(-d.y(), a.y() - r.top()) || !cortar(d.y(), r.bottom() - a.y()))
+            return false;
+        *ta = t0;
+        *tb = t1;
+        return true;
+    }
+
     void blit(bool nucleo, const QColor& cor, double raio, double ix, double iy, int qx, int qy)
     {
         const int raio16 = static_cast<int>(std::lround(raio * 16));
@@ -406,6 +727,9 @@ void desenharPulsosFibra(QPainter& p, const QPointF& a, const QPointF& b, const 
         const double cauda = std::max(h - 0.12, 0.0);
         if (alvo.poupar(QRectF(a + d * cauda, a + d * std::min(h, 1.0)), 3.2 * 3.4 * escala))
             continue;
+        // Com as sete luzes dentro do enlace, o pulso sai pronto de uma imagem.
+        if (h >= 0.12 && alvo.pulsoPronto(a + d * h, -d * 0.02, 3.4 * escala, cor))
+            continue;
         for (int j = 0; j < 7; ++j) {
             const double pos = h - 0.02 * j;
             if (pos < 0 || pos > 1)
@@ -466,9 +790,16 @@ void desenharCorrenteCabo(QPainter& p, const QPointF& a, const QPointF& b, const
             continue;
         const double cintila = 0.72 + 0.28 * std::abs(std::sin(1.7 * h + t * (0.05 * v + 0.02)));
 
-        if (!alvo.poupar(trecho, folgaRastro))
-            desenharTracoBrilhante(p, alvo.pt(rabo), alvo.pt(cabeca), COBRE, alvo.w(larguraRastro),
-                                   alvo.w(brilhoRastro), 0.55 * cintila);
+        if (!alvo.poupar(trecho, folgaRastro)) {
+            // O rastro inteiro (cauda completa) se repete: sai das imagens prontas.
+            const bool inteiro = pos >= cauda;
+            QPointF r0 = alvo.pt(rabo);
+            QPointF r1 = alvo.pt(cabeca);
+            if (!(inteiro && alvo.rastroPronto(rabo, cabeca, larguraRastro, brilhoRastro, 0.55 * cintila))
+                && alvo.aparar(r0, r1, alvo.w(folgaRastro)))
+                desenharTracoBrilhante(p, r0, r1, COBRE, alvo.w(larguraRastro), alvo.w(brilhoRastro),
+                                       0.55 * cintila);
+        }
 
         // Zigue-zague do raio: o envelope o apaga nas duas pontas do rastro.
         p.setBrush(Qt::NoBrush);
@@ -484,11 +815,18 @@ void desenharCorrenteCabo(QPainter& p, const QPointF& a, const QPointF& b, const
                 zigue.append(alvo.pt(a + u * s + n * desvio));
             }
             if (zigue.size() > 1) {
-                p.setPen(caneta(comAlfa(CEU, 0.6 * cintila), alvo.w(larguraZigue), Qt::RoundCap,
-                                Qt::RoundJoin));
-                p.drawPolyline(zigue.constData(), int(zigue.size()));
-                p.setPen(caneta(comAlfa(BRANCO, 0.95 * cintila), alvo.w(0.7 * i + 1.1), Qt::RoundCap));
-                p.drawPolyline(zigue.constData(), int(zigue.size()));
+                QVarLengthArray<QPointF, 32> fino = zigue;
+                alvo.aparar(zigue, alvo.w(larguraZigue / 2));
+                alvo.aparar(fino, alvo.w((0.7 * i + 1.1) / 2));
+                if (zigue.size() > 1) {
+                    p.setPen(caneta(comAlfa(CEU, 0.6 * cintila), alvo.w(larguraZigue), Qt::RoundCap,
+                                    Qt::RoundJoin));
+                    p.drawPolyline(zigue.constData(), int(zigue.size()));
+                }
+                if (fino.size() > 1) {
+                    p.setPen(caneta(comAlfa(BRANCO, 0.95 * cintila), alvo.w(0.7 * i + 1.1), Qt::RoundCap));
+                    p.drawPolyline(fino.constData(), int(fino.size()));
+                }
             }
         }
 

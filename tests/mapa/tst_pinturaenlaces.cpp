@@ -150,9 +150,9 @@ void TstPinturaEnlaces::luzesProntasComoGradiente()
     QVERIFY(diferenca(prontas, QImage(700, 60, QImage::Format_ARGB32_Premultiplied)) > 0);
     const int d = diferenca(prontas, gradiente);
     const double media = diferencaMedia(prontas, gradiente);
-    // Bordas de um oitavo de pixel ao lado mudam alguns pixels de borda; na
-    // média, quase nada.
-    QVERIFY2(d <= 32, qPrintable(QString::number(d)));
+    // Bordas até um oitavo de pixel ao lado (o pulso inteiro, um quarto de
+    // pixel) mudam alguns pixels de borda; na média, quase nada.
+    QVERIFY2(d <= 48, qPrintable(QString::number(d)));
     QVERIFY2(media <= 1, qPrintable(QString::number(media)));
 }
 
