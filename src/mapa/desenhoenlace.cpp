@@ -492,12 +492,19 @@ public:
 
     // O rastro de cobre da corrente (desenharTracoBrilhante de a a b) a partir
     // das imagens prontas; falso quando é preciso traçar.
-    bool rastroPronto(const QPointF& a, const QPointF& b, double largura, double brilho, double alfa)
+    // Um rastro ainda curto (a cabeça perto do começo do enlace) tem o
+    // comprimento arredondado a meio pixel: a ponta fica sob a luz da cabeça.
+    bool rastroPronto(const QPointF& a, const QPointF& b, double largura, double brilho, double alfa, bool curto)
     {
         if (!m_direto || !(alfa > 0))
             return false;
         const QPointF da = m_m.map(a);
-        const QPointF d = m_m.map(b) - da;
+        QPointF d = m_m.map(b) - da;
+        if (curto) {
+            const double l = std::hypot(d.x(), d.y());
+            if (l > 0)
+                d *= std::max(std::round(l * 2) / 2, 0.5) / l;
+        }
         ChaveRastro chave;
         chave.dx = static_cast<qint32>(std::lround(d.x() * 16));
         chave.dy = static_cast<qint32>(std::lround(d.y() * 16));
@@ -791,11 +798,10 @@ void desenharCorrenteCabo(QPainter& p, const QPointF& a, const QPointF& b, const
         const double cintila = 0.72 + 0.28 * std::abs(std::sin(1.7 * h + t * (0.05 * v + 0.02)));
 
         if (!alvo.poupar(trecho, folgaRastro)) {
-            // O rastro inteiro (cauda completa) se repete: sai das imagens prontas.
-            const bool inteiro = pos >= cauda;
+            // O rastro se repete enquanto a cabeça anda: sai das imagens prontas.
             QPointF r0 = alvo.pt(rabo);
             QPointF r1 = alvo.pt(cabeca);
-            if (!(inteiro && alvo.rastroPronto(rabo, cabeca, larguraRastro, brilhoRastro, 0.55 * cintila))
+            if (!alvo.rastroPronto(rabo, cabeca, larguraRastro, brilhoRastro, 0.55 * cintila, pos < cauda)
                 && alvo.aparar(r0, r1, alvo.w(folgaRastro)))
                 desenharTracoBrilhante(p, r0, r1, COBRE, alvo.w(larguraRastro), alvo.w(brilhoRastro),
                                        0.55 * cintila);
