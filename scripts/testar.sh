@@ -8,7 +8,7 @@ bash scripts/dependencias.sh base testes
 
 build="${TAVRIN_BUILD_TESTES:-build-testes}"
 nucleos="$(nproc)"
-cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTAVRIN_SANITIZAR=ON -DTAVRIN_TESTES=ON -DTAVRIN_SONDA=ON
+cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTAVRIN_SANITIZAR=ON -DTAVRIN_TESTES=ON -DTAVRIN_SONDA=ON -DTAVRIN_BENCH=ON
 cmake --build "$build" -j"$nucleos"
 
 # O cofre de senhas dos testes: uma sessão D-Bus própria com um gnome-keyring
