@@ -7,10 +7,8 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPixmap>
-#include <QSemaphore>
 #include <QSettings>
 #include <QSvgRenderer>
-#include <QThreadPool>
 #include <QWheelEvent>
 
 #include <algorithm>
@@ -1164,9 +1162,8 @@ void TelaMapa::paintEvent(QPaintEvent* evento)
     };
 
     // Quando há o que desenhar além de pôr as imagens prontas (decorações
-    // animadas, camadas a refazer), o quadro é composto numa imagem por uma
-    // linha do conjunto global: lá o Qt não reparte cada preenchimento grande
-    // com as outras linhas, o que custa mais que o próprio desenho.
+    // animadas, camadas a refazer), o quadro é composto numa imagem à parte e
+    // copiado de uma vez.
     bool trabalhoso = !m_camadas.valida || m_camadas.chave != chave || m_camadaNos.conteudo != conteudoNos;
     if (!trabalhoso)
         for (size_t nivel = 1; nivel < m_camadas.porNivel.size() && !trabalhoso; nivel += 2)
@@ -1196,13 +1193,11 @@ void TelaMapa::paintEvent(QPaintEvent* evento)
             q.setTransform(mundo);
             quadro(q);
         };
-        QSemaphore feito;
-        composto = QThreadPool::globalInstance()->tryStart([&]() {
-            trabalho();
-            feito.release();
-        });
-        if (composto) {
-            feito.acquire();
+        // Tudo na linha da interface: o programa não roda código seu em
+        // outras linhas.
+        trabalho();
+        composto = true;
+        {
             p.save();
             p.resetTransform();
             // Opaco, o quadro é copiado como está.
