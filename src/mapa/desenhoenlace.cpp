@@ -119,13 +119,9 @@ public:
         auto it = m_imagens.constFind(chave);
         if (it != m_imagens.constEnd())
             return *it;
-        const int lado = 2 * borda + 1;
-        const qint64 bytes = qint64(lado) * lado * 4;
-        if (m_bytes + bytes > 32 * 1024 * 1024) {
+        if (m_imagens.size() >= 4096)
             m_imagens.clear();
-            m_bytes = 0;
-        }
-        m_bytes += bytes;
+        const int lado = 2 * borda + 1;
         QImage img(lado, lado, QImage::Format_ARGB32_Premultiplied);
         img.fill(Qt::transparent);
         QPainter q(&img);
@@ -149,7 +145,6 @@ public:
 private:
     QMutex m_trava;
     QHash<quint64, QImage> m_imagens;
-    qint64 m_bytes = 0;
 };
 
 Luzes& luzes()

@@ -1023,7 +1023,6 @@ bool TelaMapa::prepararPronto(QPainter& p, Pronto& pronto, quint64 conteudo, con
         img.setDevicePixelRatio(d);
         pronto.imagem = img;
         pronto.chave = chave;
-        pronto.conteudo = conteudo;
         pronto.posicao = QPointF(origem) / d;
     }
     return true;
@@ -1058,8 +1057,6 @@ void TelaMapa::paintEvent(QPaintEvent* evento)
     const QTransform mundo = p.worldTransform();
     const QRectF tela(0, 0, width(), height());
     const double dpr = devicePixelRatioF() > 0 ? devicePixelRatioF() : 1.0;
-    const QColor fundo = corDoFundo(m_prefs, m_tema);
-    const bool opaco = fundo.alpha() == 255;
 
     // Tudo o que muda o desenho fixo dos enlaces: a versão do conteúdo (mapa,
     // estado, tema), as preferências de animação, a fonte e a vista.
@@ -1067,123 +1064,156 @@ void TelaMapa::paintEvent(QPaintEvent* evento)
                                      m_deslocamento.y(), width(), height(), dpr, m_prefs.animacao,
                                      m_prefs.intensidade, m_prefs.velocidade, m_prefs.por_dados, m_prefs.limiar,
                                      m_prefs.banda_cheia);
-    if (m_nosProntos.size() > 4 * m.nos.size() + 1000)
-        m_nosProntos.clear();
-    // Os ícones são objetos desta linha: carregados aqui, antes de compor.
-    if (temArea && m_versaoIcones != m_versaoNos) {
-        m_versaoIcones = m_versaoNos;
-        for (int i : membros().nos)
-            icone(m.nos.at(i).imagem);
+    if (!temArea) {
+        m_camadas = CamadasEnlaces();
+    } else if (!m_camadas.valida || m_camadas.chave != chave) {
+        const QSize dispositivo(static_cast<int>(std::ceil(width() * dpr)),
+                                static_cast<int>(std::ceil(height() * dpr)));
+        montarCamadasEnlaces(p.deviceTransform(), dispositivo, chave);
     }
+    const CamadasEnlaces& c = m_camadas;
+    auto desenharNivel = [this, &c](QPainter& q, int nivel) {
+        if (nivel < static_cast<int>(c.porNivel.size()))
+            for (int i : c.porNivel[static_cast<size_t>(nivel)])
+                desenharPedaco(q, c.pedacos[static_cast<size_t>(i)]);
+    };
 
-    const quint64 conteudoNos =
-        qHashMulti(m_versaoNos, m_chaveFonte, m_redeAtual, m_escala, m_deslocamento.x(), m_deslocamento.y());
-
-    // O quadro inteiro, de baixo para cima, num pintor com a transformação do
-    // mapa: o fundo com o primeiro nível dos enlaces (fundo, grade e limite só
-    // mudam com a vista), os níveis de cima (animados ao vivo, fixos prontos)
-    // e a camada de nós. As imagens prontas são refeitas quando a chave muda.
-    auto quadro = [&](QPainter& q) {
-        if (!temArea) {
-            m_camadas = CamadasEnlaces();
-        } else if (!m_camadas.valida || m_camadas.chave != chave) {
-            const QSize dispositivo(static_cast<int>(std::ceil(width() * dpr)),
-                                    static_cast<int>(std::ceil(height() * dpr)));
-            montarCamadasEnlaces(q.deviceTransform(), dispositivo, chave);
-        }
-        const CamadasEnlaces& c = m_camadas;
-        auto desenharNivel = [this, &c](QPainter& r, int nivel) {
-            if (nivel < static_cast<int>(c.porNivel.size()))
-                for (int i : c.porNivel[static_cast<size_t>(nivel)])
-                    desenharPedaco(r, c.pedacos[static_cast<size_t>(i)]);
-        };
-        auto pronta = [&](Pronto& pronto, quint64 conteudo, const QRectF& area, bool naTela,
-                          const std::function<void(QPainter&)>& desenho, bool imagemOpaca) {
+    // Os passos do quadro, de baixo para cima: o fundo com o primeiro nível
+    // dos enlaces (fundo, grade e limite só mudam com a vista), os níveis de
+    // cima (animados ao vivo, fixos prontos) e a camada de nós.
+    struct Passo {
+        Pronto* pronto = nullptr;
+        quint64 conteudo = 0;
+        QRectF area;
+        bool naTela = false;
+        bool opaco = false;
+        std::function<void(QPainter&)> desenho;
+        int animado = -1;
+        bool preparado = false;
+    };
+    std::vector<Passo> passos;
+    const QColor fundo = corDoFundo(m_prefs, m_tema);
+    {
+        const QRectF e = extensaoDoMapa();
+        Passo passo;
+        passo.pronto = &m_fundoPronto;
+        passo.conteudo = qHashMulti(fundo.rgba(), m_prefs.grade, m_tema.grade.rgba(), e.x(), e.y(), e.width(),
+                                    e.height(), m_escala, m_deslocamento.x(), m_deslocamento.y(), c.chave);
+        passo.area = tela;
+        passo.naTela = true;
+        passo.opaco = fundo.alpha() == 255;
+        passo.desenho = [&](QPainter& q) {
+            q.fillRect(tela, fundo);
             q.save();
-            if (naTela)
-                q.resetTransform();
-            desenharPronto(q, pronto, conteudo, area, desenho, imagemOpaca);
+            q.setTransform(mundo, true);
+            if (m_prefs.grade)
+                desenharGrade(q);
+            desenharLimiteDoMapa(q);
+            desenharNivel(q, 0);
             q.restore();
         };
+        passos.push_back(passo);
+    }
+    bool haAnimado = false;
+    for (int nivel = 1; nivel < static_cast<int>(c.porNivel.size()); ++nivel) {
+        const std::vector<int>& pedacos = c.porNivel[static_cast<size_t>(nivel)];
+        if (pedacos.empty())
+            continue;
+        Passo passo;
+        if (nivel % 2 == 1) {
+            for (int i : pedacos)
+                haAnimado = haAnimado || c.pedacos[static_cast<size_t>(i)].caixa.intersects(sujo);
+            passo.animado = nivel;
+        } else {
+            QRectF area;
+            for (int i : pedacos)
+                area = area.united(c.pedacos[static_cast<size_t>(i)].caixa);
+            area = area.intersected(visivel);
+            if (area.isEmpty())
+                continue;
+            passo.pronto = &m_camadas.prontas[static_cast<size_t>(nivel / 2 - 1)];
+            passo.conteudo = qHashMulti(c.chave, nivel);
+            passo.area = area;
+            passo.desenho = [&desenharNivel, nivel](QPainter& q) { desenharNivel(q, nivel); };
+        }
+        passos.push_back(passo);
+    }
+    if (m_nosProntos.size() > 4 * m.nos.size() + 1000)
+        m_nosProntos.clear();
+    {
+        // A camada de nós é sempre inteira: fica guardada para os quadros seguintes.
+        Passo passo;
+        passo.pronto = &m_camadaNos;
+        passo.conteudo = qHashMulti(m_versaoNos, m_chaveFonte, m_redeAtual, m_escala, m_deslocamento.x(),
+                                    m_deslocamento.y());
+        passo.area = tela;
+        passo.naTela = true;
+        passo.desenho = [&](QPainter& q) {
+            q.setTransform(mundo, true);
+            if (!temArea)
+                return;
+            std::vector<int> todos;
+            std::vector<int> nenhum;
+            candidatos(visivel.adjusted(-FOLGA_NO, -FOLGA_NO, FOLGA_NO, FOLGA_NO), todos, nenhum);
+            for (int i : todos) {
+                const No& no = m.nos.at(i);
+                const QRectF caixa = caixaNo(no);
+                if (!caixa.adjusted(-FOLGA_NO, -FOLGA_NO, FOLGA_NO, FOLGA_NO).intersects(visivel))
+                    continue;
+                desenharPronto(q, m_nosProntos[no.chave], chaveDoNo(no), caixa,
+                               [this, &no](QPainter& r) { desenharNo(r, no); });
+            }
+        };
+        passos.push_back(passo);
+    }
 
-        const QRectF e = extensaoDoMapa();
-        pronta(m_fundoPronto,
-               qHashMulti(fundo.rgba(), m_prefs.grade, m_tema.grade.rgba(), e.x(), e.y(), e.width(), e.height(),
-                          m_escala, m_deslocamento.x(), m_deslocamento.y(), c.chave),
-               tela, true,
-               [&](QPainter& r) {
-                   r.fillRect(tela, fundo);
-                   r.save();
-                   r.setTransform(mundo, true);
-                   if (m_prefs.grade)
-                       desenharGrade(r);
-                   desenharLimiteDoMapa(r);
-                   desenharNivel(r, 0);
-                   r.restore();
-               },
-               opaco);
-        for (int nivel = 1; nivel < static_cast<int>(c.porNivel.size()); ++nivel) {
-            const std::vector<int>& pedacos = c.porNivel[static_cast<size_t>(nivel)];
-            if (nivel % 2 == 1) {
-                for (int i : pedacos) {
+    // As imagens prontas são (re)feitas aqui, na linha da interface: levam
+    // textos e ícones.
+    bool tudoPronto = true;
+    for (Passo& passo : passos) {
+        if (!passo.pronto)
+            continue;
+        p.save();
+        if (passo.naTela)
+            p.resetTransform();
+        passo.preparado = prepararPronto(p, *passo.pronto, passo.conteudo, passo.area, passo.desenho, passo.opaco);
+        tudoPronto = tudoPronto && passo.preparado;
+        p.restore();
+    }
+    auto compor = [&](QPainter& q) {
+        for (const Passo& passo : passos) {
+            if (passo.animado >= 0) {
+                for (int i : c.porNivel[static_cast<size_t>(passo.animado)]) {
                     const PedacoEnlace& pd = c.pedacos[static_cast<size_t>(i)];
                     if (pd.caixa.intersects(sujo))
                         desenharPedaco(q, pd);
                 }
                 continue;
             }
-            QRectF area;
-            for (int i : pedacos)
-                area = area.united(c.pedacos[static_cast<size_t>(i)].caixa);
-            area = area.intersected(visivel);
-            if (!area.isEmpty())
-                pronta(m_camadas.prontas[static_cast<size_t>(nivel / 2 - 1)], qHashMulti(c.chave, nivel), area,
-                       false, [&desenharNivel, nivel](QPainter& r) { desenharNivel(r, nivel); }, false);
+            q.save();
+            if (passo.naTela)
+                q.resetTransform();
+            if (passo.preparado)
+                pintarPronto(q, *passo.pronto);
+            else
+                passo.desenho(q);
+            q.restore();
         }
-        // A camada de nós é sempre inteira: fica guardada para os quadros seguintes.
-        pronta(m_camadaNos, conteudoNos, tela, true,
-               [&](QPainter& r) {
-                   r.setTransform(mundo, true);
-                   if (!temArea)
-                       return;
-                   std::vector<int> todos;
-                   std::vector<int> nenhum;
-                   candidatos(visivel.adjusted(-FOLGA_NO, -FOLGA_NO, FOLGA_NO, FOLGA_NO), todos, nenhum);
-                   for (int i : todos) {
-                       const No& no = m.nos.at(i);
-                       const QRectF caixa = caixaNo(no);
-                       if (!caixa.adjusted(-FOLGA_NO, -FOLGA_NO, FOLGA_NO, FOLGA_NO).intersects(visivel))
-                           continue;
-                       desenharPronto(r, m_nosProntos[no.chave], chaveDoNo(no), caixa,
-                                      [this, &no](QPainter& s) { desenharNo(s, no); });
-                   }
-               },
-               false);
     };
 
-    // Quando há o que desenhar além de pôr as imagens prontas (decorações
-    // animadas, camadas a refazer), o quadro é composto numa imagem à parte e
-    // copiado de uma vez.
-    bool trabalhoso = !m_camadas.valida || m_camadas.chave != chave || m_camadaNos.conteudo != conteudoNos;
-    if (!trabalhoso)
-        for (size_t nivel = 1; nivel < m_camadas.porNivel.size() && !trabalhoso; nivel += 2)
-            for (int i : m_camadas.porNivel[nivel])
-                if (m_camadas.pedacos[static_cast<size_t>(i)].caixa.intersects(sujo)) {
-                    trabalhoso = true;
-                    break;
-                }
+    // Com animação, o quadro é composto numa imagem à parte e copiado de uma vez.
+    // Só as imagens prontas e as decorações vão para lá, nunca texto.
     const QSize tamanhoQuadro(static_cast<int>(std::ceil(width() * dpr)), static_cast<int>(std::ceil(height() * dpr)));
-    bool composto = false;
-    if (trabalhoso && temArea && tamanhoQuadro.width() <= 8192 && tamanhoQuadro.height() <= 8192) {
-        if (m_quadro.size() != tamanhoQuadro)
-            m_quadro = QImage(tamanhoQuadro, QImage::Format_ARGB32_Premultiplied);
+    const bool opaco = fundo.alpha() == 255;
+    const QImage::Format formato = QImage::Format_ARGB32_Premultiplied;
+    if (haAnimado && tudoPronto && tamanhoQuadro.width() <= 8192 && tamanhoQuadro.height() <= 8192) {
+        if (m_quadro.size() != tamanhoQuadro || m_quadro.format() != formato)
+            m_quadro = QImage(tamanhoQuadro, formato);
         m_quadro.setDevicePixelRatio(dpr);
         const QPainter::RenderHints dicas = p.renderHints();
-        const QFont fonte = p.font();
         auto trabalho = [&]() {
             QPainter q(&m_quadro);
             q.setRenderHints(dicas);
-            q.setFont(fonte);
             if (!opaco) {
                 q.setCompositionMode(QPainter::CompositionMode_Source);
                 q.fillRect(exposto, Qt::transparent);
@@ -1191,25 +1221,22 @@ void TelaMapa::paintEvent(QPaintEvent* evento)
             }
             q.setClipRect(exposto);
             q.setTransform(mundo);
-            quadro(q);
+            compor(q);
         };
         // Tudo na linha da interface: o programa não roda código seu em
         // outras linhas.
         trabalho();
-        composto = true;
-        {
-            p.save();
-            p.resetTransform();
-            // Opaco, o quadro é copiado como está.
-            if (opaco)
-                p.setCompositionMode(QPainter::CompositionMode_Source);
-            p.drawImage(QRectF(exposto), m_quadro,
-                        QRectF(QPointF(exposto.topLeft()) * dpr, QSizeF(exposto.size()) * dpr));
-            p.restore();
-        }
+        p.save();
+        p.resetTransform();
+        // Opaco, o quadro é copiado como está.
+        if (opaco)
+            p.setCompositionMode(QPainter::CompositionMode_Source);
+        p.drawImage(QRectF(exposto), m_quadro,
+                    QRectF(QPointF(exposto.topLeft()) * dpr, QSizeF(exposto.size()) * dpr));
+        p.restore();
+    } else {
+        compor(p);
     }
-    if (!composto)
-        quadro(p);
 
     if (!m_selecao.isEmpty()) {
         QPen caneta(m_tema.destaque, 2 / m_escala);

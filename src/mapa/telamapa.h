@@ -295,7 +295,6 @@ private:
         quint64 chave = 0;
         QImage imagem;
         QPointF posicao; // canto da imagem, em coordenadas lógicas da tela
-        quint64 conteudo = 0;
     };
     void desenharPronto(QPainter& p, Pronto& pronto, quint64 conteudo, const QRectF& mundo,
                         const std::function<void(QPainter&)>& desenho, bool opaco = false);
@@ -415,9 +414,8 @@ private:
     // então a ordem do quadro não muda); a versão sobe a cada mudança.
     Pronto m_camadaNos;
     CamadasEnlaces m_camadas;
-    // O quadro composto fora da linha da interface.
+    // O quadro composto fora da linha da interface quando há animação.
     QImage m_quadro;
-    quint64 m_versaoIcones = ~quint64(0);
     quint64 m_versaoNos = 0;
     quint64 m_chaveFonte = 0;
 };
