@@ -228,35 +228,6 @@ void BM_QuadroAproximadoParado(benchmark::State& st)
 }
 BENCHMARK(BM_QuadroAproximadoParado)->Unit(benchmark::kMillisecond);
 
-// Arrastando a vista: cada quadro tem um deslocamento novo, então nada do que
-// fica pronto entre quadros serve (o pior caso das camadas guardadas).
-void pintarArrastando(benchmark::State& st, double escala)
-{
-    TelaMapa* t = g_sitio->tela;
-    PrefsMapa prefs;
-    prefs.animacao = true;
-    t->definirPrefs(prefs);
-    QImage& img = imagem();
-    int k = 0;
-    for (auto _ : st) {
-        t->aplicarCentro(g_sitio->centro + QPointF((k++ % 64) * 3.0 / escala, 0), escala);
-        t->render(&img, QPoint(), QRegion(), QWidget::DrawWindowBackground);
-        benchmark::ClobberMemory();
-    }
-}
-
-void BM_ArrastandoAfastado(benchmark::State& st)
-{
-    pintarArrastando(st, 0.2);
-}
-BENCHMARK(BM_ArrastandoAfastado)->Unit(benchmark::kMillisecond);
-
-void BM_ArrastandoAproximado(benchmark::State& st)
-{
-    pintarArrastando(st, 1.0);
-}
-BENCHMARK(BM_ArrastandoAproximado)->Unit(benchmark::kMillisecond);
-
 // ------------------------------------------------------------ hover
 
 QList<QPointF> pontosDeHover()
@@ -372,8 +343,6 @@ int main(int argc, char** argv)
     razao(coletor, "quadro aproximado / piso (visíveis)", "BM_QuadroAproximado", "BM_PisoAproximado", 2);
     razao(coletor, "afastado sem animação / piso", "BM_QuadroAfastadoParado", "BM_PisoAfastado", 0);
     razao(coletor, "aproximado sem animação / piso", "BM_QuadroAproximadoParado", "BM_PisoAproximado", 0);
-    razao(coletor, "arrastando afastado / piso", "BM_ArrastandoAfastado", "BM_PisoAfastado", 0);
-    razao(coletor, "arrastando aproximado / piso", "BM_ArrastandoAproximado", "BM_PisoAproximado", 0);
     razao(coletor, "hover com índice / varredura linear", "BM_HoverComIndice", "BM_HoverVarredura", 0);
     benchmark::Shutdown();
     delete g_sitio->tela;

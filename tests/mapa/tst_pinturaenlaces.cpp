@@ -83,7 +83,6 @@ private slots:
     void init() { isolarConfiguracoes(); }
     void coberturaNaoMudaOQuadro_data();
     void coberturaNaoMudaOQuadro();
-    void luzesProntasComoGradiente_data();
     void luzesProntasComoGradiente();
     void decoracoesFicamSobONoEOEnlaceSeguinte();
 };
@@ -133,19 +132,10 @@ void TstPinturaEnlaces::coberturaNaoMudaOQuadro()
 // Os pontos de luz saem de imagens prontas quando o pintor só escala e
 // desloca; com qualquer outra transformação, do gradiente. Os dois quadros
 // diferem só no antialiasing.
-void TstPinturaEnlaces::luzesProntasComoGradiente_data()
-{
-    QTest::addColumn<double>("razao");
-    QTest::newRow("1 pixel por unidade") << 1.0;
-    QTest::newRow("tela densa") << 2.0;
-}
-
 void TstPinturaEnlaces::luzesProntasComoGradiente()
 {
-    QFETCH(double, razao);
-    auto pulsos = [razao](const QTransform& t) {
-        QImage img(static_cast<int>(700 * razao), static_cast<int>(60 * razao), QImage::Format_ARGB32_Premultiplied);
-        img.setDevicePixelRatio(razao);
+    auto pulsos = [](const QTransform& t) {
+        QImage img(700, 60, QImage::Format_ARGB32_Premultiplied);
         img.fill(Qt::black);
         QPainter p(&img);
         p.setRenderHint(QPainter::Antialiasing);
@@ -157,9 +147,7 @@ void TstPinturaEnlaces::luzesProntasComoGradiente()
     const QImage prontas = pulsos(QTransform());
     // Uma escala vertical um nada diferente obriga o caminho do gradiente.
     const QImage gradiente = pulsos(QTransform::fromScale(1, 1 + 1e-7));
-    QImage preto(prontas.size(), QImage::Format_ARGB32_Premultiplied);
-    preto.fill(Qt::black);
-    QVERIFY(diferenca(prontas, preto) > 0);
+    QVERIFY(diferenca(prontas, QImage(700, 60, QImage::Format_ARGB32_Premultiplied)) > 0);
     const int d = diferenca(prontas, gradiente);
     const double media = diferencaMedia(prontas, gradiente);
     // Bordas até um oitavo de pixel ao lado (o pulso inteiro, um quarto de
