@@ -12,7 +12,6 @@
 #include <cstdio>
 #include <map>
 #include <string>
-#include <vector>
 
 #include "geradorsitio.h"
 #include "mapa/geometriamapa.h"
@@ -271,29 +270,17 @@ void BM_HoverVarredura(benchmark::State& st)
 }
 BENCHMARK(BM_HoverVarredura)->Unit(benchmark::kMicrosecond);
 
-// Guarda o tempo por iteração de cada benchmark para o resumo: a mediana das
-// repetições quando há repetições, senão a única medida.
+// Guarda o tempo por iteração de cada benchmark para o resumo.
 class Coletor : public benchmark::ConsoleReporter {
 public:
     std::map<std::string, double> tempos;
     void ReportRuns(const std::vector<Run>& runs) override
     {
-        for (const Run& r : runs) {
-            if (r.error_occurred)
-                continue;
-            const double t = r.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(r.time_unit);
-            if (r.run_type == Run::RT_Aggregate && r.aggregate_name == "median")
-                medianas[r.run_name.str()] = t;
-            else if (r.run_type == Run::RT_Iteration)
-                tempos[r.run_name.str()] = t;
-        }
-        for (const auto& [nome, t] : medianas)
-            tempos[nome] = t;
+        for (const Run& r : runs)
+            if (r.run_type == Run::RT_Iteration && !r.error_occurred)
+                tempos[r.benchmark_name()] = r.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(r.time_unit);
         ConsoleReporter::ReportRuns(runs);
     }
-
-private:
-    std::map<std::string, double> medianas;
 };
 
 void razao(const Coletor& c, const char* texto, const char* a, const char* b, double alvo)
@@ -317,27 +304,10 @@ int main(int argc, char** argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     prepararSitio();
-    // A máquina pode estar ocupada com outras coisas: por padrão cada medida
-    // se repete cinco vezes, intercaladas com as outras, e o resumo usa as
-    // medianas. Quem passar as próprias opções de repetição manda.
-    std::vector<char*> args(argv, argv + argc);
-    bool temRepeticao = false;
-    for (int i = 1; i < argc; ++i)
-        if (std::string(argv[i]).rfind("--benchmark_repetitions", 0) == 0)
-            temRepeticao = true;
-    static char repeticoes[] = "--benchmark_repetitions=5";
-    static char intercalar[] = "--benchmark_enable_random_interleaving=true";
-    static char soAgregados[] = "--benchmark_report_aggregates_only=true";
-    if (!temRepeticao) {
-        args.push_back(repeticoes);
-        args.push_back(intercalar);
-        args.push_back(soAgregados);
-    }
-    int nargs = static_cast<int>(args.size());
-    benchmark::Initialize(&nargs, args.data());
+    benchmark::Initialize(&argc, argv);
     Coletor coletor;
     benchmark::RunSpecifiedBenchmarks(&coletor);
-    std::printf("\nRazões (5000 nós, 8000 enlaces, quadro 1920x1080 com animação; medianas):\n");
+    std::printf("\nRazões (5000 nós, 8000 enlaces, quadro 1920x1080 com animação):\n");
     razao(coletor, "leitura do mapa / parse puro", "BM_LerRespostaMapa", "BM_ParsePuroMapa", 2);
     razao(coletor, "quadro afastado / piso (todos)", "BM_QuadroAfastado", "BM_PisoAfastado", 3);
     razao(coletor, "quadro aproximado / piso (visíveis)", "BM_QuadroAproximado", "BM_PisoAproximado", 2);
