@@ -3,11 +3,15 @@
 // dentro de uma sessão D-Bus própria com um gnome-keyring destravado, para
 // nunca mexer no cofre de quem roda. Processos filhos herdam essa sessão.
 #include <QByteArray>
+#include <QEventLoop>
+#include <QTimer>
 #include <QList>
 #include <QStandardPaths>
 #include <QString>
 #include <unistd.h>
 #include <vector>
+
+#include "nucleo/cofresessao.h"
 
 namespace zarn::teste {
 
@@ -33,6 +37,43 @@ inline void reabrirComCofrePrivado(char** argv)
     ptrs.push_back(nullptr);
     execv(ptrs[0], ptrs.data());
     // Se não deu, segue sem cofre.
+}
+
+// O cofre responde pelo laço de eventos; estas esperam a resposta (20 s no máximo).
+inline bool gravarCofre(const QString& endereco, const QString& token)
+{
+    QEventLoop laco;
+    bool fim = false, ok = false;
+    CofreSessao::gravar(endereco, token, &laco, [&](bool o) {
+        fim = true;
+        ok = o;
+        laco.quit();
+    });
+    if (!fim) {
+        QTimer::singleShot(20000, &laco, &QEventLoop::quit);
+        laco.exec();
+    }
+    return ok;
+}
+
+inline QString lerCofre(const QString& endereco, bool* respondeu = nullptr)
+{
+    QEventLoop laco;
+    bool fim = false, ok = false;
+    QString token;
+    CofreSessao::ler(endereco, &laco, [&](bool o, const QString& t) {
+        fim = true;
+        ok = o;
+        token = t;
+        laco.quit();
+    });
+    if (!fim) {
+        QTimer::singleShot(20000, &laco, &QEventLoop::quit);
+        laco.exec();
+    }
+    if (respondeu)
+        *respondeu = fim && ok;
+    return token;
 }
 
 }

@@ -34,6 +34,11 @@ using zarn::teste::ServidorTeste;
 
 namespace {
 
+// As tarefas do cofre rodam uma por vez, na ordem pedida: quando uma destas
+// volta, tudo o que o diálogo pediu antes ao cofre já terminou.
+using zarn::teste::gravarCofre;
+using zarn::teste::lerCofre;
+
 const QString SENHA = QStringLiteral("senha-secreta-de-ana");
 
 QJsonObject dadosAna()
@@ -45,44 +50,6 @@ QJsonObject dadosAna()
                        {"permissoes", QJsonObject{{"mapa", QJsonArray{"ver"}}}}};
 }
 
-
-// As tarefas do cofre rodam uma por vez, na ordem pedida: quando uma destas
-// volta, tudo o que o diálogo pediu antes ao cofre já terminou.
-QString lerCofre(const QString& endereco, bool* respondeu = nullptr)
-{
-    QEventLoop laco;
-    bool fim = false, ok = false;
-    QString token;
-    CofreSessao::ler(endereco, &laco, [&](bool o, const QString& t) {
-        fim = true;
-        ok = o;
-        token = t;
-        laco.quit();
-    });
-    if (!fim) {
-        QTimer::singleShot(20000, &laco, &QEventLoop::quit);
-        laco.exec();
-    }
-    if (respondeu)
-        *respondeu = fim && ok;
-    return token;
-}
-
-bool gravarCofre(const QString& endereco, const QString& token)
-{
-    QEventLoop laco;
-    bool fim = false, ok = false;
-    CofreSessao::gravar(endereco, token, &laco, [&](bool o) {
-        fim = true;
-        ok = o;
-        laco.quit();
-    });
-    if (!fim) {
-        QTimer::singleShot(20000, &laco, &QEventLoop::quit);
-        laco.exec();
-    }
-    return ok;
-}
 
 // Algum arquivo de configuração contém o texto?
 QString arquivoQueContem(const QString& texto)

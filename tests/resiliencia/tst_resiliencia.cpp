@@ -36,6 +36,9 @@ using zarn::teste::ServidorDemo;
 
 namespace {
 
+using zarn::teste::gravarCofre;
+using zarn::teste::lerCofre;
+
 constexpr quint32 SEMENTES[] = {11, 22, 33};
 // O servidor só estraga depois da entrada e da primeira carga.
 constexpr int FALHAS_INICIO_S = 5;
@@ -85,42 +88,7 @@ qint64 memoriaKb(qint64 pid)
     return -1;
 }
 
-// Cofre: as tarefas voltam pelo laço de eventos.
-bool gravarCofre(const QString& endereco, const QString& token)
-{
-    QEventLoop laco;
-    bool fim = false, ok = false;
-    CofreSessao::gravar(endereco, token, &laco, [&](bool o) {
-        fim = true;
-        ok = o;
-        laco.quit();
-    });
-    if (!fim) {
-        QTimer::singleShot(20000, &laco, &QEventLoop::quit);
-        laco.exec();
-    }
-    return ok;
-}
 
-QString lerCofre(const QString& endereco, bool* respondeu = nullptr)
-{
-    QEventLoop laco;
-    bool fim = false, ok = false;
-    QString token;
-    CofreSessao::ler(endereco, &laco, [&](bool o, const QString& t) {
-        fim = true;
-        ok = o;
-        token = t;
-        laco.quit();
-    });
-    if (!fim) {
-        QTimer::singleShot(20000, &laco, &QEventLoop::quit);
-        laco.exec();
-    }
-    if (respondeu)
-        *respondeu = fim && ok;
-    return token;
-}
 
 // O roteiro do operador: abre o mapa e, a cada um ou dois segundos, mexe na vista.
 QString roteiro(quint32 semente)
