@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "geradorsitio.h"
 #include "mapa/geometriamapa.h"
@@ -227,6 +228,35 @@ void BM_QuadroAproximadoParado(benchmark::State& st)
 }
 BENCHMARK(BM_QuadroAproximadoParado)->Unit(benchmark::kMillisecond);
 
+// Arrastando a vista: cada quadro tem um deslocamento novo, então nada do que
+// fica pronto entre quadros serve (o pior caso das camadas guardadas).
+void pintarArrastando(benchmark::State& st, double escala)
+{
+    TelaMapa* t = g_sitio->tela;
+    PrefsMapa prefs;
+    prefs.animacao = true;
+    t->definirPrefs(prefs);
+    QImage& img = imagem();
+    int k = 0;
+    for (auto _ : st) {
+        t->aplicarCentro(g_sitio->centro + QPointF((k++ % 64) * 3.0 / escala, 0), escala);
+        t->render(&img, QPoint(), QRegion(), QWidget::DrawWindowBackground);
+        benchmark::ClobberMemory();
+    }
+}
+
+void BM_ArrastandoAfastado(benchmark::State& st)
+{
+    pintarArrastando(st, 0.2);
+}
+BENCHMARK(BM_ArrastandoAfastado)->Unit(benchmark::kMillisecond);
+
+void BM_ArrastandoAproximado(benchmark::State& st)
+{
+    pintarArrastando(st, 1.0);
+}
+BENCHMARK(BM_ArrastandoAproximado)->Unit(benchmark::kMillisecond);
+
 // ------------------------------------------------------------ hover
 
 QList<QPointF> pontosDeHover()
@@ -270,17 +300,29 @@ void BM_HoverVarredura(benchmark::State& st)
 }
 BENCHMARK(BM_HoverVarredura)->Unit(benchmark::kMicrosecond);
 
-// Guarda o tempo por iteração de cada benchmark para o resumo.
+// Guarda o tempo por iteração de cada benchmark para o resumo: a mediana das
+// repetições quando há repetições, senão a única medida.
 class Coletor : public benchmark::ConsoleReporter {
 public:
     std::map<std::string, double> tempos;
     void ReportRuns(const std::vector<Run>& runs) override
     {
-        for (const Run& r : runs)
-            if (r.run_type == Run::RT_Iteration && !r.error_occurred)
-                tempos[r.benchmark_name()] = r.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(r.time_unit);
+        for (const Run& r : runs) {
+            if (r.error_occurred)
+                continue;
+            const double t = r.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(r.time_unit);
+            if (r.run_type == Run::RT_Aggregate && r.aggregate_name == "median")
+                medianas[r.run_name.str()] = t;
+            else if (r.run_type == Run::RT_Iteration)
+                tempos[r.run_name.str()] = t;
+        }
+        for (const auto& [nome, t] : medianas)
+            tempos[nome] = t;
         ConsoleReporter::ReportRuns(runs);
     }
+
+private:
+    std::map<std::string, double> medianas;
 };
 
 void razao(const Coletor& c, const char* texto, const char* a, const char* b, double alvo)
@@ -304,15 +346,34 @@ int main(int argc, char** argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     prepararSitio();
-    benchmark::Initialize(&argc, argv);
+    // A máquina pode estar ocupada com outras coisas: por padrão cada medida
+    // se repete cinco vezes, intercaladas com as outras, e o resumo usa as
+    // medianas. Quem passar as próprias opções de repetição manda.
+    std::vector<char*> args(argv, argv + argc);
+    bool temRepeticao = false;
+    for (int i = 1; i < argc; ++i)
+        if (std::string(argv[i]).rfind("--benchmark_repetitions", 0) == 0)
+            temRepeticao = true;
+    static char repeticoes[] = "--benchmark_repetitions=5";
+    static char intercalar[] = "--benchmark_enable_random_interleaving=true";
+    static char soAgregados[] = "--benchmark_report_aggregates_only=true";
+    if (!temRepeticao) {
+        args.push_back(repeticoes);
+        args.push_back(intercalar);
+        args.push_back(soAgregados);
+    }
+    int nargs = static_cast<int>(args.size());
+    benchmark::Initialize(&nargs, args.data());
     Coletor coletor;
     benchmark::RunSpecifiedBenchmarks(&coletor);
-    std::printf("\nRazões (5000 nós, 8000 enlaces, quadro 1920x1080 com animação):\n");
+    std::printf("\nRazões (5000 nós, 8000 enlaces, quadro 1920x1080 com animação; medianas):\n");
     razao(coletor, "leitura do mapa / parse puro", "BM_LerRespostaMapa", "BM_ParsePuroMapa", 2);
     razao(coletor, "quadro afastado / piso (todos)", "BM_QuadroAfastado", "BM_PisoAfastado", 3);
     razao(coletor, "quadro aproximado / piso (visíveis)", "BM_QuadroAproximado", "BM_PisoAproximado", 2);
     razao(coletor, "afastado sem animação / piso", "BM_QuadroAfastadoParado", "BM_PisoAfastado", 0);
     razao(coletor, "aproximado sem animação / piso", "BM_QuadroAproximadoParado", "BM_PisoAproximado", 0);
+    razao(coletor, "arrastando afastado / piso", "BM_ArrastandoAfastado", "BM_PisoAfastado", 0);
+    razao(coletor, "arrastando aproximado / piso", "BM_ArrastandoAproximado", "BM_PisoAproximado", 0);
     razao(coletor, "hover com índice / varredura linear", "BM_HoverComIndice", "BM_HoverVarredura", 0);
     benchmark::Shutdown();
     delete g_sitio->tela;

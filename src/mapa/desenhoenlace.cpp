@@ -1,12 +1,20 @@
 #include "mapa/desenhoenlace.h"
 
+#include <QHash>
+#include <QImage>
 #include <QPaintDevice>
+#include <QPaintEngine>
 #include <QPainter>
 #include <QRadialGradient>
 #include <QVarLengthArray>
 
 #include <algorithm>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 #include <cmath>
+#include <functional>
+#include <vector>
 
 namespace zarn {
 
@@ -63,6 +71,15 @@ double ruido(double q, double t)
 // a vista chama estas funções para todos os enlaces a cada quadro.
 bool foraDaTela(const QPainter& p, const QPointF& a, const QPointF& b, double folga)
 {
+    const QRectF caixa = QRectF(a, b).normalized().adjusted(-folga, -folga, folga, folga);
+    // O motor raster pinta numa imagem (a da janela inteira, quando é um
+    // widget): perguntar o tamanho a ela não custa uma consulta à tela.
+    const QPaintEngine* motor = p.paintEngine();
+    const QPaintDevice* imagem = motor ? motor->paintDevice() : nullptr;
+    if (imagem && imagem->devType() == QInternal::Image) {
+        const auto* img = static_cast<const QImage*>(imagem);
+        return !p.deviceTransform().mapRect(caixa).intersects(QRectF(img->rect()));
+    }
     const QPaintDevice* dispositivo = p.device();
     // Só em dispositivos de tamanho fixo; um QPicture, por exemplo, cresce com o desenho.
     if (!dispositivo)
@@ -70,7 +87,6 @@ bool foraDaTela(const QPainter& p, const QPointF& a, const QPointF& b, double fo
     const int tipo = dispositivo->devType();
     if (tipo != QInternal::Widget && tipo != QInternal::Image && tipo != QInternal::Pixmap)
         return false;
-    const QRectF caixa = QRectF(a, b).normalized().adjusted(-folga, -folga, folga, folga);
     const QRectF naTela = p.combinedTransform().mapRect(caixa);
     return !naTela.intersects(QRectF(0, 0, dispositivo->width(), dispositivo->height()));
 }
@@ -93,6 +109,708 @@ void desenharPontoDeLuz(QPainter& p, const QPointF& centro, const QColor& corNuc
     p.drawEllipse(centro, raioHalo, raioHalo);
     p.setBrush(comAlfa(corNucleo, alfa));
     p.drawEllipse(centro, raio, raio);
+}
+
+// Frações de pixel em que o centro de um ponto de luz pronto pode cair.
+constexpr int FRACOES = 8;
+
+// Todas as imagens prontas das decorações dividem um orçamento só de
+// memória: passou dele, tudo é jogado fora e refeito conforme o uso. Assim a
+// memória fica limitada por mais que a vista passeie por escalas e fases.
+constexpr qint64 ORCAMENTO_PRONTAS = 4 * 1024 * 1024;
+
+class Orcamento {
+public:
+    using Limpar = std::function<void()>;
+    void registrar(Limpar limpar) { m_limpezas.push_back(std::move(limpar)); }
+    // Reserva espaço para uma imagem nova; se não cabe, limpa todas as guardas.
+    void reservar(qint64 bytes)
+    {
+        if (m_bytes + bytes > ORCAMENTO_PRONTAS) {
+            for (const Limpar& l : m_limpezas)
+                l();
+            m_bytes = 0;
+        }
+        m_bytes += bytes;
+    }
+
+private:
+    std::vector<Limpar> m_limpezas;
+    qint64 m_bytes = 0;
+};
+
+Orcamento& orcamento()
+{
+    static Orcamento o;
+    return o;
+}
+
+// Guarda de imagens prontas que se repetem de quadro em quadro. Cada imagem
+// depende só da chave, então o quadro não depende do que já foi guardado.
+// Só a linha da interface pinta: nada aqui precisa de trava.
+template<typename Chave, typename Valor>
+class Guarda {
+public:
+    Guarda()
+    {
+        orcamento().registrar([this] { m_valores.clear(); });
+    }
+
+    template<typename Criar>
+    const Valor& obter(const Chave& chave, Criar criar)
+    {
+        auto it = m_valores.constFind(chave);
+        if (it != m_valores.constEnd())
+            return *it;
+        Valor novo = criar(chave);
+        orcamento().reservar(novo.bytes());
+        return *m_valores.insert(chave, std::move(novo));
+    }
+
+private:
+    QHash<Chave, Valor> m_valores;
+};
+
+// Pontos de luz prontos em imagens, por cor, raio e fração de pixel do
+// centro (em oitavos). O alfa entra na hora de pôr a imagem (opacidade), que
+// é linear como o do gradiente: halo e núcleo vão em duas imagens para a
+// composição sair a mesma de pintar as duas elipses.
+struct ChaveLuz {
+    quint64 v = 0;
+    int borda = 0;
+    bool operator==(const ChaveLuz& o) const { return v == o.v && borda == o.borda; }
+};
+
+size_t qHash(const ChaveLuz& c, size_t semente)
+{
+    return qHashMulti(semente, c.v, c.borda);
+}
+
+struct ImagemLuz {
+    QImage imagem;
+    qint64 bytes() const { return imagem.sizeInBytes(); }
+};
+
+Guarda<ChaveLuz, ImagemLuz>& luzes()
+{
+    static Guarda<ChaveLuz, ImagemLuz> g;
+    return g;
+}
+
+// nucleo: disco cheio; senão o halo em gradiente (alfa 0,55 no centro).
+const QImage& imagemLuz(bool nucleo, const QColor& cor, int raio16, int qx, int qy, int borda)
+{
+    ChaveLuz chave;
+    chave.v = (quint64(nucleo) << 60) | (quint64(cor.rgb() & 0xffffff) << 32) | (quint64(raio16) << 8)
+        | quint64(qx << 4 | qy);
+    chave.borda = borda;
+    return luzes()
+        .obter(chave,
+               [&](const ChaveLuz&) {
+                   const int lado = 2 * borda + 1;
+                   ImagemLuz il;
+                   il.imagem = QImage(lado, lado, QImage::Format_ARGB32_Premultiplied);
+                   il.imagem.fill(Qt::transparent);
+                   QPainter q(&il.imagem);
+                   q.setRenderHint(QPainter::Antialiasing, true);
+                   q.setPen(Qt::NoPen);
+                   const QPointF c(borda + qx / double(FRACOES), borda + qy / double(FRACOES));
+                   const double r = raio16 / 16.0;
+                   if (nucleo) {
+                       q.setBrush(QColor(cor.rgb()));
+                   } else {
+                       QRadialGradient g(c, r);
+                       g.setColorAt(0, comAlfa(cor, 0.55));
+                       g.setColorAt(1, comAlfa(cor, 0));
+                       q.setBrush(g);
+                   }
+                   q.drawEllipse(c, r, r);
+                   return il;
+               })
+        .imagem;
+}
+
+// Fração de pixel (em oitavos) e o pixel inteiro de um ponto do dispositivo.
+void fracaoDePixel(const QPointF& d, int fracoes, double* ix, double* iy, int* qx, int* qy)
+{
+    *ix = std::floor(d.x());
+    *iy = std::floor(d.y());
+    *qx = static_cast<int>(std::lround((d.x() - *ix) * fracoes));
+    *qy = static_cast<int>(std::lround((d.y() - *iy) * fracoes));
+    if (*qx == fracoes) {
+        *qx = 0;
+        *ix += 1;
+    }
+    if (*qy == fracoes) {
+        *qy = 0;
+        *iy += 1;
+    }
+}
+
+// Um pulso inteiro da fibra (as sete luzes, cabeça e cauda) numa imagem: o
+// passo entre as luzes e os raios só mudam com o enlace e a escala.
+struct ChavePulso {
+    qint32 px = 0;
+    qint32 py = 0;
+    qint32 raio = 0;
+    QRgb cor = 0;
+    quint8 qx = 0;
+    quint8 qy = 0;
+    bool operator==(const ChavePulso& o) const
+    {
+        return px == o.px && py == o.py && raio == o.raio && cor == o.cor && qx == o.qx && qy == o.qy;
+    }
+};
+
+size_t qHash(const ChavePulso& c, size_t semente)
+{
+    return qHashMulti(semente, c.px, c.py, c.raio, c.cor, c.qx, c.qy);
+}
+
+struct ImagemPulso {
+    QImage imagem;
+    QPoint origem;
+    qint64 bytes() const { return imagem.sizeInBytes(); }
+};
+
+// Frações de pixel da cabeça de um pulso pronto (quartos: o pulso é largo).
+constexpr int FRACOES_PULSO = 4;
+
+ImagemPulso criarPulso(const ChavePulso& c)
+{
+    const QPointF passo(c.px / 64.0, c.py / 64.0);
+    const double r0 = c.raio / 64.0;
+    const double halo = 3.2 * r0;
+    ImagemPulso ip;
+    ip.origem = QPoint(static_cast<int>(std::ceil(halo + std::max(0.0, -6 * passo.x()))) + 2,
+                       static_cast<int>(std::ceil(halo + std::max(0.0, -6 * passo.y()))) + 2);
+    const QSize tamanho(static_cast<int>(std::ceil(ip.origem.x() + std::max(0.0, 6 * passo.x()) + halo)) + 3,
+                        static_cast<int>(std::ceil(ip.origem.y() + std::max(0.0, 6 * passo.y()) + halo)) + 3);
+    QImage img(tamanho, QImage::Format_ARGB32_Premultiplied);
+    img.fill(Qt::transparent);
+    QPainter q(&img);
+    q.setRenderHint(QPainter::Antialiasing, true);
+    const QPointF cabeca(ip.origem.x() + c.qx / double(FRACOES_PULSO), ip.origem.y() + c.qy / double(FRACOES_PULSO));
+    const QColor cor = QColor::fromRgb(c.cor);
+    for (int j = 0; j < 7; ++j) {
+        const double raio = j == 0 ? r0 : r0 * (2.4 / 3.4) * (7 - j) / 7;
+        const double alfa = j == 0 ? 0.9 : 0.9 * (7 - j) / 7;
+        desenharPontoDeLuz(q, cabeca + passo * j, BRANCO, cor, raio, alfa);
+    }
+    q.end();
+    ip.imagem = img;
+    return ip;
+}
+
+Guarda<ChavePulso, ImagemPulso>& pulsos()
+{
+    static Guarda<ChavePulso, ImagemPulso> g;
+    return g;
+}
+
+// Os quatro canais de x vezes a/255, arredondados como o Qt arredonda.
+quint32 multByte(quint32 x, quint32 a)
+{
+    quint64 t = ((quint64(x) | (quint64(x) << 24)) & 0x00ff00ff00ff00ffULL) * a;
+    t = (t + ((t >> 8) & 0x00ff00ff00ff00ffULL) + 0x0080008000800080ULL) >> 8;
+    t &= 0x00ff00ff00ff00ffULL;
+    return quint32(t) | quint32(t >> 24);
+}
+
+#if defined(__SSE2__)
+// multByte em quatro pixels; a traz o fator em cada metade de 16 bits.
+inline __m128i multByte4(__m128i x, __m128i a)
+{
+    const __m128i mascara = _mm_set1_epi32(0x00ff00ff);
+    const __m128i meio = _mm_set1_epi16(0x80);
+    __m128i rb = _mm_mullo_epi16(_mm_and_si128(x, mascara), a);
+    __m128i ag = _mm_mullo_epi16(_mm_srli_epi16(x, 8), a);
+    rb = _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(rb, _mm_srli_epi16(rb, 8)), meio), 8);
+    ag = _mm_add_epi16(_mm_add_epi16(ag, _mm_srli_epi16(ag, 8)), meio);
+    return _mm_or_si128(rb, _mm_andnot_si128(mascara, ag));
+}
+#endif
+
+// Uma linha de pixels pré-multiplicados, vezes a constante ca (0..255), sobre
+// o destino: d = s·ca + d·(1 − alfa(s·ca)), a conta do Qt para drawImage.
+void misturarLinha(quint32* d, const quint32* f, int n, quint32 ca)
+{
+    int x = 0;
+#if defined(__SSE2__)
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i fator = _mm_set1_epi16(static_cast<short>(ca));
+    const __m128i cheio = _mm_set1_epi32(255);
+    for (; x + 4 <= n; x += 4) {
+        __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(f + x));
+        if (_mm_movemask_epi8(_mm_cmpeq_epi32(s, zero)) == 0xffff)
+            continue;
+        if (ca != 255)
+            s = multByte4(s, fator);
+        __m128i inverso = _mm_sub_epi32(cheio, _mm_srli_epi32(s, 24));
+        inverso = _mm_or_si128(inverso, _mm_slli_epi32(inverso, 16));
+        auto* pd = reinterpret_cast<__m128i*>(d + x);
+        _mm_storeu_si128(pd, _mm_add_epi8(s, multByte4(_mm_loadu_si128(pd), inverso)));
+    }
+#endif
+    for (; x < n; ++x) {
+        quint32 s = f[x];
+        if (s == 0)
+            continue;
+        if (ca != 255)
+            s = multByte(s, ca);
+        d[x] = s + multByte(d[x], 255u - (s >> 24));
+    }
+}
+
+// Lado máximo, em pixels, de um traço pintado direto pela vista.
+constexpr int LADO_LINHA_DIRETA = 96;
+
+// Espaço de trabalho das distâncias dos traços diretos (só a linha da
+// interface pinta).
+float* distanciasLinha()
+{
+    static std::vector<float> v(LADO_LINHA_DIRETA * LADO_LINHA_DIRETA);
+    return v.data();
+}
+
+// Como o pintor leva ao dispositivo o desenho de uma decoração. Serve para
+// poupar o que cai fora da tela ou sob a Cobertura e, quando a transformação
+// é só escala uniforme e translação, para desenhar direto em pixels do
+// dispositivo: os pontos de luz viram imagens prontas e os traços saem com a
+// largura já na escala (o mesmo resultado, sem um gradiente por ponto).
+// Deve ser criado depois de um save() do pintor, que o restore() desfaz.
+class Alvo {
+public:
+    Alvo(QPainter& p, const Cobertura* cobertura)
+        : m_p(p)
+    {
+        m_m = p.deviceTransform();
+        // O motor raster pinta numa imagem (a da janela, quando é um widget):
+        // o tamanho dela já está em pixels e não custa perguntar à tela.
+        const QPaintEngine* motorDoPintor = p.paintEngine();
+        const QPaintDevice* dispositivo = motorDoPintor && motorDoPintor->paintDevice()
+                && motorDoPintor->paintDevice()->devType() == QInternal::Image
+            ? motorDoPintor->paintDevice()
+            : p.device();
+        const int tipo = dispositivo ? dispositivo->devType() : 0;
+        m_temVista = tipo == QInternal::Widget || tipo == QInternal::Image || tipo == QInternal::Pixmap;
+        if (m_temVista) {
+            const double dpr = tipo == QInternal::Image ? 1.0 : dispositivo->devicePixelRatioF();
+            m_vista = QRectF(0, 0, dispositivo->width() * dpr, dispositivo->height() * dpr);
+            if (const QPaintEngine* motor = p.paintEngine()) {
+                const QRegion sistema = motor->systemClip();
+                if (!sistema.isEmpty())
+                    m_vista = m_vista.intersected(QRectF(sistema.boundingRect()));
+            }
+            if (p.hasClipping())
+                m_vista = m_vista.intersected(m_m.mapRect(p.clipBoundingRect()));
+        }
+        const double sx = m_m.m11();
+        m_direto = m_m.type() <= QTransform::TxScale && m_m.m12() == 0 && m_m.m21() == 0 && sx > 0
+            && std::abs(m_m.m22() - sx) <= 1e-9 * sx && (p.renderHints() & QPainter::Antialiasing);
+        if (!m_direto)
+            return;
+        m_s = sx;
+        m_opacidade = p.opacity();
+        prepararEscritaDireta(p);
+        if (cobertura)
+            for (const QRectF& r : cobertura->opacos)
+                m_opacos.append(m_m.mapRect(r));
+        const QTransform mundo = p.worldTransform();
+        if (qFuzzyCompare(mundo, m_m))
+            p.resetTransform();
+        else
+            p.setWorldTransform(m_m.inverted() * mundo);
+    }
+
+    bool direto() const { return m_direto; }
+
+    // Ponto e medida nas coordenadas em que se desenha.
+    QPointF pt(const QPointF& q) const { return m_direto ? m_m.map(q) : q; }
+    double w(double l) const { return m_direto ? l * m_s : l; }
+
+    // A caixa (nas coordenadas do chamador) crescida de 'folga' não deixa
+    // marca no quadro: está fora da tela ou inteira sob a cobertura. Um
+    // pixel a mais de margem cobre o antialiasing das bordas.
+    bool poupar(const QRectF& caixa, double folga) const
+    {
+        const QRectF d = m_m.mapRect(caixa.normalized().adjusted(-folga, -folga, folga, folga))
+                             .adjusted(-1, -1, 1, 1);
+        if (m_temVista && !d.intersects(m_vista))
+            return true;
+        for (const QRectF& o : m_opacos)
+            if (o.contains(d))
+                return true;
+        return false;
+    }
+
+    bool pouparPonto(const QPointF& c, double raio) const
+    {
+        return poupar(QRectF(c, c), raio);
+    }
+
+    // Encurta o traço a-b (coordenadas de desenho, meia largura r) tirando
+    // das pontas o que fica inteiro sob a cobertura: a ponta nova cai dentro
+    // dela, então o quadro não muda. Falso quando não sobra nada à mostra.
+    bool aparar(QPointF& a, QPointF& b, double r) const
+    {
+        if (m_opacos.isEmpty())
+            return true;
+        double t0 = 0;
+        double t1 = 1;
+        const QPointF d = b - a;
+        for (int volta = 0; volta < 2; ++volta)
+            for (const QRectF& o : m_opacos) {
+                double ta = 0;
+                double tb = 0;
+                if (!trechoDentro(a, d, o.adjusted(r + 1.5, r + 1.5, -r - 1.5, -r - 1.5), &ta, &tb))
+                    continue;
+                if (ta <= t0 && tb > t0)
+                    t0 = tb;
+                if (tb >= t1 && ta < t1)
+                    t1 = ta;
+            }
+        if (t1 <= t0)
+            return false;
+        const QPointF a0 = a;
+        a = a0 + d * t0;
+        b = a0 + d * t1;
+        return true;
+    }
+
+    // O mesmo para uma linha de vários pontos, cortada só nos vértices.
+    template<typename Pontos>
+    void aparar(Pontos& pts, double r) const
+    {
+        if (m_opacos.isEmpty())
+            return;
+        auto escondido = [&](const QPointF& p, const QPointF& q) {
+            for (const QRectF& o : m_opacos) {
+                const QRectF dentro = o.adjusted(r + 1.5, r + 1.5, -r - 1.5, -r - 1.5);
+                if (dentro.contains(p) && dentro.contains(q))
+                    return true;
+            }
+            return false;
+        };
+        int ini = 0;
+        while (pts.size() - ini >= 2 && escondido(pts[ini], pts[ini + 1]))
+            ++ini;
+        int fim = static_cast<int>(pts.size());
+        while (fim - ini >= 2 && escondido(pts[fim - 2], pts[fim - 1]))
+            --fim;
+        if (ini > 0 || fim < pts.size()) {
+            Pontos resto;
+            for (int k = ini; k < fim; ++k)
+                resto.append(pts[k]);
+            pts = resto;
+        }
+    }
+
+    // desenharPontoDeLuz, poupando o que não aparece.
+    void pontoDeLuz(const QPointF& centro, const QColor& corNucleo, const QColor& corHalo, double raio,
+                    double alfa)
+    {
+        if (!(alfa > 0) || pouparPonto(centro, 3.2 * raio))
+            return;
+        const double rHalo = 3.2 * raio * m_s;
+        if (!m_direto || rHalo > 60) {
+            desenharPontoDeLuz(m_p, pt(centro), corNucleo, corHalo, w(raio), alfa);
+            return;
+        }
+        const QPointF c = m_m.map(centro);
+        double ix = std::floor(c.x());
+        double iy = std::floor(c.y());
+        int qx = static_cast<int>(std::lround((c.x() - ix) * FRACOES));
+        int qy = static_cast<int>(std::lround((c.y() - iy) * FRACOES));
+        if (qx == FRACOES) {
+            qx = 0;
+            ix += 1;
+        }
+        if (qy == FRACOES) {
+            qy = 0;
+            iy += 1;
+        }
+        const double o = m_opacidade * std::min(alfa, 1.0);
+        blit(false, corHalo, rHalo, ix, iy, qx, qy, o);
+        blit(true, corNucleo, raio * m_s, ix, iy, qx, qy, o);
+    }
+
+    // Um pulso inteiro da fibra com a cabeça em 'cabeca' e as luzes de trás a
+    // 'passo' uma da outra; falso quando é preciso desenhar luz por luz.
+    bool pulsoPronto(const QPointF& cabeca, const QPointF& passo, double raio, const QColor& cor)
+    {
+        if (!m_direto)
+            return false;
+        const QPointF dc = m_m.map(cabeca);
+        const QPointF dp = m_m.map(cabeca + passo) - dc;
+        const double r = raio * m_s;
+        if (r > 40 || std::abs(dp.x()) + std::abs(dp.y()) > 40)
+            return false;
+        ChavePulso chave;
+        chave.px = static_cast<qint32>(std::lround(dp.x() * 64));
+        chave.py = static_cast<qint32>(std::lround(dp.y() * 64));
+        chave.raio = static_cast<qint32>(std::lround(r * 64));
+        chave.cor = cor.rgb();
+        double ix = 0;
+        double iy = 0;
+        int qx = 0;
+        int qy = 0;
+        fracaoDePixel(dc, FRACOES_PULSO, &ix, &iy, &qx, &qy);
+        chave.qx = static_cast<quint8>(qx);
+        chave.qy = static_cast<quint8>(qy);
+        const ImagemPulso ip = pulsos().obter(chave, criarPulso);
+        porImagem(ip.imagem, QPointF(ix - ip.origem.x(), iy - ip.origem.y()), m_opacidade);
+        return true;
+    }
+
+private:
+    // Parte [ta, tb] do segmento a + t·d (t em 0..1) dentro do retângulo r.
+    static bool trechoDentro(const QPointF& a, const QPointF& d, const QRectF& r, double* ta, double* tb)
+    {
+        if (r.width() <= 0 || r.height() <= 0)
+            return false;
+        double t0 = 0;
+        double t1 = 1;
+        auto cortar = [&](double p, double q) {
+            if (p == 0)
+                return q >= 0;
+            const double t = q / p;
+            if (p < 0)
+                t0 = std::max(t0, t);
+            else
+                t1 = std::min(t1, t);
+            return t0 <= t1;
+        };
+        if (!cortar(-d.x(), a.x() - r.left()) || !cortar(d.x(), r.right() - a.x())
+            || !cortar(-d.y(), a.y() - r.top()) || !cortar(d.y(), r.bottom() - a.y()))
+            return false;
+        *ta = t0;
+        *tb = t1;
+        return true;
+    }
+
+    void blit(bool nucleo, const QColor& cor, double raio, double ix, double iy, int qx, int qy, double opacidade)
+    {
+        const int raio16 = static_cast<int>(std::lround(raio * 16));
+        if (raio16 <= 0)
+            return;
+        const int borda = static_cast<int>(std::ceil(raio16 / 16.0)) + 1;
+        const QImage& img = imagemLuz(nucleo, cor, raio16, qx, qy, borda);
+        porImagem(img, QPointF(ix - borda, iy - borda), opacidade);
+    }
+
+    // Escrever direto nos pixels da imagem em que o motor raster pinta só
+    // vale quando nada do pintor muda o resultado: composição "sobre",
+    // nenhum recorte do pintor e o recorte do sistema em poucos retângulos.
+    void prepararEscritaDireta(QPainter& p)
+    {
+        const QPaintEngine* motor = p.paintEngine();
+        if (!motor || motor->type() != QPaintEngine::Raster || p.hasClipping()
+            || p.compositionMode() != QPainter::CompositionMode_SourceOver)
+            return;
+        QPaintDevice* d = motor->paintDevice();
+        if (!d || d->devType() != QInternal::Image)
+            return;
+        auto* img = static_cast<QImage*>(d);
+        if (img->format() != QImage::Format_ARGB32_Premultiplied && img->format() != QImage::Format_RGB32)
+            return;
+        const QRect inteira = img->rect();
+        const QRegion sistema = motor->systemClip();
+        if (sistema.isEmpty()) {
+            m_recortes.append(inteira);
+        } else {
+            if (sistema.rectCount() > m_recortes.capacity())
+                return;
+            for (const QRect& r : sistema) {
+                const QRect dentro = r.intersected(inteira);
+                if (!dentro.isEmpty())
+                    m_recortes.append(dentro);
+            }
+        }
+        // bits() destaca a imagem se ela for compartilhada; o motor já a tem
+        // só para si enquanto pinta, então o ponteiro é o mesmo que ele usa.
+        m_bits = img->bits();
+        m_bpl = img->bytesPerLine();
+    }
+
+    // Põe uma imagem pronta (pré-multiplicada) com o canto num pixel inteiro
+    // do dispositivo e a opacidade dada: o mesmo que drawImage faz, com a
+    // mesma conta (fonte vezes opacidade, sobre o destino), sem o custo de
+    // cada chamada do pintor para imagens pequenas.
+    void porImagem(const QImage& img, const QPointF& canto, double opacidade)
+    {
+        const int alfa256 = static_cast<int>(std::lround(opacidade * 256));
+        if (alfa256 <= 0)
+            return;
+        if (!m_bits || img.format() != QImage::Format_ARGB32_Premultiplied
+            || img.width() * img.height() > 48 * 48) {
+            m_p.setOpacity(opacidade);
+            m_p.drawImage(canto, img);
+            m_p.setOpacity(m_opacidade);
+            return;
+        }
+        const int x0 = static_cast<int>(std::lround(canto.x()));
+        const int y0 = static_cast<int>(std::lround(canto.y()));
+        const QRect alvo(x0, y0, img.width(), img.height());
+        const uint ca = alfa256 >= 256 ? 255u : static_cast<uint>((alfa256 * 255) >> 8);
+        for (const QRect& recorte : std::as_const(m_recortes)) {
+            const QRect r = alvo.intersected(recorte);
+            if (r.isEmpty())
+                continue;
+            for (int y = r.top(); y <= r.bottom(); ++y)
+                misturarLinha(reinterpret_cast<quint32*>(m_bits + qsizetype(y) * m_bpl) + r.left(),
+                              reinterpret_cast<const quint32*>(img.constScanLine(y - y0)) + (r.left() - x0),
+                              r.width(), ca);
+        }
+    }
+
+public:
+    // Um traço de largura e cor dadas; vários, um sobre o outro, seguem a
+    // mesma linha.
+    struct Traco {
+        double largura = 0;
+        QColor cor;
+    };
+
+    // Uma linha de vários pontos (em pixels do dispositivo) com pontas e
+    // junções redondas, pintada direto nos pixels: a cobertura de cada pixel
+    // vem da distância à linha. Os traços vão na ordem dada, cada um sobre o
+    // anterior, como traços seguidos do pintor. Só para linhas pequenas, em
+    // que o custo de cada chamada do pintor pesa mais que os pixels; falso
+    // quando não dá, e aí quem chama usa o pintor.
+    bool linhaDireta(const QPointF* pts, int n, const Traco* tracos, int nTracos)
+    {
+        if (!m_bits || n < 2 || nTracos < 1 || nTracos > 4)
+            return false;
+        double r = 0;
+        for (int k = 0; k < nTracos; ++k) {
+            if (!(tracos[k].largura > 0))
+                return false;
+            r = std::max(r, tracos[k].largura / 2);
+        }
+        double x0 = pts[0].x();
+        double x1 = x0;
+        double y0 = pts[0].y();
+        double y1 = y0;
+        for (int k = 1; k < n; ++k) {
+            x0 = std::min(x0, pts[k].x());
+            x1 = std::max(x1, pts[k].x());
+            y0 = std::min(y0, pts[k].y());
+            y1 = std::max(y1, pts[k].y());
+        }
+        if (!(x1 - x0 + 2 * r < LADO_LINHA_DIRETA - 4 && y1 - y0 + 2 * r < LADO_LINHA_DIRETA - 4))
+            return false;
+        // Pixels cujo centro fica a menos de r + 0,5 da linha.
+        const QRect caixa(QPoint(static_cast<int>(std::floor(x0 - r)), static_cast<int>(std::floor(y0 - r))),
+                          QPoint(static_cast<int>(std::floor(x1 + r)), static_cast<int>(std::floor(y1 + r))));
+        bool visivel = false;
+        for (const QRect& recorte : std::as_const(m_recortes))
+            visivel = visivel || recorte.intersects(caixa);
+        if (!visivel)
+            return true;
+        // Distância de cada pixel à linha: a menor entre os trechos.
+        float* dist = distanciasLinha();
+        const int w = caixa.width();
+        // Além de r + 1/2 nenhum traço cobre o pixel.
+        const float longe = static_cast<float>(r + 0.5);
+        std::fill(dist, dist + w * caixa.height(), longe);
+        for (int k = 0; k + 1 < n; ++k) {
+            const QPointF p0 = pts[k];
+            const QPointF p1 = pts[k + 1];
+            const QPointF dd = p1 - p0;
+            const double l2 = dd.x() * dd.x() + dd.y() * dd.y();
+            const double inv = l2 > 0 ? 1 / l2 : 0;
+            const int px0 = std::max(caixa.left(), static_cast<int>(std::floor(std::min(p0.x(), p1.x()) - r)));
+            const int px1 = std::min(caixa.right(), static_cast<int>(std::floor(std::max(p0.x(), p1.x()) + r)));
+            const int py0 = std::max(caixa.top(), static_cast<int>(std::floor(std::min(p0.y(), p1.y()) - r)));
+            const int py1 = std::min(caixa.bottom(), static_cast<int>(std::floor(std::max(p0.y(), p1.y()) + r)));
+            for (int py = py0; py <= py1; ++py) {
+                float* linha = dist + (py - caixa.top()) * w - caixa.left();
+                const double cy = py + 0.5 - p0.y();
+                for (int px = px0; px <= px1; ++px) {
+                    const double cx = px + 0.5 - p0.x();
+                    const double t = std::clamp((cx * dd.x() + cy * dd.y()) * inv, 0.0, 1.0);
+                    const double ex = cx - t * dd.x();
+                    const double ey = cy - t * dd.y();
+                    const float d = static_cast<float>(std::sqrt(ex * ex + ey * ey));
+                    if (d < linha[px])
+                        linha[px] = d;
+                }
+            }
+        }
+        quint32 premul[4];
+        float meia[4];
+        for (int k = 0; k < nTracos; ++k) {
+            premul[k] = qPremultiply(tracos[k].cor.rgba());
+            meia[k] = static_cast<float>(tracos[k].largura / 2);
+        }
+        for (const QRect& recorte : std::as_const(m_recortes)) {
+            const QRect area = caixa.intersected(recorte);
+            for (int py = area.top(); py <= area.bottom(); ++py) {
+                auto* d = reinterpret_cast<quint32*>(m_bits + qsizetype(py) * m_bpl);
+                const float* linha = dist + (py - caixa.top()) * w - caixa.left();
+                for (int px = area.left(); px <= area.right(); ++px) {
+                    const float dp = linha[px];
+                    if (dp >= longe)
+                        continue;
+                    quint32 v = d[px];
+                    for (int k = 0; k < nTracos; ++k) {
+                        // Quanto da faixa [dp − r, dp + r] cai no pixel.
+                        const float c = std::min(dp + meia[k], 0.5f) - std::max(dp - meia[k], -0.5f);
+                        const int c255 = static_cast<int>(std::min(c, 1.0f) * 255.0f + 0.5f);
+                        if (c255 <= 0)
+                            continue;
+                        const quint32 sc = c255 >= 255 ? premul[k] : multByte(premul[k], static_cast<quint32>(c255));
+                        v = sc + multByte(v, 255u - (sc >> 24));
+                    }
+                    d[px] = v;
+                }
+            }
+        }
+        return true;
+    }
+
+    bool linhaDireta(const QPointF* pts, int n, double largura, const QColor& cor)
+    {
+        const Traco t{largura, cor};
+        return linhaDireta(pts, n, &t, 1);
+    }
+
+    // desenharTracoBrilhante de a a b (pixels do dispositivo), direto.
+    bool tracoBrilhanteDireto(const QPointF& a, const QPointF& b, const QColor& cor, double largura,
+                              double brilho, double alfa)
+    {
+        const QPointF pts[2] = {a, b};
+        Traco tracos[4];
+        int n = 0;
+        if (brilho > 0) {
+            tracos[n++] = {largura + brilho, comAlfa(cor, 0.1 * alfa)};
+            tracos[n++] = {largura + 2 * brilho / 3, comAlfa(cor, 0.1 * alfa * 2 / 3)};
+            tracos[n++] = {largura + brilho / 3, comAlfa(cor, 0.1 * alfa / 3)};
+        }
+        tracos[n++] = {largura, comAlfa(cor, alfa)};
+        return linhaDireta(pts, 2, tracos, n);
+    }
+
+private:
+
+    QPainter& m_p;
+    QTransform m_m;
+    bool m_temVista = false;
+    QRectF m_vista;
+    bool m_direto = false;
+    double m_s = 1;
+    double m_opacidade = 1;
+    QVarLengthArray<QRectF, 6> m_opacos;
+    uchar* m_bits = nullptr;
+    qsizetype m_bpl = 0;
+    QVarLengthArray<QRect, 8> m_recortes;
+};
+
+// Alcance dos garfos a partir da cabeça: dois trechos de g1 e g2 no máximo.
+double alcanceGarfos(double i)
+{
+    return (5 * i + 4) * std::sqrt(1.25) + (6 * i + 4) * std::sqrt(0.74) + (0.5 * i + 1);
 }
 
 // Um prato de antena com a concavidade voltada para +x depois da rotação.
@@ -164,7 +882,29 @@ void desenharTracoBrilhante(QPainter& p, const QPointF& a, const QPointF& b, con
     p.drawLine(a, b);
 }
 
-void desenharLuzesFibra(QPainter& p, const QPointF& a, const QPointF& b)
+double alcancePulsosFibra(const NivelAnim& nivel)
+{
+    return 3.2 * 3.4 * (0.6 * fracaoNivel(nivel.intensidade) + 0.7);
+}
+
+double alcanceCorrenteCabo(double largura, const NivelAnim& nivel)
+{
+    const double i = fracaoNivel(nivel.intensidade);
+    const double larguraRastro = largura > 0 ? 1.15 * largura : 2.875;
+    const double rastro = (larguraRastro + 7 * i + 9) / 2;
+    const double zigue = 3.6 * i + 1.8 + (1.8 * i + 3) / 2;
+    const double faisca = (11 * i + 7) * std::sqrt(1.2025) + 3.2 * (0.9 * i + 1);
+    return std::max({rastro, zigue, alcanceGarfos(i), faisca, 3.2 * (1.7 * i + 2)});
+}
+
+double alcanceOndasRadio(const NivelAnim& nivel)
+{
+    // O arco fica à frente do centro, a no máximo o raio dele para os lados.
+    const double i = fracaoNivel(nivel.intensidade);
+    return 11 + 3 * i + (1.4 * i + 2.6) / 2;
+}
+
+void desenharLuzesFibra(QPainter& p, const QPointF& a, const QPointF& b, const Cobertura* cobertura)
 {
     const QPointF d = b - a;
     const double l = comprimento(d);
@@ -174,13 +914,14 @@ void desenharLuzesFibra(QPainter& p, const QPointF& a, const QPointF& b)
     if (n < 2 || foraDaTela(p, a, b, 8))
         return;
     p.save();
+    Alvo alvo(p, cobertura);
     for (int k = 1; k < n; ++k)
-        desenharPontoDeLuz(p, a + d * (double(k) / n), BRANCO, BRANCO, 1.6, 0.95);
+        alvo.pontoDeLuz(a + d * (double(k) / n), BRANCO, BRANCO, 1.6, 0.95);
     p.restore();
 }
 
 void desenharPulsosFibra(QPainter& p, const QPointF& a, const QPointF& b, const QColor& cor,
-                         const NivelAnim& nivel, double fase)
+                         const NivelAnim& nivel, double fase, const Cobertura* cobertura)
 {
     const QPointF d = b - a;
     if (comprimento(d) < 8 || foraDaTela(p, a, b, 16))
@@ -191,22 +932,30 @@ void desenharPulsosFibra(QPainter& p, const QPointF& a, const QPointF& b, const 
     const double periodo = 3000 - 2200 * v;
     const double escala = 0.6 * i + 0.7;
     p.save();
+    Alvo alvo(p, cobertura);
     for (int k = 0; k < pulsos; ++k) {
         const double h = fracao(double(k) / pulsos + fase / periodo);
+        // O pulso inteiro (da cabeça ao fim da cauda) sob a cobertura ou fora da tela.
+        const double cauda = std::max(h - 0.12, 0.0);
+        if (alvo.poupar(QRectF(a + d * cauda, a + d * std::min(h, 1.0)), 3.2 * 3.4 * escala))
+            continue;
+        // Com as sete luzes dentro do enlace, o pulso sai pronto de uma imagem.
+        if (h >= 0.12 && alvo.pulsoPronto(a + d * h, -d * 0.02, 3.4 * escala, cor))
+            continue;
         for (int j = 0; j < 7; ++j) {
             const double pos = h - 0.02 * j;
             if (pos < 0 || pos > 1)
                 continue;
             const double raio = j == 0 ? 3.4 * escala : 2.4 * escala * (7 - j) / 7;
             const double alfa = j == 0 ? 0.9 : 0.9 * (7 - j) / 7;
-            desenharPontoDeLuz(p, a + d * pos, BRANCO, cor, raio, alfa);
+            alvo.pontoDeLuz(a + d * pos, BRANCO, cor, raio, alfa);
         }
     }
     p.restore();
 }
 
 void desenharCorrenteCabo(QPainter& p, const QPointF& a, const QPointF& b, const QColor& cor,
-                          double largura, const NivelAnim& nivel, double fase)
+                          double largura, const NivelAnim& nivel, double fase, const Cobertura* cobertura)
 {
     Q_UNUSED(cor); // a corrente tem cores próprias, não tinge com a do enlace
     const QPointF d = b - a;
@@ -230,48 +979,87 @@ void desenharCorrenteCabo(QPainter& p, const QPointF& a, const QPointF& b, const
     const int faiscas = static_cast<int>(std::round(3 * i)) + 2;
     const double periodoFaisca = 420 - 260 * v;
 
+    // Quanto cada parte de uma cabeça se afasta do segmento rastro-cabeça.
+    const double brilhoRastro = 7 * i + 9;
+    const double folgaRastro = (larguraRastro + brilhoRastro) / 2;
+    const double larguraZigue = 1.8 * i + 3;
+    const double folgaZigue = amplitude + larguraZigue / 2;
+    const double larguraGarfo = 0.5 * i + 1;
+    const double folgaGarfo = alcanceGarfos(i);
+    const double raioCabeca = 1.7 * i + 2;
+    const double folgaCabeca = alcanceCorrenteCabo(largura, nivel);
+
     p.save();
+    Alvo alvo(p, cobertura);
     p.setBrush(Qt::NoBrush);
     for (int h = 0; h < cabecas; ++h) {
         const double pos = fracao(double(h) / cabecas + ciclo) * l;
         const double ini = std::max(pos - cauda, 0.0);
         const QPointF cabeca = a + u * pos;
         const QPointF rabo = a + u * ini;
+        const QRectF trecho = QRectF(rabo, cabeca).normalized();
+        if (alvo.poupar(trecho, folgaCabeca))
+            continue;
         const double cintila = 0.72 + 0.28 * std::abs(std::sin(1.7 * h + t * (0.05 * v + 0.02)));
 
-        desenharTracoBrilhante(p, rabo, cabeca, COBRE, larguraRastro, 7 * i + 9, 0.55 * cintila);
+        if (!alvo.poupar(trecho, folgaRastro)) {
+            QPointF r0 = alvo.pt(rabo);
+            QPointF r1 = alvo.pt(cabeca);
+            if (alvo.aparar(r0, r1, alvo.w(folgaRastro))
+                && !alvo.tracoBrilhanteDireto(r0, r1, COBRE, alvo.w(larguraRastro), alvo.w(brilhoRastro),
+                                              0.55 * cintila))
+                desenharTracoBrilhante(p, r0, r1, COBRE, alvo.w(larguraRastro), alvo.w(brilhoRastro),
+                                       0.55 * cintila);
+        }
 
         // Zigue-zague do raio: o envelope o apaga nas duas pontas do rastro.
-        QVarLengthArray<QPointF, 32> zigue;
-        for (int k = 0;; ++k) {
-            const double s = ini + 3.5 * k;
-            if (s > pos)
-                break;
-            const double env = std::sin(M_PI * std::min((s - ini) / std::max(cauda, 1.0), 1.0));
-            const double desvio = amplitude * env * std::sin((s - pos) * numeroOnda + faseOnda)
-                * (0.75 + 0.25 * ruido(0.05 * s + h, t));
-            zigue.append(a + u * s + n * desvio);
-        }
         p.setBrush(Qt::NoBrush);
-        if (zigue.size() > 1) {
-            p.setPen(caneta(comAlfa(CEU, 0.6 * cintila), 1.8 * i + 3, Qt::RoundCap, Qt::RoundJoin));
-            p.drawPolyline(zigue.constData(), int(zigue.size()));
-            p.setPen(caneta(comAlfa(BRANCO, 0.95 * cintila), 0.7 * i + 1.1, Qt::RoundCap));
-            p.drawPolyline(zigue.constData(), int(zigue.size()));
+        if (!alvo.poupar(trecho, folgaZigue)) {
+            QVarLengthArray<QPointF, 32> zigue;
+            for (int k = 0;; ++k) {
+                const double s = ini + 3.5 * k;
+                if (s > pos)
+                    break;
+                const double env = std::sin(M_PI * std::min((s - ini) / std::max(cauda, 1.0), 1.0));
+                const double desvio = amplitude * env * std::sin((s - pos) * numeroOnda + faseOnda)
+                    * (0.75 + 0.25 * ruido(0.05 * s + h, t));
+                zigue.append(alvo.pt(a + u * s + n * desvio));
+            }
+            if (zigue.size() > 1) {
+                QVarLengthArray<QPointF, 32> fino = zigue;
+                alvo.aparar(zigue, alvo.w(larguraZigue / 2));
+                alvo.aparar(fino, alvo.w((0.7 * i + 1.1) / 2));
+                const QColor ceu = comAlfa(CEU, 0.6 * cintila);
+                if (zigue.size() > 1
+                    && !alvo.linhaDireta(zigue.constData(), int(zigue.size()), alvo.w(larguraZigue), ceu)) {
+                    p.setPen(caneta(ceu, alvo.w(larguraZigue), Qt::RoundCap, Qt::RoundJoin));
+                    p.drawPolyline(zigue.constData(), int(zigue.size()));
+                }
+                const QColor branco = comAlfa(BRANCO, 0.95 * cintila);
+                if (fino.size() > 1
+                    && !alvo.linhaDireta(fino.constData(), int(fino.size()), alvo.w(0.7 * i + 1.1), branco)) {
+                    p.setPen(caneta(branco, alvo.w(0.7 * i + 1.1), Qt::RoundCap));
+                    p.drawPolyline(fino.constData(), int(fino.size()));
+                }
+            }
         }
 
         // Garfos voltados para trás, alternando os lados.
-        p.setPen(caneta(comAlfa(CEU, 0.85 * cintila), 0.5 * i + 1, Qt::RoundCap));
-        for (int m = 0; m < garfos; ++m) {
-            const double lado = m % 2 == 0 ? 1 : -1;
-            const double q1 = 3.1 * m + h;
-            const double q2 = 7.7 * m + h + 5;
-            const double g1 = (5 * i + 4) * (0.6 + 0.4 * std::abs(ruido(q1, t)));
-            const double g2 = (6 * i + 4) * (0.6 + 0.4 * std::abs(ruido(q2, t)));
-            const QPointF p1 = cabeca - u * (g1 / 2) + n * (lado * g1);
-            const QPointF p2 = p1 - u * (0.7 * g2) + n * (lado * 0.5 * g2 * ruido(q2, t));
-            const QPointF garfo[3] = {cabeca, p1, p2};
-            p.drawPolyline(garfo, 3);
+        if (!alvo.poupar(QRectF(cabeca, cabeca), folgaGarfo)) {
+            const QColor corGarfo = comAlfa(CEU, 0.85 * cintila);
+            p.setPen(caneta(corGarfo, alvo.w(larguraGarfo), Qt::RoundCap));
+            for (int m = 0; m < garfos; ++m) {
+                const double lado = m % 2 == 0 ? 1 : -1;
+                const double q1 = 3.1 * m + h;
+                const double q2 = 7.7 * m + h + 5;
+                const double g1 = (5 * i + 4) * (0.6 + 0.4 * std::abs(ruido(q1, t)));
+                const double g2 = (6 * i + 4) * (0.6 + 0.4 * std::abs(ruido(q2, t)));
+                const QPointF p1 = cabeca - u * (g1 / 2) + n * (lado * g1);
+                const QPointF p2 = p1 - u * (0.7 * g2) + n * (lado * 0.5 * g2 * ruido(q2, t));
+                const QPointF garfo[3] = {alvo.pt(cabeca), alvo.pt(p1), alvo.pt(p2)};
+                if (!alvo.linhaDireta(garfo, 3, alvo.w(larguraGarfo), corGarfo))
+                    p.drawPolyline(garfo, 3);
+            }
         }
 
         // Faíscas saem de lado e somem enquanto se afastam.
@@ -280,10 +1068,10 @@ void desenharCorrenteCabo(QPainter& p, const QPointF& a, const QPointF& b, const
             const double dist = f * (11 * i + 7);
             const double lado = j % 2 == 0 ? 1 : -1;
             const QPointF ponto = cabeca + n * (lado * dist) + u * (0.45 * dist * ruido(h + 5.3 * j, t));
-            desenharPontoDeLuz(p, ponto, AMBAR, AMBAR, (1 - 0.5 * f) * (0.9 * i + 1), (1 - f) * 0.95 * cintila);
+            alvo.pontoDeLuz(ponto, AMBAR, AMBAR, (1 - 0.5 * f) * (0.9 * i + 1), (1 - f) * 0.95 * cintila);
         }
 
-        desenharPontoDeLuz(p, cabeca, BRANCO, CEU, 1.7 * i + 2, cintila);
+        alvo.pontoDeLuz(cabeca, BRANCO, CEU, raioCabeca, cintila);
     }
     p.restore();
 }
@@ -325,7 +1113,7 @@ void desenharOndasEstaticasPtp(QPainter& p, const GeoPtp& geo, const QColor& cor
 }
 
 void desenharOndasRadio(QPainter& p, const GeoPtp& geo, const QColor& cor, const NivelAnim& nivel,
-                        double fase)
+                        double fase, const Cobertura* cobertura)
 {
     if (!geo.valida || foraDaTela(p, geo.inicio, geo.fim, 25))
         return;
@@ -341,17 +1129,29 @@ void desenharOndasRadio(QPainter& p, const GeoPtp& geo, const QColor& cor, const
     const int vao16 = dezesseisAvos(graus(2 * beta));
     const int iniCrista16 = dezesseisAvos(graus(-(geo.angulo + betaCrista)));
     const int vaoCrista16 = dezesseisAvos(graus(2 * betaCrista));
+    const double larguraOnda = 1.4 * i + 2.6;
     p.save();
+    Alvo alvo(p, cobertura);
     p.setBrush(Qt::NoBrush);
+    // O arco de raio r com ápice em 'apice' mora no círculo de centro r atrás.
+    const QPointF dir(std::cos(geo.angulo), std::sin(geo.angulo));
+    auto arco = [&](const QPointF& apice, double r, int inicio16, int vao) {
+        const QPointF c = alvo.pt(apice - dir * r);
+        const double rr = alvo.w(r);
+        p.drawArc(QRectF(c.x() - rr, c.y() - rr, 2 * rr, 2 * rr), inicio16, vao);
+    };
     for (int g = 0; g < ondas; ++g) {
         const double h = fracao(double(g) / ondas + t / periodo);
         const QPointF apice = geo.inicio + geo.direcao * (6 + (geo.vao - 12) * h);
         const double r = 5 * h + 3 * i + 6;
         const double e = std::sin(M_PI * h);
-        p.setPen(caneta(comAlfa(cor, (0.5 * i + 0.28) * e * pulsar), 1.4 * i + 2.6, Qt::RoundCap));
-        arcoDeOnda(p, apice, geo.angulo, r, ini16, vao16);
-        p.setPen(caneta(comAlfa(BRANCO, 0.85 * e * pulsar), 1, Qt::RoundCap));
-        arcoDeOnda(p, apice, geo.angulo, r, iniCrista16, vaoCrista16);
+        const QPointF centro = apice - dir * r;
+        if (alvo.poupar(QRectF(centro, centro), r + larguraOnda / 2))
+            continue;
+        p.setPen(caneta(comAlfa(cor, (0.5 * i + 0.28) * e * pulsar), alvo.w(larguraOnda), Qt::RoundCap));
+        arco(apice, r, ini16, vao16);
+        p.setPen(caneta(comAlfa(BRANCO, 0.85 * e * pulsar), alvo.w(1), Qt::RoundCap));
+        arco(apice, r, iniCrista16, vaoCrista16);
     }
     p.restore();
 }

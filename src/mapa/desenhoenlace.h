@@ -1,6 +1,8 @@
 #pragma once
 #include <QColor>
 #include <QPointF>
+#include <QRectF>
+#include <QVarLengthArray>
 
 #include "mapa/geometriamapa.h"
 #include "nucleo/enlace.h"
@@ -19,18 +21,33 @@ struct NivelAnim {
 
 NivelAnim nivelAnimacaoEnlace(const PrefsMapa& prefs, const Enlace& enlace);
 
+// Retângulos, nas coordenadas do pintor, que serão cobertos depois por
+// pintura opaca (os cartões dos nós). Um pedaço da decoração que cai inteiro
+// dentro de um deles não aparece no quadro e nem chega a ser desenhado.
+struct Cobertura {
+    QVarLengthArray<QRectF, 6> opacos;
+};
+
 // Todas as funções abaixo são funções puras do relógio da animação (fase, em
 // ms): nada é guardado entre quadros.
 void desenharTracoBrilhante(QPainter& p, const QPointF& a, const QPointF& b, const QColor& cor,
                             double largura, double brilho, double alfa);
-void desenharLuzesFibra(QPainter& p, const QPointF& a, const QPointF& b);
+void desenharLuzesFibra(QPainter& p, const QPointF& a, const QPointF& b,
+                        const Cobertura* cobertura = nullptr);
 void desenharPulsosFibra(QPainter& p, const QPointF& a, const QPointF& b, const QColor& cor,
-                         const NivelAnim& nivel, double fase);
+                         const NivelAnim& nivel, double fase, const Cobertura* cobertura = nullptr);
 void desenharCorrenteCabo(QPainter& p, const QPointF& a, const QPointF& b, const QColor& cor,
-                          double largura, const NivelAnim& nivel, double fase);
+                          double largura, const NivelAnim& nivel, double fase,
+                          const Cobertura* cobertura = nullptr);
+// Até onde, para os lados do segmento (a-b, ou o vão do rádio), cada
+// decoração animada pode pintar, em unidades do pintor.
+double alcancePulsosFibra(const NivelAnim& nivel);
+double alcanceCorrenteCabo(double largura, const NivelAnim& nivel);
+double alcanceOndasRadio(const NivelAnim& nivel);
+
 void desenharPratosPtp(QPainter& p, const GeoPtp& geo, const QColor& cor);
 void desenharOndasEstaticasPtp(QPainter& p, const GeoPtp& geo, const QColor& cor);
 void desenharOndasRadio(QPainter& p, const GeoPtp& geo, const QColor& cor, const NivelAnim& nivel,
-                        double fase);
+                        double fase, const Cobertura* cobertura = nullptr);
 
 }

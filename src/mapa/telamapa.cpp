@@ -34,6 +34,10 @@ constexpr double ESCALA_MAX = 3.0;
 // teste de acerto (no máximo 14).
 constexpr double FOLGA_ENLACE = 70;
 constexpr double FOLGA_NO = 10;
+// Teto das camadas fixas dos enlaces guardadas prontas (3 telas de 1920x1080).
+constexpr qint64 MEMORIA_CAMADAS = 24 * 1024 * 1024;
+// Teto das imagens prontas de cartões de nós e rótulos de enlaces.
+constexpr qint64 MEMORIA_ITENS = 24 * 1024 * 1024;
 
 const char* const CHAVE_VISTA_POS = "mapa/vista_pos";
 const char* const CHAVE_VISTA_ABERTA = "mapa/vista_aberta";
@@ -142,6 +146,138 @@ QRectF retanguloDoEnlace(const QPointF& a, const QPointF& b)
     return QRectF(QPointF(std::min(a.x(), b.x()), std::min(a.y(), b.y())),
                   QPointF(std::max(a.x(), b.x()), std::max(a.y(), b.y())));
 }
+
+// Quanto as partes fixas de um enlace (traços, pratos, ondas paradas, luzes)
+// se afastam do segmento entre os centros, em unidades do mapa.
+double alcanceFixo(const Enlace& e)
+{
+    if (e.tipo == QLatin1String("PTP"))
+        return 22; // prato de 18 com a caneta, anéis de até 17 de raio
+    if (e.tipo == QLatin1String("FIBRA"))
+        return (3.5 + 12) / 2;
+    if (e.tipo == QLatin1String("CABO") || e.tipo == QLatin1String("CABO_100M"))
+        return (5.0 + 1.8) / 2;
+    if (e.tipo == QLatin1String("TRUNK"))
+        return 2.4 + 3.5 / 2;
+    return 3.5 / 2;
+}
+
+// Grade de células em pixels do dispositivo que decide a camada de cada
+// pedaço de enlace. Guarda em cada célula o maior nível já pintado nela (mais
+// um; zero é vazia) e marca as células inteiras sob cartões opacos, onde a
+// ordem do que fica embaixo não muda o quadro.
+class GradeNiveis {
+public:
+    GradeNiveis(const QSize& dispositivo, int lado)
+        : m_lado(lado)
+        , m_colunas(std::max(1, dispositivo.width() / lado + 1))
+        , m_linhas(std::max(1, dispositivo.height() / lado + 1))
+        , m_niveis(static_cast<size_t>(m_colunas) * static_cast<size_t>(m_linhas), 0)
+        , m_cobertas(m_niveis.size(), false)
+    {
+    }
+
+    // Marca as células inteiras dentro de r (pixels do dispositivo).
+    void cobrir(const QRectF& r)
+    {
+        const int c0 = std::max(0, static_cast<int>(std::ceil(r.left() / m_lado)));
+        const int c1 = std::min(m_colunas, static_cast<int>(std::floor(r.right() / m_lado)));
+        const int l0 = std::max(0, static_cast<int>(std::ceil(r.top() / m_lado)));
+        const int l1 = std::min(m_linhas, static_cast<int>(std::floor(r.bottom() / m_lado)));
+        for (int l = l0; l < l1; ++l)
+            for (int c = c0; c < c1; ++c)
+                m_cobertas[indice(c, l)] = true;
+    }
+
+    // Nível do pedaço que pinta até 'raio' do segmento a-b (pixels do
+    // dispositivo): acima de tudo o que já foi pintado nas mesmas células
+    // descobertas; fixos em níveis pares, animados em ímpares.
+    int nivelSegmento(const QPointF& a, const QPointF& b, double raio, bool animado)
+    {
+        int maximo = 0;
+        celulas(a, b, raio, [&](size_t i) { maximo = std::max<int>(maximo, m_niveis[i]); });
+        const int nivel = proximo(maximo, animado);
+        celulas(a, b, raio, [&](size_t i) { m_niveis[i] = std::max<int>(m_niveis[i], nivel + 1); });
+        return nivel;
+    }
+
+    int nivelRetangulo(const QRectF& r, bool animado)
+    {
+        int maximo = 0;
+        retangulo(r, [&](size_t i) { maximo = std::max<int>(maximo, m_niveis[i]); });
+        const int nivel = proximo(maximo, animado);
+        retangulo(r, [&](size_t i) { m_niveis[i] = std::max<int>(m_niveis[i], nivel + 1); });
+        return nivel;
+    }
+
+private:
+    static int proximo(int maximo, bool animado)
+    {
+        if (maximo == 0)
+            return animado ? 1 : 0;
+        const int abaixo = maximo - 1;
+        return (abaixo % 2 == 1) == animado ? abaixo : abaixo + 1;
+    }
+
+    size_t indice(int c, int l) const { return static_cast<size_t>(l) * m_colunas + c; }
+
+    template<typename F>
+    void retangulo(const QRectF& r, F f) const
+    {
+        const int c0 = std::max(0, static_cast<int>(std::floor(r.left() / m_lado)));
+        const int c1 = std::min(m_colunas - 1, static_cast<int>(std::floor(r.right() / m_lado)));
+        const int l0 = std::max(0, static_cast<int>(std::floor(r.top() / m_lado)));
+        const int l1 = std::min(m_linhas - 1, static_cast<int>(std::floor(r.bottom() / m_lado)));
+        for (int l = l0; l <= l1; ++l)
+            for (int c = c0; c <= c1; ++c)
+                if (!m_cobertas[indice(c, l)])
+                    f(indice(c, l));
+    }
+
+    // Células que a cápsula (segmento a-b com 'raio') pode tocar: por linha
+    // da grade, o trecho do segmento dentro da faixa alargada, mais o raio.
+    template<typename F>
+    void celulas(const QPointF& a, const QPointF& b, double raio, F f) const
+    {
+        const double topo = std::min(a.y(), b.y()) - raio;
+        const double base = std::max(a.y(), b.y()) + raio;
+        const int l0 = std::max(0, static_cast<int>(std::floor(topo / m_lado)));
+        const int l1 = std::min(m_linhas - 1, static_cast<int>(std::floor(base / m_lado)));
+        const double dy = b.y() - a.y();
+        for (int l = l0; l <= l1; ++l) {
+            const double y0 = l * m_lado - raio;
+            const double y1 = (l + 1) * m_lado + raio;
+            double t0 = 0;
+            double t1 = 1;
+            if (std::abs(dy) < 1e-9) {
+                if (a.y() < y0 || a.y() > y1)
+                    continue;
+            } else {
+                t0 = (y0 - a.y()) / dy;
+                t1 = (y1 - a.y()) / dy;
+                if (t0 > t1)
+                    std::swap(t0, t1);
+                t0 = std::max(t0, 0.0);
+                t1 = std::min(t1, 1.0);
+                if (t0 > t1)
+                    continue;
+            }
+            const double xa = a.x() + (b.x() - a.x()) * t0;
+            const double xb = a.x() + (b.x() - a.x()) * t1;
+            const int c0 = std::max(0, static_cast<int>(std::floor((std::min(xa, xb) - raio) / m_lado)));
+            const int c1 = std::min(m_colunas - 1, static_cast<int>(std::floor((std::max(xa, xb) + raio) / m_lado)));
+            for (int c = c0; c <= c1; ++c)
+                if (!m_cobertas[indice(c, l)])
+                    f(indice(c, l));
+        }
+    }
+
+    int m_lado;
+    int m_colunas;
+    int m_linhas;
+    std::vector<quint16> m_niveis;
+    std::vector<bool> m_cobertas;
+};
 
 }
 
@@ -830,7 +966,7 @@ QString TelaMapa::elidido(const QFont& fonte, const QString& texto, double largu
     const auto it = m_cacheElisao.constFind(chave);
     if (it != m_cacheElisao.constEnd())
         return *it;
-    if (m_cacheElisao.size() > 60000)
+    if (m_cacheElisao.size() > 20000)
         m_cacheElisao.clear();
     const QString r = QFontMetricsF(fonte).elidedText(texto, Qt::ElideRight, largura);
     m_cacheElisao.insert(chave, r);
@@ -848,7 +984,18 @@ quint64 TelaMapa::chaveDoNo(const No& no) const
 }
 
 void TelaMapa::desenharPronto(QPainter& p, Pronto& pronto, quint64 conteudo, const QRectF& mundo,
-                              const std::function<void(QPainter&)>& desenho)
+                              const std::function<void(QPainter&)>& desenho, bool opaco, qint64* contagem)
+{
+    if (prepararPronto(p, pronto, conteudo, mundo, desenho, opaco, contagem))
+        pintarPronto(p, pronto);
+    else
+        desenho(p);
+}
+
+// Deixa a imagem pronta para a transformação atual do pintor; falso quando
+// ela seria grande demais para guardar (muito perto) e é melhor pintar direto.
+bool TelaMapa::prepararPronto(QPainter& p, Pronto& pronto, quint64 conteudo, const QRectF& mundo,
+                              const std::function<void(QPainter&)>& desenho, bool opaco, qint64* contagem)
 {
     const QTransform t = p.worldTransform();
     double d = p.device() ? p.device()->devicePixelRatioF() : 1.0;
@@ -860,16 +1007,14 @@ void TelaMapa::desenharPronto(QPainter& p, Pronto& pronto, quint64 conteudo, con
                         static_cast<int>(std::floor(disp.top())) - 2);
     const QSize tamanho(static_cast<int>(std::ceil(disp.right())) + 2 - origem.x(),
                         static_cast<int>(std::ceil(disp.bottom())) + 2 - origem.y());
-    // Grande demais para guardar (muito perto): pinta direto.
-    if (tamanho.width() <= 0 || tamanho.height() <= 0 || tamanho.width() > 4096 || tamanho.height() > 4096) {
-        desenho(p);
-        return;
-    }
+    if (tamanho.width() <= 0 || tamanho.height() <= 0 || tamanho.width() > 4096 || tamanho.height() > 4096)
+        return false;
     const double fx = t.dx() * d - std::floor(t.dx() * d);
     const double fy = t.dy() * d - std::floor(t.dy() * d);
-    const quint64 chave = qHashMulti(conteudo, t.m11(), t.m22(), fx, fy, d, mundo.x(), mundo.y(), tamanho);
+    const quint64 chave = qHashMulti(conteudo, t.m11(), t.m22(), fx, fy, d, mundo.x(), mundo.y(), tamanho, opaco);
     if (pronto.chave != chave || pronto.imagem.isNull()) {
-        QImage img(tamanho, QImage::Format_ARGB32_Premultiplied);
+        // Opaca, a imagem vai para a tela como cópia simples, sem mistura.
+        QImage img(tamanho, opaco ? QImage::Format_RGB32 : QImage::Format_ARGB32_Premultiplied);
         img.fill(Qt::transparent);
         QPainter q(&img);
         q.setRenderHints(p.renderHints());
@@ -880,35 +1025,20 @@ void TelaMapa::desenharPronto(QPainter& p, Pronto& pronto, quint64 conteudo, con
         desenho(q);
         q.end();
         img.setDevicePixelRatio(d);
+        if (contagem)
+            *contagem += img.sizeInBytes() - pronto.imagem.sizeInBytes();
         pronto.imagem = img;
         pronto.chave = chave;
+        pronto.posicao = QPointF(origem) / d;
     }
-    p.save();
-    p.resetTransform();
-    p.drawImage(QPointF(origem) / d, pronto.imagem);
-    p.restore();
+    return true;
 }
 
-void TelaMapa::desenharFundo(QPainter& p)
+void TelaMapa::pintarPronto(QPainter& p, const Pronto& pronto)
 {
-    // Fundo, grade e limite só mudam com a vista: ficam prontos numa imagem.
-    const QRectF e = extensaoDoMapa();
-    const QColor fundo = corDoFundo(m_prefs, m_tema);
-    const quint64 conteudo = qHashMulti(fundo.rgba(), m_prefs.grade, m_tema.grade.rgba(), e.x(), e.y(),
-                                        e.width(), e.height(), m_escala, m_deslocamento.x(), m_deslocamento.y());
-    const QRectF tela(0, 0, width(), height());
-    const QTransform antes = p.worldTransform();
     p.save();
     p.resetTransform();
-    desenharPronto(p, m_fundoPronto, conteudo, tela, [&](QPainter& q) {
-        q.fillRect(tela, fundo);
-        q.save();
-        q.setTransform(antes, true);
-        if (m_prefs.grade)
-            desenharGrade(q);
-        desenharLimiteDoMapa(q);
-        q.restore();
-    });
+    p.drawImage(pronto.posicao, pronto.imagem);
     p.restore();
 }
 
@@ -922,57 +1052,162 @@ void TelaMapa::paintEvent(QPaintEvent* evento)
     p.save();
     p.translate(m_deslocamento);
     p.scale(m_escala, m_escala);
-    desenharFundo(p);
 
     const Mapa& m = mapaDaVista();
     const QRectF visivel = retanguloVisivel();
     const bool temArea = width() > 0 && height() > 0 && m_escala > 0;
-    // Os enlaces são pintados ao vivo só onde a tela pediu (o hint que se
-    // move, por exemplo, só suja um pedaço).
-    const QRectF sujo = QRectF(paraMundo(evento->rect().topLeft()), QSizeF(evento->rect().size()) / m_escala)
-                            .intersected(visivel);
-    std::vector<int> nos;
-    std::vector<int> enlaces;
-    if (temArea)
-        candidatos(sujo.adjusted(-FOLGA_ENLACE, -FOLGA_ENLACE, FOLGA_ENLACE, FOLGA_ENLACE), nos, enlaces);
-    const IndiceEspacial& g = m_indice;
-    for (int k : enlaces) {
-        const EnlaceDaVista& e = g.enlaces[static_cast<size_t>(k)];
-        const No& a = m.nos.at(e.a);
-        const No& b = m.nos.at(e.b);
-        const QRectF r = retanguloDoEnlace(centroNo(a), centroNo(b))
-                             .adjusted(-FOLGA_ENLACE, -FOLGA_ENLACE, FOLGA_ENLACE, FOLGA_ENLACE);
-        if (r.intersects(sujo))
-            desenharEnlace(p, m.enlaces.at(e.i), a, b);
-    }
-    if (m_nosProntos.size() > 4 * m.nos.size() + 1000)
-        m_nosProntos.clear();
+    // As partes animadas dos enlaces são pintadas só onde a tela pediu (o
+    // hint que se move, por exemplo, só suja um pedaço).
+    const QRect exposto = evento->rect();
+    const QRectF sujo = QRectF(paraMundo(exposto.topLeft()), QSizeF(exposto.size()) / m_escala).intersected(visivel);
     const QTransform mundo = p.worldTransform();
     const QRectF tela(0, 0, width(), height());
-    // A camada de nós é sempre inteira: fica guardada para os quadros seguintes.
-    auto camada = [&](QPainter& q) {
-        q.setTransform(mundo, true);
-        if (!temArea)
-            return;
-        std::vector<int> todos;
-        std::vector<int> nenhum;
-        candidatos(visivel.adjusted(-FOLGA_NO, -FOLGA_NO, FOLGA_NO, FOLGA_NO), todos, nenhum);
-        for (int i : todos) {
-            const No& no = m.nos.at(i);
-            const QRectF caixa = caixaNo(no);
-            if (!caixa.adjusted(-FOLGA_NO, -FOLGA_NO, FOLGA_NO, FOLGA_NO).intersects(visivel))
+    const double dpr = devicePixelRatioF() > 0 ? devicePixelRatioF() : 1.0;
+
+    // Tudo o que muda o desenho fixo dos enlaces: a versão do conteúdo (mapa,
+    // estado, tema), as preferências de animação, a fonte e a vista.
+    const quint64 chave = qHashMulti(m_versaoNos, m_chaveFonte, m_redeAtual, m_escala, m_deslocamento.x(),
+                                     m_deslocamento.y(), width(), height(), dpr, m_prefs.animacao,
+                                     m_prefs.intensidade, m_prefs.velocidade, m_prefs.por_dados, m_prefs.limiar,
+                                     m_prefs.banda_cheia);
+    if (!temArea) {
+        m_camadas = CamadasEnlaces();
+    } else if (!m_camadas.valida || m_camadas.chave != chave) {
+        const QSize dispositivo(static_cast<int>(std::ceil(width() * dpr)),
+                                static_cast<int>(std::ceil(height() * dpr)));
+        montarCamadasEnlaces(p.deviceTransform(), dispositivo, chave);
+    }
+    const CamadasEnlaces& c = m_camadas;
+    auto desenharNivel = [this, &c](QPainter& q, int nivel) {
+        if (nivel < static_cast<int>(c.porNivel.size()))
+            for (int i : c.porNivel[static_cast<size_t>(nivel)])
+                desenharPedaco(q, c.pedacos[static_cast<size_t>(i)]);
+    };
+
+    // Os passos do quadro, de baixo para cima: o fundo com o primeiro nível
+    // dos enlaces (fundo, grade e limite só mudam com a vista), os níveis de
+    // cima (animados ao vivo, fixos prontos) e a camada de nós.
+    struct Passo {
+        Pronto* pronto = nullptr;
+        quint64 conteudo = 0;
+        QRectF area;
+        bool naTela = false;
+        bool opaco = false;
+        std::function<void(QPainter&)> desenho;
+        int animado = -1;
+        bool preparado = false;
+    };
+    std::vector<Passo> passos;
+    const QColor fundo = corDoFundo(m_prefs, m_tema);
+    {
+        const QRectF e = extensaoDoMapa();
+        Passo passo;
+        passo.pronto = &m_fundoPronto;
+        passo.conteudo = qHashMulti(fundo.rgba(), m_prefs.grade, m_tema.grade.rgba(), e.x(), e.y(), e.width(),
+                                    e.height(), m_escala, m_deslocamento.x(), m_deslocamento.y(), c.chave);
+        passo.area = tela;
+        passo.naTela = true;
+        passo.opaco = fundo.alpha() == 255;
+        passo.desenho = [&](QPainter& q) {
+            q.fillRect(tela, fundo);
+            q.save();
+            q.setTransform(mundo, true);
+            if (m_prefs.grade)
+                desenharGrade(q);
+            desenharLimiteDoMapa(q);
+            desenharNivel(q, 0);
+            q.restore();
+        };
+        passos.push_back(passo);
+    }
+    for (int nivel = 1; nivel < static_cast<int>(c.porNivel.size()); ++nivel) {
+        const std::vector<int>& pedacos = c.porNivel[static_cast<size_t>(nivel)];
+        if (pedacos.empty())
+            continue;
+        Passo passo;
+        if (nivel % 2 == 1) {
+            passo.animado = nivel;
+        } else {
+            QRectF area;
+            for (int i : pedacos)
+                area = area.united(c.pedacos[static_cast<size_t>(i)].caixa);
+            area = area.intersected(visivel);
+            if (area.isEmpty())
                 continue;
-            desenharPronto(q, m_nosProntos[no.chave], chaveDoNo(no), caixa,
-                           [this, &no](QPainter& r) { desenharNo(r, no); });
+            const size_t indice = static_cast<size_t>(nivel / 2 - 1);
+            passo.pronto = indice < m_camadas.prontas.size() ? &m_camadas.prontas[indice] : nullptr;
+            passo.conteudo = qHashMulti(c.chave, nivel);
+            passo.area = area;
+            passo.desenho = [&desenharNivel, nivel](QPainter& q) { desenharNivel(q, nivel); };
+        }
+        passos.push_back(passo);
+    }
+    // Cartões e rótulos prontos têm teto de memória: de perto, num sítio
+    // grande, cada imagem pesa e o passeio pela vista juntaria milhares.
+    if (m_bytesItens > MEMORIA_ITENS) {
+        m_nosProntos.clear();
+        m_rotulosProntos.clear();
+        m_bytesItens = 0;
+    }
+    {
+        // A camada de nós é sempre inteira: fica guardada para os quadros seguintes.
+        Passo passo;
+        passo.pronto = &m_camadaNos;
+        passo.conteudo = qHashMulti(m_versaoNos, m_chaveFonte, m_redeAtual, m_escala, m_deslocamento.x(),
+                                    m_deslocamento.y());
+        passo.area = tela;
+        passo.naTela = true;
+        passo.desenho = [&](QPainter& q) {
+            q.setTransform(mundo, true);
+            if (!temArea)
+                return;
+            std::vector<int> todos;
+            std::vector<int> nenhum;
+            candidatos(visivel.adjusted(-FOLGA_NO, -FOLGA_NO, FOLGA_NO, FOLGA_NO), todos, nenhum);
+            for (int i : todos) {
+                const No& no = m.nos.at(i);
+                const QRectF caixa = caixaNo(no);
+                if (!caixa.adjusted(-FOLGA_NO, -FOLGA_NO, FOLGA_NO, FOLGA_NO).intersects(visivel))
+                    continue;
+                desenharPronto(q, m_nosProntos[no.chave], chaveDoNo(no), caixa,
+                               [this, &no](QPainter& r) { desenharNo(r, no); }, false, &m_bytesItens);
+            }
+        };
+        passos.push_back(passo);
+    }
+
+    // As imagens prontas são (re)feitas antes de compor o quadro.
+    for (Passo& passo : passos) {
+        if (!passo.pronto)
+            continue;
+        p.save();
+        if (passo.naTela)
+            p.resetTransform();
+        passo.preparado = prepararPronto(p, *passo.pronto, passo.conteudo, passo.area, passo.desenho, passo.opaco);
+        p.restore();
+    }
+    auto compor = [&](QPainter& q) {
+        for (const Passo& passo : passos) {
+            if (passo.animado >= 0) {
+                for (int i : c.porNivel[static_cast<size_t>(passo.animado)]) {
+                    const PedacoEnlace& pd = c.pedacos[static_cast<size_t>(i)];
+                    if (pd.caixa.intersects(sujo))
+                        desenharPedaco(q, pd);
+                }
+                continue;
+            }
+            q.save();
+            if (passo.naTela)
+                q.resetTransform();
+            if (passo.preparado)
+                pintarPronto(q, *passo.pronto);
+            else
+                passo.desenho(q);
+            q.restore();
         }
     };
-    p.save();
-    p.resetTransform();
-    desenharPronto(p, m_camadaNos,
-                   qHashMulti(m_versaoNos, m_chaveFonte, m_redeAtual, m_escala, m_deslocamento.x(),
-                              m_deslocamento.y()),
-                   tela, camada);
-    p.restore();
+
+    compor(p);
 
     if (!m_selecao.isEmpty()) {
         QPen caneta(m_tema.destaque, 2 / m_escala);
@@ -997,6 +1232,170 @@ void TelaMapa::paintEvent(QPaintEvent* evento)
     p.end();
     if (m_minimapa)
         m_minimapa->sincronizar();
+}
+
+bool TelaMapa::cartaoOpaco(const No& no, QRectF* interno) const
+{
+    // Só os cartões pintados cheios: dispositivos e objetos de retângulo
+    // arredondado, círculo ou oval, numa cor sem transparência.
+    if (no.ehRede || (no.so_imagem && !no.imagem.isEmpty()))
+        return false;
+    const QRectF r = caixaNo(no);
+    QRectF dentro;
+    if (no.ehObjeto && no.forma == QLatin1String("NUVEM")) {
+        return false;
+    } else if (no.ehObjeto && no.forma == QLatin1String("CIRCULO")) {
+        const double lado = std::min(r.width(), r.height()) / std::sqrt(2.0);
+        dentro = QRectF(r.center().x() - lado / 2, r.center().y() - lado / 2, lado, lado);
+    } else if (no.ehObjeto && no.forma == QLatin1String("OVAL")) {
+        const QSizeF t = r.size() / std::sqrt(2.0);
+        dentro = QRectF(r.center().x() - t.width() / 2, r.center().y() - t.height() / 2, t.width(), t.height());
+    } else {
+        // O retângulo cujos cantos tocam os arcos fica inteiro dentro do arredondado.
+        const double canto = (no.ehObjeto ? 10 : 9) * (1 - std::sqrt(0.5)) + 0.01;
+        dentro = r.adjusted(canto, canto, -canto, -canto);
+    }
+    if (dentro.width() <= 0 || dentro.height() <= 0 || corDoNo(no).alpha() != 255)
+        return false;
+    *interno = dentro;
+    return true;
+}
+
+void TelaMapa::montarCamadasEnlaces(const QTransform& paraDispositivo, const QSize& dispositivo, quint64 chave)
+{
+    CamadasEnlaces& c = m_camadas;
+    c.valida = true;
+    c.chave = chave;
+    c.pedacos.clear();
+    c.porNivel.clear();
+    c.coberturas.clear();
+    const Mapa& m = mapaDaVista();
+    const IndiceEspacial& ix = grade();
+    const QRectF visivel = retanguloVisivel();
+    const double s = std::abs(paraDispositivo.m11());
+    // Antialiasing: um pixel tocado fica a menos de 1,5 pixel da forma.
+    const double margem = 1.5;
+    GradeNiveis niveis(dispositivo, 2);
+
+    std::vector<int> nos;
+    std::vector<int> enlaces;
+    candidatos(visivel.adjusted(-FOLGA_NO, -FOLGA_NO, FOLGA_NO, FOLGA_NO), nos, enlaces);
+    QHash<int, QRectF> opacos;
+    for (int i : nos) {
+        QRectF interno;
+        if (cartaoOpaco(m.nos.at(i), &interno)) {
+            opacos.insert(i, interno);
+            niveis.cobrir(paraDispositivo.mapRect(interno));
+        }
+    }
+
+    const QFont base = font();
+    candidatos(visivel.adjusted(-FOLGA_ENLACE, -FOLGA_ENLACE, FOLGA_ENLACE, FOLGA_ENLACE), nos, enlaces);
+    std::vector<int> vizinhos;
+    std::vector<int> nenhum;
+    auto juntar = [&](const PedacoEnlace& pd) {
+        if (pd.nivel >= static_cast<int>(c.porNivel.size()))
+            c.porNivel.resize(static_cast<size_t>(pd.nivel) + 1);
+        c.porNivel[static_cast<size_t>(pd.nivel)].push_back(static_cast<int>(c.pedacos.size()));
+        c.pedacos.push_back(pd);
+    };
+    for (int k : enlaces) {
+        const EnlaceDaVista& ev = ix.enlaces[static_cast<size_t>(k)];
+        const Enlace& enlace = m.enlaces.at(ev.i);
+        const No& na = m.nos.at(ev.a);
+        const No& nb = m.nos.at(ev.b);
+        const QPointF a = centroNo(na);
+        const QPointF b = centroNo(nb);
+
+        PedacoEnlace fixo;
+        fixo.k = k;
+        const double r = alcanceFixo(enlace);
+        fixo.caixa = retanguloDoEnlace(a, b).adjusted(-r, -r, r, r);
+        if (fixo.caixa.intersects(visivel)) {
+            fixo.nivel = niveis.nivelSegmento(paraDispositivo.map(a), paraDispositivo.map(b), r * s + margem, false);
+            juntar(fixo);
+        }
+
+        const NivelAnim nivel = nivelAnimacaoEnlace(m_prefs, enlace);
+        if (nivel.ligado) {
+            QPointF p0 = a;
+            QPointF p1 = b;
+            double alcance = -1;
+            if (enlace.tipo == QLatin1String("PTP")) {
+                const GeoPtp geo = geometriaPtp(na, nb);
+                if (geo.valida) {
+                    p0 = geo.inicio;
+                    p1 = geo.fim;
+                    alcance = alcanceOndasRadio(nivel);
+                }
+            } else if (enlace.tipo == QLatin1String("CABO") || enlace.tipo == QLatin1String("CABO_100M")) {
+                const bool cem = enlace.tipo == QLatin1String("CABO_100M");
+                const double w = cem ? (enlace.monitorar ? 2.6 : 2.0) : (enlace.monitorar ? 5.0 : 4.2);
+                alcance = alcanceCorrenteCabo(w, nivel);
+            } else if (enlace.tipo == QLatin1String("FIBRA")) {
+                alcance = alcancePulsosFibra(nivel);
+            }
+            PedacoEnlace animado;
+            animado.k = k;
+            animado.parte = ParteAnimada;
+            animado.caixa = retanguloDoEnlace(p0, p1).adjusted(-alcance, -alcance, alcance, alcance);
+            if (alcance > 0 && animado.caixa.intersects(visivel)) {
+                animado.nivel = niveis.nivelSegmento(paraDispositivo.map(p0), paraDispositivo.map(p1),
+                                                     alcance * s + margem, true);
+                // Os cartões opacos perto do enlace: o que ficar inteiro sob
+                // eles não precisa ser pintado.
+                Cobertura cob;
+                candidatos(animado.caixa, vizinhos, nenhum);
+                for (int i : vizinhos) {
+                    const auto it = opacos.constFind(i);
+                    if (it != opacos.constEnd() && it->intersects(animado.caixa))
+                        cob.opacos.append(*it);
+                }
+                animado.cobertura = static_cast<int>(c.coberturas.size());
+                c.coberturas.push_back(cob);
+                juntar(animado);
+            }
+        }
+
+        if (enlace.monitorar) {
+            PedacoEnlace rotulo;
+            rotulo.k = k;
+            rotulo.parte = ParteRotulo;
+            rotulo.caixa = caixaRotuloEnlace(base, enlace, (a + b) / 2);
+            if (rotulo.caixa.intersects(visivel)) {
+                const QRectF d = paraDispositivo.mapRect(rotulo.caixa).adjusted(-margem, -margem, margem, margem);
+                rotulo.nivel = niveis.nivelRetangulo(d, false);
+                juntar(rotulo);
+            }
+        }
+    }
+    // Camadas fixas prontas só até um teto de memória; as de cima (poucos
+    // pedaços, em geral) são pintadas ao vivo na mesma ordem.
+    const qint64 bytesCamada = std::max<qint64>(qint64(dispositivo.width()) * dispositivo.height() * 4, 1);
+    const size_t teto = static_cast<size_t>(std::max<qint64>(1, MEMORIA_CAMADAS / bytesCamada));
+    const size_t fixosAcima = std::min(c.porNivel.size() / 2, teto);
+    if (c.prontas.size() != fixosAcima)
+        c.prontas.resize(fixosAcima);
+}
+
+void TelaMapa::desenharPedaco(QPainter& p, const PedacoEnlace& pedaco)
+{
+    const Mapa& m = mapaDaVista();
+    const EnlaceDaVista& ev = m_indice.enlaces[static_cast<size_t>(pedaco.k)];
+    const Enlace& enlace = m.enlaces.at(ev.i);
+    const No& a = m.nos.at(ev.a);
+    const No& b = m.nos.at(ev.b);
+    switch (pedaco.parte) {
+    case ParteFixa:
+        desenharEnlaceFixo(p, enlace, a, b);
+        break;
+    case ParteAnimada:
+        desenharEnlaceAnimado(p, enlace, a, b, &m_camadas.coberturas[static_cast<size_t>(pedaco.cobertura)]);
+        break;
+    case ParteRotulo:
+        desenharRotuloEnlace(p, enlace, (centroNo(a) + centroNo(b)) / 2);
+        break;
+    }
 }
 
 void TelaMapa::desenharGrade(QPainter& p)
@@ -1045,11 +1444,19 @@ void TelaMapa::desenharEnlace(QPainter& p, const Enlace& enlace)
 
 void TelaMapa::desenharEnlace(QPainter& p, const Enlace& enlace, const No& na, const No& nb)
 {
+    desenharEnlaceFixo(p, enlace, na, nb);
+    desenharEnlaceAnimado(p, enlace, na, nb, nullptr);
+    if (enlace.monitorar)
+        desenharRotuloEnlace(p, enlace, (centroNo(na) + centroNo(nb)) / 2);
+}
+
+// O que não depende do relógio: a linha, os pratos e, parado, as ondas e luzes.
+void TelaMapa::desenharEnlaceFixo(QPainter& p, const Enlace& enlace, const No& na, const No& nb)
+{
     const QPointF a = centroNo(na);
     const QPointF b = centroNo(nb);
     const QColor c = corDoEnlace(enlace);
     const NivelAnim nivel = nivelAnimacaoEnlace(m_prefs, enlace);
-    const double t = static_cast<double>(m_relogioAnimacao.elapsed());
     const bool mon = enlace.monitorar;
     const QString& tipo = enlace.tipo;
     p.save();
@@ -1066,9 +1473,7 @@ void TelaMapa::desenharEnlace(QPainter& p, const Enlace& enlace, const No& na, c
         const GeoPtp geo = geometriaPtp(na, nb);
         if (geo.valida) {
             desenharPratosPtp(p, geo, c);
-            if (nivel.ligado)
-                desenharOndasRadio(p, geo, c, nivel, t);
-            else
+            if (!nivel.ligado)
                 desenharOndasEstaticasPtp(p, geo, c);
         }
     } else if (tipo == QLatin1String("CABO") || tipo == QLatin1String("CABO_100M")) {
@@ -1076,14 +1481,10 @@ void TelaMapa::desenharEnlace(QPainter& p, const Enlace& enlace, const No& na, c
         const double w = cem ? (mon ? 2.6 : 2.0) : (mon ? 5.0 : 4.2);
         linha(QColor(148, 163, 184, 166), w + 1.8, {});
         linha(c, w, {});
-        if (nivel.ligado)
-            desenharCorrenteCabo(p, a, b, c, w, nivel, t);
     } else if (tipo == QLatin1String("FIBRA")) {
         desenharTracoBrilhante(p, a, b, c, mon ? 3.5 : 3.0, 12, 1.0);
         linha(QColor(255, 255, 255, 235), mon ? 1.4 : 1.2, {});
-        if (nivel.ligado)
-            desenharPulsosFibra(p, a, b, c, nivel, t);
-        else
+        if (!nivel.ligado)
             desenharLuzesFibra(p, a, b);
     } else if (tipo == QLatin1String("VPN")) {
         linha(c, mon ? 3.5 : 2.5, {11, 7});
@@ -1102,23 +1503,68 @@ void TelaMapa::desenharEnlace(QPainter& p, const Enlace& enlace, const No& na, c
         linha(c, mon ? 3.5 : 2.5, {});
     }
     p.restore();
+}
 
-    if (!mon)
+// O que anda com o relógio: ondas do rádio, corrente do cabo, pulsos da fibra.
+void TelaMapa::desenharEnlaceAnimado(QPainter& p, const Enlace& enlace, const No& na, const No& nb,
+                                     const Cobertura* cobertura)
+{
+    const NivelAnim nivel = nivelAnimacaoEnlace(m_prefs, enlace);
+    if (!nivel.ligado)
         return;
-    desenharRotuloEnlace(p, enlace, (a + b) / 2);
+    const QString& tipo = enlace.tipo;
+    const bool ptp = tipo == QLatin1String("PTP");
+    const bool cabo = tipo == QLatin1String("CABO") || tipo == QLatin1String("CABO_100M");
+    const bool fibra = tipo == QLatin1String("FIBRA");
+    if (!ptp && !cabo && !fibra)
+        return;
+    const QPointF a = centroNo(na);
+    const QPointF b = centroNo(nb);
+    const QColor c = corDoEnlace(enlace);
+    const double t = static_cast<double>(m_relogioAnimacao.elapsed());
+    const bool mon = enlace.monitorar;
+    p.save();
+    p.setBrush(Qt::NoBrush);
+    if (ptp) {
+        const GeoPtp geo = geometriaPtp(na, nb);
+        if (geo.valida)
+            desenharOndasRadio(p, geo, c, nivel, t, cobertura);
+    } else if (cabo) {
+        const bool cem = tipo == QLatin1String("CABO_100M");
+        const double w = cem ? (mon ? 2.6 : 2.0) : (mon ? 5.0 : 4.2);
+        desenharCorrenteCabo(p, a, b, c, w, nivel, t, cobertura);
+    } else {
+        desenharPulsosFibra(p, a, b, c, nivel, t, cobertura);
+    }
+    p.restore();
+}
+
+void TelaMapa::textosRotulo(const Enlace& enlace, QString* t1, QString* t2)
+{
+    if (enlace.entrada_bps >= 0 || enlace.saida_bps >= 0) {
+        *t1 = QStringLiteral("RX ↓ %1").arg(humanoBps(std::max(enlace.entrada_bps, 0.0)));
+        *t2 = QStringLiteral("TX ↑ %1").arg(humanoBps(std::max(enlace.saida_bps, 0.0)));
+    } else {
+        *t1 = tr("aguardando");
+        *t2 = tr("consumo…");
+    }
+}
+
+QRectF TelaMapa::caixaRotuloEnlace(const QFont& base, const Enlace& enlace, const QPointF& meio) const
+{
+    QString t1;
+    QString t2;
+    textosRotulo(enlace, &t1, &t2);
+    const QFontMetricsF fm(fonteCom(base, 11, 600));
+    const double w = std::max(fm.horizontalAdvance(t1), fm.horizontalAdvance(t2)) + 16;
+    return QRectF(meio.x() - w / 2, meio.y() - 17, w, 34);
 }
 
 void TelaMapa::desenharRotuloEnlace(QPainter& p, const Enlace& enlace, const QPointF& meio)
 {
     QString t1;
     QString t2;
-    if (enlace.entrada_bps >= 0 || enlace.saida_bps >= 0) {
-        t1 = QStringLiteral("RX ↓ %1").arg(humanoBps(std::max(enlace.entrada_bps, 0.0)));
-        t2 = QStringLiteral("TX ↑ %1").arg(humanoBps(std::max(enlace.saida_bps, 0.0)));
-    } else {
-        t1 = tr("aguardando");
-        t2 = tr("consumo…");
-    }
+    textosRotulo(enlace, &t1, &t2);
     const QFont f = fonteCom(p.font(), 11, 600);
     const QFontMetricsF fm(f);
     const double w = std::max(fm.horizontalAdvance(t1), fm.horizontalAdvance(t2)) + 16;
@@ -1134,10 +1580,8 @@ void TelaMapa::desenharRotuloEnlace(QPainter& p, const Enlace& enlace, const QPo
         q.drawText(QRectF(caixa.x(), meio.y() - 1, w, 16), Qt::AlignCenter, t2);
         q.restore();
     };
-    if (m_rotulosProntos.size() > 20000)
-        m_rotulosProntos.clear();
     desenharPronto(p, m_rotulosProntos[enlace.codigo], qHashMulti(m_chaveFonte, t1, t2, meio.x(), meio.y()),
-                   caixa, desenho);
+                   caixa, desenho, false, &m_bytesItens);
 }
 
 void TelaMapa::desenharNo(QPainter& p, const No& no)

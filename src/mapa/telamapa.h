@@ -19,6 +19,7 @@
 #include <memory>
 #include <vector>
 
+#include "mapa/desenhoenlace.h"
 #include "nucleo/enlace.h"
 #include "nucleo/estado.h"
 #include "nucleo/mapa.h"
@@ -293,11 +294,46 @@ private:
     struct Pronto {
         quint64 chave = 0;
         QImage imagem;
+        QPointF posicao; // canto da imagem, em coordenadas lógicas da tela
     };
     void desenharPronto(QPainter& p, Pronto& pronto, quint64 conteudo, const QRectF& mundo,
-                        const std::function<void(QPainter&)>& desenho);
-    void desenharFundo(QPainter& p);
+                        const std::function<void(QPainter&)>& desenho, bool opaco = false,
+                        qint64* contagem = nullptr);
+    // contagem, quando dada, acompanha os bytes das imagens refeitas.
+    bool prepararPronto(QPainter& p, Pronto& pronto, quint64 conteudo, const QRectF& mundo,
+                        const std::function<void(QPainter&)>& desenho, bool opaco, qint64* contagem = nullptr);
+    static void pintarPronto(QPainter& p, const Pronto& pronto);
     void desenharRotuloEnlace(QPainter& p, const Enlace& enlace, const QPointF& meio);
+    QRectF caixaRotuloEnlace(const QFont& base, const Enlace& enlace, const QPointF& meio) const;
+    static void textosRotulo(const Enlace& enlace, QString* t1, QString* t2);
+    void desenharEnlaceFixo(QPainter& p, const Enlace& enlace, const No& a, const No& b);
+    void desenharEnlaceAnimado(QPainter& p, const Enlace& enlace, const No& a, const No& b,
+                               const Cobertura* cobertura);
+    bool cartaoOpaco(const No& no, QRectF* interno) const;
+
+    // Os enlaces do quadro em camadas: as partes que não mudam com o relógio
+    // (traços, pratos, rótulos) ficam prontas em imagens e as animadas são
+    // pintadas entre elas a cada quadro. Cada pedaço vai para a camada mais
+    // baixa que mantém a ordem de tudo que se sobrepõe a ele no quadro, então
+    // o resultado é o mesmo de pintar enlace por enlace.
+    enum ParteEnlace : quint8 { ParteFixa, ParteAnimada, ParteRotulo };
+    struct PedacoEnlace {
+        int k = 0; // posição em membros().enlaces
+        ParteEnlace parte = ParteFixa;
+        int nivel = 0;
+        QRectF caixa; // onde pode pintar, em unidades do mapa
+        int cobertura = -1;
+    };
+    struct CamadasEnlaces {
+        bool valida = false;
+        quint64 chave = 0;
+        std::vector<PedacoEnlace> pedacos;
+        std::vector<std::vector<int>> porNivel;
+        std::vector<Cobertura> coberturas;
+        std::vector<Pronto> prontas; // níveis fixos acima do primeiro
+    };
+    void montarCamadasEnlaces(const QTransform& paraDispositivo, const QSize& dispositivo, quint64 chave);
+    void desenharPedaco(QPainter& p, const PedacoEnlace& pedaco);
     quint64 chaveDoNo(const No& no) const;
 
     void montarHintNo(const No& no, const QPointF& pontoNaTela);
@@ -375,10 +411,12 @@ private:
     mutable QHash<ChaveElisao, QString> m_cacheElisao;
     QHash<QString, Pronto> m_nosProntos;
     QHash<int, Pronto> m_rotulosProntos;
+    qint64 m_bytesItens = 0; // das imagens em m_nosProntos e m_rotulosProntos
     Pronto m_fundoPronto;
     // Todos os nós da vista numa camada só (ficam acima de todos os enlaces,
     // então a ordem do quadro não muda); a versão sobe a cada mudança.
     Pronto m_camadaNos;
+    CamadasEnlaces m_camadas;
     quint64 m_versaoNos = 0;
     quint64 m_chaveFonte = 0;
 };

@@ -1,0 +1,299 @@
+#include <QImage>
+#include <QPainter>
+#include <QtTest>
+
+#include <functional>
+
+#include "fixturatelamapa.h"
+#include "mapa/desenhoenlace.h"
+#include "mapa/telamapa.h"
+
+using namespace zarn;
+using namespace fixtura;
+
+namespace {
+
+using Desenho = std::function<void(QPainter&, const Cobertura*)>;
+
+NivelAnim nivel(double intensidade, double velocidade)
+{
+    return {intensidade, velocidade, true};
+}
+
+// Média da diferença por canal, em níveis de 0 a 255, nos pixels acesos de a ou b.
+double diferencaMedia(const QImage& a, const QImage& b)
+{
+    double soma = 0;
+    int n = 0;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x) {
+            const QRgb pa = a.pixel(x, y);
+            const QRgb pb = b.pixel(x, y);
+            if ((pa & 0xffffff) == 0 && (pb & 0xffffff) == 0)
+                continue;
+            soma += std::abs(qRed(pa) - qRed(pb)) + std::abs(qGreen(pa) - qGreen(pb)) + std::abs(qBlue(pa) - qBlue(pb));
+            n += 3;
+        }
+    return n ? soma / n : 0;
+}
+
+int diferenca(const QImage& a, const QImage& b)
+{
+    int maior = 0;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x) {
+            const QRgb pa = a.pixel(x, y);
+            const QRgb pb = b.pixel(x, y);
+            maior = std::max({maior, std::abs(qRed(pa) - qRed(pb)), std::abs(qGreen(pa) - qGreen(pb)),
+                              std::abs(qBlue(pa) - qBlue(pb))});
+        }
+    return maior;
+}
+
+// Dois cartões opacos nas pontas de um enlace horizontal, com uma fresta entre eles.
+const QRectF CARTAO_A(20.3, 10.2, 300, 60.5);
+const QRectF CARTAO_B(330.6, 10.2, 300, 60.5);
+
+// A decoração e depois os cartões por cima, como no quadro do mapa.
+QImage cena(const Desenho& desenho, const QTransform& t, bool comCobertura)
+{
+    QImage img(700, 90, QImage::Format_ARGB32_Premultiplied);
+    img.fill(QColor(15, 23, 42));
+    QPainter p(&img);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setTransform(t);
+    Cobertura c;
+    c.opacos = {CARTAO_A, CARTAO_B};
+    desenho(p, comCobertura ? &c : nullptr);
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor(22, 163, 74));
+    p.drawRect(CARTAO_A);
+    p.drawRect(CARTAO_B);
+    p.end();
+    return img;
+}
+
+}
+
+Q_DECLARE_METATYPE(Desenho)
+
+class TstPinturaEnlaces : public QObject {
+    Q_OBJECT
+private slots:
+    void init() { isolarConfiguracoes(); }
+    void coberturaNaoMudaOQuadro_data();
+    void coberturaNaoMudaOQuadro();
+    void luzesProntasComoGradiente_data();
+    void luzesProntasComoGradiente();
+    void tracosDiretosComoPintor_data();
+    void tracosDiretosComoPintor();
+    void decoracoesRespeitamARegiaoPedida();
+    void decoracoesFicamSobONoEOEnlaceSeguinte();
+};
+
+void TstPinturaEnlaces::coberturaNaoMudaOQuadro_data()
+{
+    QTest::addColumn<Desenho>("desenho");
+    QTest::addColumn<QTransform>("transformacao");
+    const QPointF a(120.5, 40.5);
+    const QPointF b(540.5, 40.5);
+    GeoPtp geo;
+    geo.valida = true;
+    geo.direcao = QPointF(1, 0);
+    geo.inicio = QPointF(290.5, 40.5);
+    geo.fim = QPointF(370.5, 40.5);
+    geo.vao = 80;
+    const QTransform reduzida = QTransform::fromTranslate(31.25, 5.5).scale(0.9, 0.9);
+    for (double fase : {0.0, 170.0, 733.0, 1290.0, 2201.0}) {
+        QTest::addRow("pulsos %g", fase) << Desenho([=](QPainter& p, const Cobertura* c) {
+            desenharPulsosFibra(p, a, b, Qt::red, nivel(100, 40), fase, c);
+        }) << QTransform();
+        QTest::addRow("corrente %g", fase) << Desenho([=](QPainter& p, const Cobertura* c) {
+            desenharCorrenteCabo(p, a, b, Qt::red, 5, nivel(80, 30), fase, c);
+        }) << QTransform();
+        QTest::addRow("corrente reduzida %g", fase) << Desenho([=](QPainter& p, const Cobertura* c) {
+            desenharCorrenteCabo(p, a, b, Qt::red, 2, nivel(30, 90), fase, c);
+        }) << reduzida;
+        QTest::addRow("ondas %g", fase) << Desenho([=](QPainter& p, const Cobertura* c) {
+            desenharOndasRadio(p, geo, Qt::red, nivel(100, 20), fase, c);
+        }) << reduzida;
+    }
+    QTest::addRow("luzes") << Desenho([=](QPainter& p, const Cobertura* c) { desenharLuzesFibra(p, a, b, c); })
+                           << reduzida;
+}
+
+// O que a cobertura poupa fica inteiro sob os cartões: o quadro sai igual,
+// pixel a pixel, ao de pintar tudo.
+void TstPinturaEnlaces::coberturaNaoMudaOQuadro()
+{
+    QFETCH(Desenho, desenho);
+    QFETCH(QTransform, transformacao);
+    const QImage tudo = cena(desenho, transformacao, false);
+    const QImage poupado = cena(desenho, transformacao, true);
+    QCOMPARE(diferenca(tudo, poupado), 0);
+}
+
+// Os pontos de luz saem de imagens prontas quando o pintor só escala e
+// desloca; com qualquer outra transformação, do gradiente. Os dois quadros
+// diferem só no antialiasing.
+void TstPinturaEnlaces::luzesProntasComoGradiente_data()
+{
+    QTest::addColumn<double>("razao");
+    QTest::newRow("1 pixel por unidade") << 1.0;
+    QTest::newRow("tela densa") << 2.0;
+}
+
+void TstPinturaEnlaces::luzesProntasComoGradiente()
+{
+    QFETCH(double, razao);
+    auto pulsos = [razao](const QTransform& t) {
+        QImage img(static_cast<int>(700 * razao), static_cast<int>(60 * razao), QImage::Format_ARGB32_Premultiplied);
+        img.setDevicePixelRatio(razao);
+        img.fill(Qt::black);
+        QPainter p(&img);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setTransform(t);
+        desenharPulsosFibra(p, QPointF(40.3, 30.7), QPointF(640.1, 31.9), QColor(255, 60, 0), nivel(100, 50), 321);
+        desenharCorrenteCabo(p, QPointF(40.3, 30.7), QPointF(640.1, 31.9), Qt::red, 4, nivel(100, 50), 321);
+        return img;
+    };
+    const QImage prontas = pulsos(QTransform());
+    // Uma escala vertical um nada diferente obriga o caminho do gradiente.
+    const QImage gradiente = pulsos(QTransform::fromScale(1, 1 + 1e-7));
+    QImage preto(prontas.size(), QImage::Format_ARGB32_Premultiplied);
+    preto.fill(Qt::black);
+    QVERIFY(diferenca(prontas, preto) > 0);
+    const int d = diferenca(prontas, gradiente);
+    const double media = diferencaMedia(prontas, gradiente);
+    // Bordas até um oitavo de pixel ao lado (o pulso inteiro, um quarto de
+    // pixel) e os traços da corrente, que vão direto aos pixels, mudam alguns
+    // pixels de borda; na média, quase nada.
+    QVERIFY2(d <= 72, qPrintable(QString::number(d)));
+    QVERIFY2(media <= 1, qPrintable(QString::number(media)));
+}
+
+// Com o pintor só escalando e deslocando, os traços da corrente (rastro,
+// zigue-zague, garfos) vão direto aos pixels; com qualquer outra
+// transformação, pelo pintor. Os dois quadros diferem só no antialiasing.
+void TstPinturaEnlaces::tracosDiretosComoPintor_data()
+{
+    QTest::addColumn<double>("escala");
+    QTest::addColumn<double>("intensidade");
+    QTest::addColumn<double>("fase");
+    QTest::newRow("afastado") << 0.2 << 50.0 << 700.0;
+    QTest::newRow("perto, fraca") << 1.0 << 10.0 << 1290.0;
+    QTest::newRow("perto, forte") << 1.0 << 100.0 << 321.0;
+    QTest::newRow("bem perto") << 2.5 << 60.0 << 2201.0;
+}
+
+void TstPinturaEnlaces::tracosDiretosComoPintor()
+{
+    QFETCH(double, escala);
+    QFETCH(double, intensidade);
+    QFETCH(double, fase);
+    auto corrente = [&](const QTransform& extra) {
+        QImage img(700, 200, QImage::Format_ARGB32_Premultiplied);
+        img.fill(QColor(15, 23, 42));
+        QPainter p(&img);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setTransform(QTransform::fromTranslate(13.3, 7.6).scale(escala, escala) * extra);
+        const QPointF a(40.3 / escala, 30.7 / escala);
+        const QPointF b(640.1 / escala, 151.9 / escala);
+        desenharCorrenteCabo(p, a, b, Qt::red, 4, nivel(intensidade, 50), fase);
+        desenharCorrenteCabo(p, a, b, Qt::red, 4, nivel(intensidade, 50), fase + 517);
+        return img;
+    };
+    const QImage direto = corrente(QTransform());
+    const QImage pintor = corrente(QTransform::fromScale(1, 1 + 1e-7));
+    QImage fundo(direto.size(), QImage::Format_ARGB32_Premultiplied);
+    fundo.fill(QColor(15, 23, 42));
+    QVERIFY(diferenca(direto, fundo) > 40);
+    const int d = diferenca(direto, pintor);
+    const double media = diferencaMedia(direto, pintor);
+    // Só pixels de borda mudam, e poucos: as junções do traço fino branco
+    // saem redondas onde o pintor as chanfra.
+    QVERIFY2(d <= 80, qPrintable(QString::number(d)));
+    QVERIFY2(media <= 1.5, qPrintable(QString::number(media)));
+}
+
+// A vista pinta direto nos pixels só dentro da região pedida: o que fica
+// fora dela continua como estava.
+void TstPinturaEnlaces::decoracoesRespeitamARegiaoPedida()
+{
+    TelaMapa tela;
+    tela.resize(800, 400);
+    tela.definirTema(Tema::escuroPadrao());
+    Mapa m;
+    m.nos = {dispositivo("1", 1, 0, 200), dispositivo("2", 1, 700, 200), dispositivo("3", 1, 0, 0),
+             dispositivo("4", 1, 700, 40)};
+    m.enlaces = {enlace(1, "1", "2", QStringLiteral("CABO")), enlace(2, "3", "4", QStringLiteral("FIBRA"))};
+    tela.definirMapa(m);
+    tela.definirVista(1);
+    PrefsMapa prefs;
+    prefs.animacao = true;
+    prefs.intensidade = 100;
+    tela.definirPrefs(prefs);
+    tela.aplicarCentro(QPointF(400, 200), 1.0);
+
+    const QColor magenta(255, 0, 255);
+    QRegion regiao(QRect(200, 0, 150, 400));
+    regiao += QRect(500, 0, 100, 400);
+    for (int k = 0; k < 12; ++k) {
+        QImage img(800, 400, QImage::Format_ARGB32_Premultiplied);
+        img.fill(magenta);
+        // O canto da região vai para o mesmo ponto da imagem: pixels coincidem.
+        tela.render(&img, regiao.boundingRect().topLeft(), regiao);
+        for (int y = 0; y < img.height(); y += 3)
+            for (int x = 0; x < img.width(); ++x) {
+                const bool dentro = regiao.contains(QPoint(x, y));
+                if (!dentro && img.pixelColor(x, y) != magenta)
+                    QFAIL(qPrintable(QStringLiteral("pixel (%1, %2) fora da região foi pintado").arg(x).arg(y)));
+            }
+        QTest::qWait(53);
+    }
+}
+
+// Na tela, as decorações animadas continuam debaixo do que vem depois delas
+// na ordem do quadro: um enlace seguinte que cruza a fibra e um nó por cima.
+void TstPinturaEnlaces::decoracoesFicamSobONoEOEnlaceSeguinte()
+{
+    TelaMapa tela;
+    tela.resize(800, 400);
+    tela.definirTema(Tema::escuroPadrao());
+    Mapa m;
+    // Fibra horizontal na altura 227 (centros a 27 do topo), de x 75 a 775.
+    m.nos = {dispositivo("1", 1, 0, 200), dispositivo("2", 1, 700, 200), dispositivo("3", 1, 300, 0),
+             dispositivo("4", 1, 300, 320), dispositivo("5", 1, 450, 190)};
+    Enlace fibra = enlace(1, "1", "2", QStringLiteral("FIBRA"));
+    // Vertical em x 375, depois da fibra na lista: a linha fica por cima.
+    Enlace cruza = enlace(2, "3", "4", QStringLiteral("VPN"));
+    cruza.tipo = QStringLiteral("OUTRO");
+    cruza.cor = QColor("#00ff00");
+    m.enlaces = {fibra, cruza};
+    tela.definirMapa(m);
+    tela.definirVista(1);
+    PrefsMapa prefs;
+    prefs.animacao = true;
+    prefs.intensidade = 100;
+    prefs.velocidade = 100;
+    tela.definirPrefs(prefs);
+    tela.aplicarCentro(QPointF(400, 200), 1.0);
+    QCOMPARE(tela.deslocamento(), QPointF(0, 0));
+
+    const QPoint cruzamento(375, 227);
+    const QPoint sobONo(575, 236); // dentro do cartão do nó 5, longe do texto e do ponto branco
+    const QPoint naFibra(200, 227);
+    QSet<QRgb> vistos;
+    for (int k = 0; k < 24; ++k) {
+        const QImage img = tela.grab().toImage();
+        QCOMPARE(img.pixelColor(cruzamento).rgb(), QColor("#00ff00").rgb());
+        QCOMPARE(img.pixelColor(sobONo).rgb(), Tema::escuroPadrao().semEstado.rgb());
+        vistos.insert(img.pixel(naFibra));
+        QTest::qWait(37);
+    }
+    // Os pulsos passaram pela fibra enquanto isso.
+    QVERIFY2(vistos.size() > 1, qPrintable(QString::number(vistos.size())));
+}
+
+QTEST_MAIN(TstPinturaEnlaces)
+#include "tst_pinturaenlaces.moc"
