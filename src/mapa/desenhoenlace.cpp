@@ -14,6 +14,7 @@
 #endif
 #include <cmath>
 #include <functional>
+#include <limits>
 #include <vector>
 
 namespace zarn {
@@ -363,14 +364,20 @@ void misturarLinha(quint32* d, const quint32* f, int n, quint32 ca)
 }
 
 // Lado máximo, em pixels, de um traço pintado direto pela vista.
-constexpr int LADO_LINHA_DIRETA = 96;
+constexpr int LADO_LINHA_DIRETA = 512;
 
-// Espaço de trabalho das distâncias dos traços diretos (só a linha da
-// interface pinta).
-float* distanciasLinha()
+// Espaço de trabalho dos traços diretos: distâncias e, por fileira, o
+// trecho tocado (só a linha da interface pinta).
+struct EspacoLinha {
+    std::vector<float> dist = std::vector<float>(LADO_LINHA_DIRETA * LADO_LINHA_DIRETA);
+    std::vector<int> ini = std::vector<int>(LADO_LINHA_DIRETA);
+    std::vector<int> fim = std::vector<int>(LADO_LINHA_DIRETA);
+};
+
+EspacoLinha& espacoLinha()
 {
-    static std::vector<float> v(LADO_LINHA_DIRETA * LADO_LINHA_DIRETA);
-    return v.data();
+    static EspacoLinha e;
+    return e;
 }
 
 // Como o pintor leva ao dispositivo o desenho de uma decoração. Serve para
@@ -665,12 +672,8 @@ private:
     }
 
 public:
-    // Um traço de largura e cor dadas; vários, um sobre o outro, seguem a
-    // mesma linha.
-    struct Traco {
-        double largura = 0;
-        QColor cor;
-    };
+    using Traco = TracoReto;
+    static constexpr int MAX_TRACOS = 6;
 
     // Uma linha de vários pontos (em pixels do dispositivo) com pontas e
     // junções redondas, pintada direto nos pixels: a cobertura de cada pixel
@@ -680,7 +683,13 @@ public:
     // quando não dá, e aí quem chama usa o pintor.
     bool linhaDireta(const QPointF* pts, int n, const Traco* tracos, int nTracos)
     {
-        if (!m_bits || n < 2 || nTracos < 1 || nTracos > 4)
+        if (!m_bits || n < 2 || nTracos < 1 || nTracos > MAX_TRACOS)
+            return false;
+        // Linha de comprimento zero: fica com o pintor, que decide o que ela mostra.
+        bool degenerada = true;
+        for (int k = 1; k < n && degenerada; ++k)
+            degenerada = pts[k] == pts[0];
+        if (degenerada)
             return false;
         double r = 0;
         for (int k = 0; k < nTracos; ++k) {
@@ -708,26 +717,61 @@ public:
             visivel = visivel || recorte.intersects(caixa);
         if (!visivel)
             return true;
-        // Distância de cada pixel à linha: a menor entre os trechos.
-        float* dist = distanciasLinha();
+        // Distância de cada pixel à linha: a menor entre os trechos. Cada
+        // fileira guarda só o trecho [ini, fim] que alguma parte tocou.
+        EspacoLinha& esp = espacoLinha();
+        float* dist = esp.dist.data();
+        int* ini = esp.ini.data();
+        int* fim = esp.fim.data();
         const int w = caixa.width();
+        const int h = caixa.height();
+        std::fill(ini, ini + h, std::numeric_limits<int>::max());
+        std::fill(fim, fim + h, std::numeric_limits<int>::min());
         // Além de r + 1/2 nenhum traço cobre o pixel.
-        const float longe = static_cast<float>(r + 0.5);
-        std::fill(dist, dist + w * caixa.height(), longe);
+        const double alcance = r + 0.5;
+        const float longe = static_cast<float>(alcance);
         for (int k = 0; k + 1 < n; ++k) {
             const QPointF p0 = pts[k];
             const QPointF p1 = pts[k + 1];
             const QPointF dd = p1 - p0;
             const double l2 = dd.x() * dd.x() + dd.y() * dd.y();
             const double inv = l2 > 0 ? 1 / l2 : 0;
+            const double comp = std::sqrt(l2);
             const int px0 = std::max(caixa.left(), static_cast<int>(std::floor(std::min(p0.x(), p1.x()) - r)));
             const int px1 = std::min(caixa.right(), static_cast<int>(std::floor(std::max(p0.x(), p1.x()) + r)));
             const int py0 = std::max(caixa.top(), static_cast<int>(std::floor(std::min(p0.y(), p1.y()) - r)));
             const int py1 = std::min(caixa.bottom(), static_cast<int>(std::floor(std::max(p0.y(), p1.y()) + r)));
             for (int py = py0; py <= py1; ++py) {
-                float* linha = dist + (py - caixa.top()) * w - caixa.left();
                 const double cy = py + 0.5 - p0.y();
-                for (int px = px0; px <= px1; ++px) {
+                // Na fileira, só os centros a menos de 'alcance' da reta do trecho.
+                int xa = px0;
+                int xb = px1;
+                if (std::abs(dd.y()) > 1e-9) {
+                    const double xc = p0.x() + cy * dd.x() / dd.y();
+                    const double meio = alcance * comp / std::abs(dd.y());
+                    xa = std::max(xa, static_cast<int>(std::floor(xc - meio - 0.5)));
+                    xb = std::min(xb, static_cast<int>(std::ceil(xc + meio - 0.5)));
+                }
+                if (xa > xb)
+                    continue;
+                const int fila = py - caixa.top();
+                float* linha = dist + fila * w - caixa.left();
+                // Abre a fileira até [xa, xb], com as casas novas ainda longe.
+                if (ini[fila] > fim[fila]) {
+                    std::fill(linha + xa, linha + xb + 1, longe);
+                    ini[fila] = xa;
+                    fim[fila] = xb;
+                } else {
+                    if (xa < ini[fila]) {
+                        std::fill(linha + xa, linha + ini[fila], longe);
+                        ini[fila] = xa;
+                    }
+                    if (xb > fim[fila]) {
+                        std::fill(linha + fim[fila] + 1, linha + xb + 1, longe);
+                        fim[fila] = xb;
+                    }
+                }
+                for (int px = xa; px <= xb; ++px) {
                     const double cx = px + 0.5 - p0.x();
                     const double t = std::clamp((cx * dd.x() + cy * dd.y()) * inv, 0.0, 1.0);
                     const double ex = cx - t * dd.x();
@@ -738,8 +782,8 @@ public:
                 }
             }
         }
-        quint32 premul[4];
-        float meia[4];
+        quint32 premul[MAX_TRACOS];
+        float meia[MAX_TRACOS];
         for (int k = 0; k < nTracos; ++k) {
             premul[k] = qPremultiply(tracos[k].cor.rgba());
             meia[k] = static_cast<float>(tracos[k].largura / 2);
@@ -747,9 +791,12 @@ public:
         for (const QRect& recorte : std::as_const(m_recortes)) {
             const QRect area = caixa.intersected(recorte);
             for (int py = area.top(); py <= area.bottom(); ++py) {
+                const int fila = py - caixa.top();
+                const int xa = std::max(area.left(), ini[fila]);
+                const int xb = std::min(area.right(), fim[fila]);
                 auto* d = reinterpret_cast<quint32*>(m_bits + qsizetype(py) * m_bpl);
-                const float* linha = dist + (py - caixa.top()) * w - caixa.left();
-                for (int px = area.left(); px <= area.right(); ++px) {
+                const float* linha = dist + fila * w - caixa.left();
+                for (int px = xa; px <= xb; ++px) {
                     const float dp = linha[px];
                     if (dp >= longe)
                         continue;
@@ -782,13 +829,7 @@ public:
     {
         const QPointF pts[2] = {a, b};
         Traco tracos[4];
-        int n = 0;
-        if (brilho > 0) {
-            tracos[n++] = {largura + brilho, comAlfa(cor, 0.1 * alfa)};
-            tracos[n++] = {largura + 2 * brilho / 3, comAlfa(cor, 0.1 * alfa * 2 / 3)};
-            tracos[n++] = {largura + brilho / 3, comAlfa(cor, 0.1 * alfa / 3)};
-        }
-        tracos[n++] = {largura, comAlfa(cor, alfa)};
+        const int n = tracosBrilhantes(cor, largura, brilho, alfa, tracos);
         return linhaDireta(pts, 2, tracos, n);
     }
 
@@ -870,16 +911,49 @@ void desenharTracoBrilhante(QPainter& p, const QPointF& a, const QPointF& b, con
         p.setPen(caneta(comAlfa(cor, alfa), largura, Qt::RoundCap));
         return;
     }
-    if (brilho > 0) {
-        p.setPen(caneta(comAlfa(cor, 0.1 * alfa), largura + brilho, Qt::RoundCap));
-        p.drawLine(a, b);
-        p.setPen(caneta(comAlfa(cor, 0.1 * alfa * 2 / 3), largura + 2 * brilho / 3, Qt::RoundCap));
-        p.drawLine(a, b);
-        p.setPen(caneta(comAlfa(cor, 0.1 * alfa / 3), largura + brilho / 3, Qt::RoundCap));
+    TracoReto tracos[4];
+    const int n = tracosBrilhantes(cor, largura, brilho, alfa, tracos);
+    for (int k = 0; k < n; ++k) {
+        p.setPen(caneta(tracos[k].cor, tracos[k].largura, Qt::RoundCap));
         p.drawLine(a, b);
     }
-    p.setPen(caneta(comAlfa(cor, alfa), largura, Qt::RoundCap));
-    p.drawLine(a, b);
+}
+
+int tracosBrilhantes(const QColor& cor, double largura, double brilho, double alfa, TracoReto* saida)
+{
+    int n = 0;
+    if (brilho > 0) {
+        saida[n++] = {largura + brilho, comAlfa(cor, 0.1 * alfa)};
+        saida[n++] = {largura + 2 * brilho / 3, comAlfa(cor, 0.1 * alfa * 2 / 3)};
+        saida[n++] = {largura + brilho / 3, comAlfa(cor, 0.1 * alfa / 3)};
+    }
+    saida[n++] = {largura, comAlfa(cor, alfa)};
+    return n;
+}
+
+void desenharTracosRetos(QPainter& p, const QPointF& a, const QPointF& b, const TracoReto* tracos, int n)
+{
+    if (n <= 0)
+        return;
+    double maior = 0;
+    for (int k = 0; k < n; ++k)
+        maior = std::max(maior, tracos[k].largura);
+    if (foraDaTela(p, a, b, maior / 2 + 2))
+        return;
+    p.save();
+    Alvo alvo(p, nullptr);
+    const QPointF pts[2] = {alvo.pt(a), alvo.pt(b)};
+    QVarLengthArray<TracoReto, 6> escalados;
+    for (int k = 0; k < n; ++k)
+        escalados.append({alvo.w(tracos[k].largura), tracos[k].cor});
+    if (!alvo.linhaDireta(pts, 2, escalados.constData(), n)) {
+        p.setBrush(Qt::NoBrush);
+        for (const TracoReto& t : std::as_const(escalados)) {
+            p.setPen(caneta(t.cor, t.largura, Qt::RoundCap));
+            p.drawLine(pts[0], pts[1]);
+        }
+    }
+    p.restore();
 }
 
 double alcancePulsosFibra(const NivelAnim& nivel)

@@ -32,6 +32,15 @@ struct Cobertura {
 // ms): nada é guardado entre quadros.
 void desenharTracoBrilhante(QPainter& p, const QPointF& a, const QPointF& b, const QColor& cor,
                             double largura, double brilho, double alfa);
+// Traços retos de a até b com pontas redondas, cada um sobre o anterior,
+// como drawLine seguidos; saem direto nos pixels quando o pintor deixa.
+struct TracoReto {
+    double largura = 0;
+    QColor cor;
+};
+void desenharTracosRetos(QPainter& p, const QPointF& a, const QPointF& b, const TracoReto* tracos, int n);
+// Os traços de desenharTracoBrilhante, na mesma ordem: halos e núcleo.
+int tracosBrilhantes(const QColor& cor, double largura, double brilho, double alfa, TracoReto* saida);
 void desenharLuzesFibra(QPainter& p, const QPointF& a, const QPointF& b,
                         const Cobertura* cobertura = nullptr);
 void desenharPulsosFibra(QPainter& p, const QPointF& a, const QPointF& b, const QColor& cor,

@@ -1479,11 +1479,14 @@ void TelaMapa::desenharEnlaceFixo(QPainter& p, const Enlace& enlace, const No& n
     } else if (tipo == QLatin1String("CABO") || tipo == QLatin1String("CABO_100M")) {
         const bool cem = tipo == QLatin1String("CABO_100M");
         const double w = cem ? (mon ? 2.6 : 2.0) : (mon ? 5.0 : 4.2);
-        linha(QColor(148, 163, 184, 166), w + 1.8, {});
-        linha(c, w, {});
+        const TracoReto tracos[2] = {{w + 1.8, QColor(148, 163, 184, 166)}, {w, c}};
+        desenharTracosRetos(p, a, b, tracos, 2);
     } else if (tipo == QLatin1String("FIBRA")) {
-        desenharTracoBrilhante(p, a, b, c, mon ? 3.5 : 3.0, 12, 1.0);
-        linha(QColor(255, 255, 255, 235), mon ? 1.4 : 1.2, {});
+        // O brilho (desenharTracoBrilhante) e a linha branca por cima.
+        TracoReto tracos[5];
+        int n = tracosBrilhantes(c, mon ? 3.5 : 3.0, 12, 1.0, tracos);
+        tracos[n++] = {mon ? 1.4 : 1.2, QColor(255, 255, 255, 235)};
+        desenharTracosRetos(p, a, b, tracos, n);
         if (!nivel.ligado)
             desenharLuzesFibra(p, a, b);
     } else if (tipo == QLatin1String("VPN")) {
@@ -1496,11 +1499,12 @@ void TelaMapa::desenharEnlaceFixo(QPainter& p, const Enlace& enlace, const No& n
         const QPointF d = b - a;
         const double n = std::max(std::hypot(d.x(), d.y()), 1.0);
         const QPointF v = QPointF(-d.y(), d.x()) / n * 2.4;
-        p.setPen(QPen(c, mon ? 3.5 : 2.5, Qt::SolidLine, Qt::RoundCap, Qt::BevelJoin));
-        p.drawLine(a + v, b + v);
-        p.drawLine(a - v, b - v);
+        const TracoReto traco{mon ? 3.5 : 2.5, c};
+        desenharTracosRetos(p, a + v, b + v, &traco, 1);
+        desenharTracosRetos(p, a - v, b - v, &traco, 1);
     } else {
-        linha(c, mon ? 3.5 : 2.5, {});
+        const TracoReto traco{mon ? 3.5 : 2.5, c};
+        desenharTracosRetos(p, a, b, &traco, 1);
     }
     p.restore();
 }

@@ -87,6 +87,8 @@ private slots:
     void luzesProntasComoGradiente();
     void tracosDiretosComoPintor_data();
     void tracosDiretosComoPintor();
+    void tracosRetosComoPintor_data();
+    void tracosRetosComoPintor();
     void decoracoesRespeitamARegiaoPedida();
     void decoracoesFicamSobONoEOEnlaceSeguinte();
 };
@@ -213,6 +215,52 @@ void TstPinturaEnlaces::tracosDiretosComoPintor()
     // Só pixels de borda mudam, e poucos: as junções do traço fino branco
     // saem redondas onde o pintor as chanfra.
     QVERIFY2(d <= 80, qPrintable(QString::number(d)));
+    QVERIFY2(media <= 1.5, qPrintable(QString::number(media)));
+}
+
+// Os traços fixos dos enlaces (o brilho da fibra com a linha branca, aqui)
+// também vão direto aos pixels quando o pintor só escala e desloca.
+void TstPinturaEnlaces::tracosRetosComoPintor_data()
+{
+    QTest::addColumn<double>("escala");
+    QTest::addColumn<QPointF>("a");
+    QTest::addColumn<QPointF>("b");
+    QTest::addColumn<bool>("aparece");
+    QTest::newRow("afastado, diagonal") << 0.2 << QPointF(40.3, 30.7) << QPointF(640.1, 181.9) << true;
+    QTest::newRow("perto, quase vertical") << 1.0 << QPointF(300.4, 10.2) << QPointF(310.9, 190.6) << true;
+    QTest::newRow("perto, horizontal") << 1.0 << QPointF(20.5, 100.5) << QPointF(480.5, 100.5) << true;
+    QTest::newRow("bem perto, curto") << 3.0 << QPointF(100.25, 60.75) << QPointF(140.75, 80.25) << true;
+    // Comprimento zero: o pintor não mostra nada, e o caminho direto também não.
+    QTest::newRow("ponto") << 1.0 << QPointF(200.3, 100.6) << QPointF(200.3, 100.6) << false;
+}
+
+void TstPinturaEnlaces::tracosRetosComoPintor()
+{
+    QFETCH(double, escala);
+    QFETCH(QPointF, a);
+    QFETCH(QPointF, b);
+    QFETCH(bool, aparece);
+    auto pintar = [&](const QTransform& extra) {
+        QImage img(700, 200, QImage::Format_ARGB32_Premultiplied);
+        img.fill(QColor(15, 23, 42));
+        QPainter p(&img);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setTransform(QTransform::fromTranslate(3.3, 1.6).scale(escala, escala) * extra);
+        TracoReto tracos[5];
+        int n = tracosBrilhantes(QColor(244, 114, 182), 3.5, 12, 1.0, tracos);
+        tracos[n++] = {1.4, QColor(255, 255, 255, 235)};
+        desenharTracosRetos(p, a / escala, b / escala, tracos, n);
+        return img;
+    };
+    const QImage direto = pintar(QTransform());
+    const QImage pintor = pintar(QTransform::fromScale(1, 1 + 1e-7));
+    QImage fundo(direto.size(), QImage::Format_ARGB32_Premultiplied);
+    fundo.fill(QColor(15, 23, 42));
+    QCOMPARE(diferenca(direto, fundo) > 40, aparece);
+    const int d = diferenca(direto, pintor);
+    const double media = diferencaMedia(direto, pintor);
+    // Linhas finas na diagonal mudam mais alguns pixels de borda.
+    QVERIFY2(d <= 64, qPrintable(QString::number(d)));
     QVERIFY2(media <= 1.5, qPrintable(QString::number(media)));
 }
 
