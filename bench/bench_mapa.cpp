@@ -164,12 +164,11 @@ Visiveis visiveis(double escala)
 }
 
 // O piso: o mesmo pintor, a mesma transformação, retângulos e linhas puros.
-void pintarPiso(benchmark::State& st, double escala)
+void pintarPisoUmaVez(const Visiveis& v, double escala)
 {
-    const Visiveis v = visiveis(escala);
     QImage& img = imagem();
     const QPointF desl = QPointF(TAMANHO.width(), TAMANHO.height()) / 2 - escala * g_sitio->centro;
-    for (auto _ : st) {
+    {
         QPainter p(&img);
         p.setRenderHint(QPainter::Antialiasing, true);
         p.setRenderHint(QPainter::TextAntialiasing, true);
@@ -184,6 +183,14 @@ void pintarPiso(benchmark::State& st, double escala)
         for (const QRectF& r : v.caixas)
             p.drawRect(r);
         p.end();
+    }
+}
+
+void pintarPiso(benchmark::State& st, double escala)
+{
+    const Visiveis v = visiveis(escala);
+    for (auto _ : st) {
+        pintarPisoUmaVez(v, escala);
         benchmark::ClobberMemory();
     }
     st.counters["nos"] = v.caixas.size();
@@ -340,12 +347,69 @@ void razao(const Coletor& c, const char* texto, const char* a, const char* b, do
 
 }
 
+// Contagem fixa de quadros, fora do Google Benchmark, para medir com o
+// callgrind (instruções não variam com a carga da máquina):
+//   valgrind --tool=callgrind build-bench/bench/bench_mapa --so-quadros
+// e compare o custo inclusivo das funções abaixo (cinco quadros cada).
+__attribute__((noinline)) void aquecer()
+{
+    g_sitio->tela->render(&imagem(), QPoint(), QRegion(), QWidget::DrawWindowBackground);
+}
+
+__attribute__((noinline)) void cincoQuadrosAfastados()
+{
+    for (int i = 0; i < 5; ++i)
+        g_sitio->tela->render(&imagem(), QPoint(), QRegion(), QWidget::DrawWindowBackground);
+}
+
+__attribute__((noinline)) void cincoQuadrosAproximados()
+{
+    for (int i = 0; i < 5; ++i)
+        g_sitio->tela->render(&imagem(), QPoint(), QRegion(), QWidget::DrawWindowBackground);
+}
+
+__attribute__((noinline)) void cincoPisos(double escala)
+{
+    const Visiveis v = visiveis(escala);
+    for (int i = 0; i < 5; ++i)
+        pintarPisoUmaVez(v, escala);
+}
+
+__attribute__((noinline)) void cincoPisosAfastados()
+{
+    cincoPisos(0.2);
+}
+
+__attribute__((noinline)) void cincoPisosAproximados()
+{
+    cincoPisos(1.0);
+}
+
+void soQuadros()
+{
+    TelaMapa* t = g_sitio->tela;
+    t->aplicarCentro(g_sitio->centro, 0.2);
+    aquecer();
+    cincoQuadrosAfastados();
+    t->aplicarCentro(g_sitio->centro, 1.0);
+    aquecer();
+    cincoQuadrosAproximados();
+    cincoPisosAfastados();
+    cincoPisosAproximados();
+}
+
 int main(int argc, char** argv)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     prepararSitio();
+    if (argc > 1 && qstrcmp(argv[1], "--so-quadros") == 0) {
+        soQuadros();
+        delete g_sitio->tela;
+        delete g_sitio;
+        return 0;
+    }
     // A máquina pode estar ocupada com outras coisas: por padrão cada medida
     // se repete cinco vezes, intercaladas com as outras, e o resumo usa as
     // medianas. Quem passar as próprias opções de repetição manda.

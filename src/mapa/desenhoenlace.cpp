@@ -363,6 +363,61 @@ void misturarLinha(quint32* d, const quint32* f, int n, quint32 ca)
     }
 }
 
+// Uma fileira de pixels sob traços, um sobre o outro: d2 traz o quadrado da
+// distância de cada pixel à linha; cada traço cobre o pixel pelo tanto da
+// faixa [d − meia, d + meia] que cai nele e mistura sua cor pré-multiplicada
+// por cima, como o pintor faz com a cobertura do antialiasing.
+void comporFileira(quint32* d, const float* d2, int n, float longe, const quint32* premul, const float* meia,
+                   int nTracos)
+{
+    int x = 0;
+#if defined(__SSE2__)
+    const __m128i cheio = _mm_set1_epi32(255);
+    const __m128 vLonge = _mm_set1_ps(longe);
+    const __m128 meioPos = _mm_set1_ps(0.5f);
+    const __m128 meioNeg = _mm_set1_ps(-0.5f);
+    const __m128 zero = _mm_setzero_ps();
+    const __m128 um = _mm_set1_ps(1.0f);
+    const __m128 escala = _mm_set1_ps(255.0f);
+    for (; x + 4 <= n; x += 4) {
+        const __m128 q = _mm_loadu_ps(d2 + x);
+        const __m128 perto = _mm_cmplt_ps(q, vLonge);
+        if (_mm_movemask_ps(perto) == 0)
+            continue;
+        const __m128 dp = _mm_sqrt_ps(q);
+        auto* pd = reinterpret_cast<__m128i*>(d + x);
+        __m128i v = _mm_loadu_si128(pd);
+        const __m128i antes = v;
+        for (int k = 0; k < nTracos; ++k) {
+            const __m128 m = _mm_set1_ps(meia[k]);
+            __m128 c = _mm_sub_ps(_mm_min_ps(_mm_add_ps(dp, m), meioPos), _mm_max_ps(_mm_sub_ps(dp, m), meioNeg));
+            c = _mm_min_ps(_mm_max_ps(c, zero), um);
+            __m128i c255 = _mm_cvttps_epi32(_mm_add_ps(_mm_mul_ps(c, escala), meioPos));
+            c255 = _mm_or_si128(c255, _mm_slli_epi32(c255, 16));
+            const __m128i sc = multByte4(_mm_set1_epi32(static_cast<int>(premul[k])), c255);
+            __m128i inverso = _mm_sub_epi32(cheio, _mm_srli_epi32(sc, 24));
+            inverso = _mm_or_si128(inverso, _mm_slli_epi32(inverso, 16));
+            v = _mm_add_epi8(sc, multByte4(v, inverso));
+        }
+        const __m128i mascara = _mm_castps_si128(perto);
+        _mm_storeu_si128(pd, _mm_or_si128(_mm_and_si128(mascara, v), _mm_andnot_si128(mascara, antes)));
+    }
+#endif
+    for (; x < n; ++x) {
+        if (d2[x] >= longe)
+            continue;
+        const float dp = std::sqrt(d2[x]);
+        quint32 v = d[x];
+        for (int k = 0; k < nTracos; ++k) {
+            const float c = std::min(dp + meia[k], 0.5f) - std::max(dp - meia[k], -0.5f);
+            const int c255 = static_cast<int>(std::clamp(c, 0.0f, 1.0f) * 255.0f + 0.5f);
+            const quint32 sc = multByte(premul[k], static_cast<quint32>(c255));
+            v = sc + multByte(v, 255u - (sc >> 24));
+        }
+        d[x] = v;
+    }
+}
+
 // Lado máximo, em pixels, de um traço pintado direto pela vista.
 constexpr int LADO_LINHA_DIRETA = 512;
 
@@ -727,9 +782,10 @@ public:
         const int h = caixa.height();
         std::fill(ini, ini + h, std::numeric_limits<int>::max());
         std::fill(fim, fim + h, std::numeric_limits<int>::min());
-        // Além de r + 1/2 nenhum traço cobre o pixel.
+        // Além de r + 1/2 nenhum traço cobre o pixel. O espaço guarda o
+        // quadrado da distância: a raiz só sai para quem é pintado.
         const double alcance = r + 0.5;
-        const float longe = static_cast<float>(alcance);
+        const float longe = static_cast<float>(alcance * alcance);
         for (int k = 0; k + 1 < n; ++k) {
             const QPointF p0 = pts[k];
             const QPointF p1 = pts[k + 1];
@@ -771,14 +827,17 @@ public:
                         fim[fila] = xb;
                     }
                 }
+                const float fdx = static_cast<float>(dd.x());
+                const float fdy = static_cast<float>(dd.y());
+                const float finv = static_cast<float>(inv);
+                const float fcy = static_cast<float>(cy);
+                const float base = static_cast<float>(0.5 - p0.x());
                 for (int px = xa; px <= xb; ++px) {
-                    const double cx = px + 0.5 - p0.x();
-                    const double t = std::clamp((cx * dd.x() + cy * dd.y()) * inv, 0.0, 1.0);
-                    const double ex = cx - t * dd.x();
-                    const double ey = cy - t * dd.y();
-                    const float d = static_cast<float>(std::sqrt(ex * ex + ey * ey));
-                    if (d < linha[px])
-                        linha[px] = d;
+                    const float cx = static_cast<float>(px) + base;
+                    const float t = std::clamp((cx * fdx + fcy * fdy) * finv, 0.0f, 1.0f);
+                    const float ex = cx - t * fdx;
+                    const float ey = fcy - t * fdy;
+                    linha[px] = std::min(linha[px], ex * ex + ey * ey);
                 }
             }
         }
@@ -794,24 +853,11 @@ public:
                 const int fila = py - caixa.top();
                 const int xa = std::max(area.left(), ini[fila]);
                 const int xb = std::min(area.right(), fim[fila]);
+                if (xa > xb)
+                    continue;
                 auto* d = reinterpret_cast<quint32*>(m_bits + qsizetype(py) * m_bpl);
                 const float* linha = dist + fila * w - caixa.left();
-                for (int px = xa; px <= xb; ++px) {
-                    const float dp = linha[px];
-                    if (dp >= longe)
-                        continue;
-                    quint32 v = d[px];
-                    for (int k = 0; k < nTracos; ++k) {
-                        // Quanto da faixa [dp − r, dp + r] cai no pixel.
-                        const float c = std::min(dp + meia[k], 0.5f) - std::max(dp - meia[k], -0.5f);
-                        const int c255 = static_cast<int>(std::min(c, 1.0f) * 255.0f + 0.5f);
-                        if (c255 <= 0)
-                            continue;
-                        const quint32 sc = c255 >= 255 ? premul[k] : multByte(premul[k], static_cast<quint32>(c255));
-                        v = sc + multByte(v, 255u - (sc >> 24));
-                    }
-                    d[px] = v;
-                }
+                comporFileira(d + xa, linha + xa, xb - xa + 1, longe, premul, meia, nTracos);
             }
         }
         return true;

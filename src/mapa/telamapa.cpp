@@ -1352,6 +1352,7 @@ void TelaMapa::montarCamadasEnlaces(const QTransform& paraDispositivo, const QSi
                         cob.opacos.append(*it);
                 }
                 animado.cobertura = static_cast<int>(c.coberturas.size());
+                animado.cor = corDoEnlace(enlace);
                 c.coberturas.push_back(cob);
                 juntar(animado);
             }
@@ -1390,7 +1391,8 @@ void TelaMapa::desenharPedaco(QPainter& p, const PedacoEnlace& pedaco)
         desenharEnlaceFixo(p, enlace, a, b);
         break;
     case ParteAnimada:
-        desenharEnlaceAnimado(p, enlace, a, b, &m_camadas.coberturas[static_cast<size_t>(pedaco.cobertura)]);
+        desenharEnlaceAnimado(p, enlace, a, b, &m_camadas.coberturas[static_cast<size_t>(pedaco.cobertura)],
+                              &pedaco.cor);
         break;
     case ParteRotulo:
         desenharRotuloEnlace(p, enlace, (centroNo(a) + centroNo(b)) / 2);
@@ -1511,7 +1513,7 @@ void TelaMapa::desenharEnlaceFixo(QPainter& p, const Enlace& enlace, const No& n
 
 // O que anda com o relógio: ondas do rádio, corrente do cabo, pulsos da fibra.
 void TelaMapa::desenharEnlaceAnimado(QPainter& p, const Enlace& enlace, const No& na, const No& nb,
-                                     const Cobertura* cobertura)
+                                     const Cobertura* cobertura, const QColor* corPronta)
 {
     const NivelAnim nivel = nivelAnimacaoEnlace(m_prefs, enlace);
     if (!nivel.ligado)
@@ -1524,7 +1526,9 @@ void TelaMapa::desenharEnlaceAnimado(QPainter& p, const Enlace& enlace, const No
         return;
     const QPointF a = centroNo(na);
     const QPointF b = centroNo(nb);
-    const QColor c = corDoEnlace(enlace);
+    // A corrente do cabo tem cores próprias; nos outros, a cor vem pronta das
+    // camadas quando dá (evita as buscas de estado a cada quadro).
+    const QColor c = cabo ? QColor() : corPronta ? *corPronta : corDoEnlace(enlace);
     const double t = static_cast<double>(m_relogioAnimacao.elapsed());
     const bool mon = enlace.monitorar;
     p.save();
@@ -1559,9 +1563,24 @@ QRectF TelaMapa::caixaRotuloEnlace(const QFont& base, const Enlace& enlace, cons
     QString t1;
     QString t2;
     textosRotulo(enlace, &t1, &t2);
-    const QFontMetricsF fm(fonteCom(base, 11, 600));
-    const double w = std::max(fm.horizontalAdvance(t1), fm.horizontalAdvance(t2)) + 16;
+    const double w = larguraRotulo(fonteCom(base, 11, 600), t1, t2);
     return QRectF(meio.x() - w / 2, meio.y() - 17, w, 34);
+}
+
+// Medir o texto custa a modelagem dele inteira; os mesmos rótulos voltam a
+// cada quadro, então a largura fica guardada.
+double TelaMapa::larguraRotulo(const QFont& fonte, const QString& t1, const QString& t2) const
+{
+    const quint64 chave = qHashMulti(0, fonte.key(), t1, t2);
+    const auto it = m_largurasRotulo.constFind(chave);
+    if (it != m_largurasRotulo.constEnd())
+        return *it;
+    if (m_largurasRotulo.size() > 20000)
+        m_largurasRotulo.clear();
+    const QFontMetricsF fm(fonte);
+    const double w = std::max(fm.horizontalAdvance(t1), fm.horizontalAdvance(t2)) + 16;
+    m_largurasRotulo.insert(chave, w);
+    return w;
 }
 
 void TelaMapa::desenharRotuloEnlace(QPainter& p, const Enlace& enlace, const QPointF& meio)
@@ -1570,8 +1589,7 @@ void TelaMapa::desenharRotuloEnlace(QPainter& p, const Enlace& enlace, const QPo
     QString t2;
     textosRotulo(enlace, &t1, &t2);
     const QFont f = fonteCom(p.font(), 11, 600);
-    const QFontMetricsF fm(f);
-    const double w = std::max(fm.horizontalAdvance(t1), fm.horizontalAdvance(t2)) + 16;
+    const double w = larguraRotulo(f, t1, t2);
     const QRectF caixa(meio.x() - w / 2, meio.y() - 17, w, 34);
     auto desenho = [&](QPainter& q) {
         q.save();

@@ -305,10 +305,11 @@ private:
     static void pintarPronto(QPainter& p, const Pronto& pronto);
     void desenharRotuloEnlace(QPainter& p, const Enlace& enlace, const QPointF& meio);
     QRectF caixaRotuloEnlace(const QFont& base, const Enlace& enlace, const QPointF& meio) const;
+    double larguraRotulo(const QFont& fonte, const QString& t1, const QString& t2) const;
     static void textosRotulo(const Enlace& enlace, QString* t1, QString* t2);
     void desenharEnlaceFixo(QPainter& p, const Enlace& enlace, const No& a, const No& b);
     void desenharEnlaceAnimado(QPainter& p, const Enlace& enlace, const No& a, const No& b,
-                               const Cobertura* cobertura);
+                               const Cobertura* cobertura, const QColor* corPronta = nullptr);
     bool cartaoOpaco(const No& no, QRectF* interno) const;
 
     // Os enlaces do quadro em camadas: as partes que não mudam com o relógio
@@ -323,6 +324,7 @@ private:
         int nivel = 0;
         QRectF caixa; // onde pode pintar, em unidades do mapa
         int cobertura = -1;
+        QColor cor; // do enlace, para as partes animadas
     };
     struct CamadasEnlaces {
         bool valida = false;
@@ -409,6 +411,7 @@ private:
     int m_empurradosRede = -2;
     mutable IndiceEspacial m_indice;
     mutable QHash<ChaveElisao, QString> m_cacheElisao;
+    mutable QHash<quint64, double> m_largurasRotulo;
     QHash<QString, Pronto> m_nosProntos;
     QHash<int, Pronto> m_rotulosProntos;
     qint64 m_bytesItens = 0; // das imagens em m_nosProntos e m_rotulosProntos
