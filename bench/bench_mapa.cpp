@@ -385,8 +385,26 @@ __attribute__((noinline)) void cincoPisosAproximados()
     cincoPisos(1.0);
 }
 
+__attribute__((noinline)) void cincoLeituras()
+{
+    for (int i = 0; i < 5; ++i) {
+        Mapa m;
+        Catalogos c;
+        PrefsMapa p;
+        lerRespostaMapa(ClienteApi::lerCorpo(g_sitio->respostaMapa), m, c, p);
+    }
+}
+
+__attribute__((noinline)) void cincoParses()
+{
+    for (int i = 0; i < 5; ++i)
+        benchmark::DoNotOptimize(QJsonDocument::fromJson(g_sitio->respostaMapa).isObject());
+}
+
 void soQuadros()
 {
+    cincoLeituras();
+    cincoParses();
     TelaMapa* t = g_sitio->tela;
     t->aplicarCentro(g_sitio->centro, 0.2);
     aquecer();

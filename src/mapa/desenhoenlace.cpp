@@ -61,10 +61,27 @@ double fracaoNivel(double valor)
     return std::clamp(valor / 100.0, 0.0, 1.0);
 }
 
+// Seno para as decorações, que o pedem dezenas de vezes por enlace a cada
+// quadro: redução a [−π/2, π/2] e a série até a 15ª potência (erro abaixo de
+// 1e-10, muito menos que um pixel) em vez da rotina geral da biblioteca.
+double seno(double x)
+{
+    constexpr double DOIS_PI = 6.283185307179586;
+    double r = x - DOIS_PI * std::floor(x / DOIS_PI + 0.5);
+    if (r > M_PI / 2)
+        r = M_PI - r;
+    else if (r < -M_PI / 2)
+        r = -M_PI - r;
+    const double r2 = r * r;
+    return r
+        * (1 + r2 * (-1.0 / 6 + r2 * (1.0 / 120 + r2 * (-1.0 / 5040 + r2 * (1.0 / 362880
+        + r2 * (-1.0 / 39916800 + r2 * (1.0 / 6227020800 - r2 / 1307674368000.0)))))));
+}
+
 // Ruído suave em [-1, 1] que muda com q e com o tempo.
 double ruido(double q, double t)
 {
-    return 0.5 * std::sin(12.9898 * q + 0.017 * t) + 0.5 * std::sin(78.233 * q + 0.031 * t);
+    return 0.5 * seno(12.9898 * q + 0.017 * t) + 0.5 * seno(78.233 * q + 0.031 * t);
 }
 
 // Nada do desenho (o segmento a-b com a folga ao redor) cai no dispositivo:
@@ -797,14 +814,17 @@ public:
             const int px1 = std::min(caixa.right(), static_cast<int>(std::floor(std::max(p0.x(), p1.x()) + r)));
             const int py0 = std::max(caixa.top(), static_cast<int>(std::floor(std::min(p0.y(), p1.y()) - r)));
             const int py1 = std::min(caixa.bottom(), static_cast<int>(std::floor(std::max(p0.y(), p1.y()) + r)));
+            // Na fileira, só os centros a menos de 'alcance' da reta do trecho:
+            // x = x0 + cy·dx/dy ± alcance·|trecho|/|dy|.
+            const bool inclinado = std::abs(dd.y()) > 1e-9;
+            const double passo = inclinado ? dd.x() / dd.y() : 0;
+            const double meio = inclinado ? alcance * comp / std::abs(dd.y()) : 0;
             for (int py = py0; py <= py1; ++py) {
                 const double cy = py + 0.5 - p0.y();
-                // Na fileira, só os centros a menos de 'alcance' da reta do trecho.
                 int xa = px0;
                 int xb = px1;
-                if (std::abs(dd.y()) > 1e-9) {
-                    const double xc = p0.x() + cy * dd.x() / dd.y();
-                    const double meio = alcance * comp / std::abs(dd.y());
+                if (inclinado) {
+                    const double xc = p0.x() + cy * passo;
                     xa = std::max(xa, static_cast<int>(std::floor(xc - meio - 0.5)));
                     xb = std::min(xb, static_cast<int>(std::ceil(xc + meio - 0.5)));
                 }
@@ -1140,8 +1160,8 @@ void desenharCorrenteCabo(QPainter& p, const QPointF& a, const QPointF& b, const
                 const double s = ini + 3.5 * k;
                 if (s > pos)
                     break;
-                const double env = std::sin(M_PI * std::min((s - ini) / std::max(cauda, 1.0), 1.0));
-                const double desvio = amplitude * env * std::sin((s - pos) * numeroOnda + faseOnda)
+                const double env = seno(M_PI * std::min((s - ini) / std::max(cauda, 1.0), 1.0));
+                const double desvio = amplitude * env * seno((s - pos) * numeroOnda + faseOnda)
                     * (0.75 + 0.25 * ruido(0.05 * s + h, t));
                 zigue.append(alvo.pt(a + u * s + n * desvio));
             }

@@ -3,6 +3,7 @@
 #include <QtTest>
 
 #include <functional>
+#include <utility>
 
 #include "fixturatelamapa.h"
 #include "mapa/desenhoenlace.h"
@@ -71,6 +72,56 @@ QImage cena(const Desenho& desenho, const QTransform& t, bool comCobertura)
     p.drawRect(CARTAO_B);
     p.end();
     return img;
+}
+
+// O mesmo desenho duas vezes sobre o fundo: com a transformação dada, que
+// deixa o caminho direto aos pixels, e com uma escala vertical um nada
+// diferente, que obriga o pintor. Devolve (direto, pintor).
+std::pair<QImage, QImage> diretoEPintor(const QSize& tamanho, double razao, const QColor& fundo,
+                                        const QTransform& t, const std::function<void(QPainter&)>& desenho)
+{
+    auto pintar = [&](const QTransform& extra) {
+        QImage img((QSizeF(tamanho) * razao).toSize(), QImage::Format_ARGB32_Premultiplied);
+        img.setDevicePixelRatio(razao);
+        img.fill(fundo);
+        QPainter p(&img);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setTransform(t * extra);
+        desenho(p);
+        return img;
+    };
+    return {pintar(QTransform()), pintar(QTransform::fromScale(1, 1 + 1e-7))};
+}
+
+// Os dois quadros diferem só no antialiasing: no máximo 'maior' níveis num
+// pixel de borda e quase nada na média; 'aparece' diz se há desenho.
+void conferirComoPintor(const std::pair<QImage, QImage>& quadros, const QColor& fundo, bool aparece, int maior,
+                        double media)
+{
+    const auto& [direto, pintor] = quadros;
+    QImage vazio(direto.size(), QImage::Format_ARGB32_Premultiplied);
+    vazio.fill(fundo);
+    QCOMPARE(diferenca(direto, vazio) > 40, aparece);
+    const int d = diferenca(direto, pintor);
+    const double m = diferencaMedia(direto, pintor);
+    QVERIFY2(d <= maior, qPrintable(QString::number(d)));
+    QVERIFY2(m <= media, qPrintable(QString::number(m)));
+}
+
+// Uma tela 800x400 no tema escuro, com a rede 1 do mapa animada e a vista
+// em escala 1 com o canto em (0, 0).
+void montarTelaAnimada(TelaMapa& tela, const Mapa& m, int intensidade, int velocidade)
+{
+    tela.resize(800, 400);
+    tela.definirTema(Tema::escuroPadrao());
+    tela.definirMapa(m);
+    tela.definirVista(1);
+    PrefsMapa prefs;
+    prefs.animacao = true;
+    prefs.intensidade = intensidade;
+    prefs.velocidade = velocidade;
+    tela.definirPrefs(prefs);
+    tela.aplicarCentro(QPointF(400, 200), 1.0);
 }
 
 }
@@ -148,30 +199,14 @@ void TstPinturaEnlaces::luzesProntasComoGradiente_data()
 void TstPinturaEnlaces::luzesProntasComoGradiente()
 {
     QFETCH(double, razao);
-    auto pulsos = [razao](const QTransform& t) {
-        QImage img(static_cast<int>(700 * razao), static_cast<int>(60 * razao), QImage::Format_ARGB32_Premultiplied);
-        img.setDevicePixelRatio(razao);
-        img.fill(Qt::black);
-        QPainter p(&img);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.setTransform(t);
+    const auto quadros = diretoEPintor(QSize(700, 60), razao, Qt::black, QTransform(), [](QPainter& p) {
         desenharPulsosFibra(p, QPointF(40.3, 30.7), QPointF(640.1, 31.9), QColor(255, 60, 0), nivel(100, 50), 321);
         desenharCorrenteCabo(p, QPointF(40.3, 30.7), QPointF(640.1, 31.9), Qt::red, 4, nivel(100, 50), 321);
-        return img;
-    };
-    const QImage prontas = pulsos(QTransform());
-    // Uma escala vertical um nada diferente obriga o caminho do gradiente.
-    const QImage gradiente = pulsos(QTransform::fromScale(1, 1 + 1e-7));
-    QImage preto(prontas.size(), QImage::Format_ARGB32_Premultiplied);
-    preto.fill(Qt::black);
-    QVERIFY(diferenca(prontas, preto) > 0);
-    const int d = diferenca(prontas, gradiente);
-    const double media = diferencaMedia(prontas, gradiente);
+    });
     // Bordas até um oitavo de pixel ao lado (o pulso inteiro, um quarto de
     // pixel) e os traços da corrente, que vão direto aos pixels, mudam alguns
     // pixels de borda; na média, quase nada.
-    QVERIFY2(d <= 72, qPrintable(QString::number(d)));
-    QVERIFY2(media <= 1, qPrintable(QString::number(media)));
+    conferirComoPintor(quadros, Qt::black, true, 72, 1);
 }
 
 // Com o pintor só escalando e deslocando, os traços da corrente (rastro,
@@ -193,29 +228,17 @@ void TstPinturaEnlaces::tracosDiretosComoPintor()
     QFETCH(double, escala);
     QFETCH(double, intensidade);
     QFETCH(double, fase);
-    auto corrente = [&](const QTransform& extra) {
-        QImage img(700, 200, QImage::Format_ARGB32_Premultiplied);
-        img.fill(QColor(15, 23, 42));
-        QPainter p(&img);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.setTransform(QTransform::fromTranslate(13.3, 7.6).scale(escala, escala) * extra);
-        const QPointF a(40.3 / escala, 30.7 / escala);
-        const QPointF b(640.1 / escala, 151.9 / escala);
-        desenharCorrenteCabo(p, a, b, Qt::red, 4, nivel(intensidade, 50), fase);
-        desenharCorrenteCabo(p, a, b, Qt::red, 4, nivel(intensidade, 50), fase + 517);
-        return img;
-    };
-    const QImage direto = corrente(QTransform());
-    const QImage pintor = corrente(QTransform::fromScale(1, 1 + 1e-7));
-    QImage fundo(direto.size(), QImage::Format_ARGB32_Premultiplied);
-    fundo.fill(QColor(15, 23, 42));
-    QVERIFY(diferenca(direto, fundo) > 40);
-    const int d = diferenca(direto, pintor);
-    const double media = diferencaMedia(direto, pintor);
+    const QColor fundo(15, 23, 42);
+    const auto quadros = diretoEPintor(QSize(700, 200), 1, fundo, QTransform::fromTranslate(13.3, 7.6).scale(escala, escala),
+                                       [&](QPainter& p) {
+                                           const QPointF a(40.3 / escala, 30.7 / escala);
+                                           const QPointF b(640.1 / escala, 151.9 / escala);
+                                           desenharCorrenteCabo(p, a, b, Qt::red, 4, nivel(intensidade, 50), fase);
+                                           desenharCorrenteCabo(p, a, b, Qt::red, 4, nivel(intensidade, 50), fase + 517);
+                                       });
     // Só pixels de borda mudam, e poucos: as junções do traço fino branco
     // saem redondas onde o pintor as chanfra.
-    QVERIFY2(d <= 80, qPrintable(QString::number(d)));
-    QVERIFY2(media <= 1.5, qPrintable(QString::number(media)));
+    conferirComoPintor(quadros, fundo, true, 80, 1.5);
 }
 
 // Os traços fixos dos enlaces (o brilho da fibra com a linha branca, aqui)
@@ -240,48 +263,28 @@ void TstPinturaEnlaces::tracosRetosComoPintor()
     QFETCH(QPointF, a);
     QFETCH(QPointF, b);
     QFETCH(bool, aparece);
-    auto pintar = [&](const QTransform& extra) {
-        QImage img(700, 200, QImage::Format_ARGB32_Premultiplied);
-        img.fill(QColor(15, 23, 42));
-        QPainter p(&img);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.setTransform(QTransform::fromTranslate(3.3, 1.6).scale(escala, escala) * extra);
-        TracoReto tracos[5];
-        int n = tracosBrilhantes(QColor(244, 114, 182), 3.5, 12, 1.0, tracos);
-        tracos[n++] = {1.4, QColor(255, 255, 255, 235)};
-        desenharTracosRetos(p, a / escala, b / escala, tracos, n);
-        return img;
-    };
-    const QImage direto = pintar(QTransform());
-    const QImage pintor = pintar(QTransform::fromScale(1, 1 + 1e-7));
-    QImage fundo(direto.size(), QImage::Format_ARGB32_Premultiplied);
-    fundo.fill(QColor(15, 23, 42));
-    QCOMPARE(diferenca(direto, fundo) > 40, aparece);
-    const int d = diferenca(direto, pintor);
-    const double media = diferencaMedia(direto, pintor);
+    const QColor fundo(15, 23, 42);
+    const auto quadros = diretoEPintor(QSize(700, 200), 1, fundo, QTransform::fromTranslate(3.3, 1.6).scale(escala, escala),
+                                       [&](QPainter& p) {
+                                           TracoReto tracos[5];
+                                           int n = tracosBrilhantes(QColor(244, 114, 182), 3.5, 12, 1.0, tracos);
+                                           tracos[n++] = {1.4, QColor(255, 255, 255, 235)};
+                                           desenharTracosRetos(p, a / escala, b / escala, tracos, n);
+                                       });
     // Linhas finas na diagonal mudam mais alguns pixels de borda.
-    QVERIFY2(d <= 64, qPrintable(QString::number(d)));
-    QVERIFY2(media <= 1.5, qPrintable(QString::number(media)));
+    conferirComoPintor(quadros, fundo, aparece, 64, 1.5);
 }
 
 // A vista pinta direto nos pixels só dentro da região pedida: o que fica
 // fora dela continua como estava.
 void TstPinturaEnlaces::decoracoesRespeitamARegiaoPedida()
 {
-    TelaMapa tela;
-    tela.resize(800, 400);
-    tela.definirTema(Tema::escuroPadrao());
     Mapa m;
     m.nos = {dispositivo("1", 1, 0, 200), dispositivo("2", 1, 700, 200), dispositivo("3", 1, 0, 0),
              dispositivo("4", 1, 700, 40)};
     m.enlaces = {enlace(1, "1", "2", QStringLiteral("CABO")), enlace(2, "3", "4", QStringLiteral("FIBRA"))};
-    tela.definirMapa(m);
-    tela.definirVista(1);
-    PrefsMapa prefs;
-    prefs.animacao = true;
-    prefs.intensidade = 100;
-    tela.definirPrefs(prefs);
-    tela.aplicarCentro(QPointF(400, 200), 1.0);
+    TelaMapa tela;
+    montarTelaAnimada(tela, m, 100, 50);
 
     const QColor magenta(255, 0, 255);
     QRegion regiao(QRect(200, 0, 150, 400));
@@ -305,9 +308,6 @@ void TstPinturaEnlaces::decoracoesRespeitamARegiaoPedida()
 // na ordem do quadro: um enlace seguinte que cruza a fibra e um nó por cima.
 void TstPinturaEnlaces::decoracoesFicamSobONoEOEnlaceSeguinte()
 {
-    TelaMapa tela;
-    tela.resize(800, 400);
-    tela.definirTema(Tema::escuroPadrao());
     Mapa m;
     // Fibra horizontal na altura 227 (centros a 27 do topo), de x 75 a 775.
     m.nos = {dispositivo("1", 1, 0, 200), dispositivo("2", 1, 700, 200), dispositivo("3", 1, 300, 0),
@@ -318,14 +318,8 @@ void TstPinturaEnlaces::decoracoesFicamSobONoEOEnlaceSeguinte()
     cruza.tipo = QStringLiteral("OUTRO");
     cruza.cor = QColor("#00ff00");
     m.enlaces = {fibra, cruza};
-    tela.definirMapa(m);
-    tela.definirVista(1);
-    PrefsMapa prefs;
-    prefs.animacao = true;
-    prefs.intensidade = 100;
-    prefs.velocidade = 100;
-    tela.definirPrefs(prefs);
-    tela.aplicarCentro(QPointF(400, 200), 1.0);
+    TelaMapa tela;
+    montarTelaAnimada(tela, m, 100, 100);
     QCOMPARE(tela.deslocamento(), QPointF(0, 0));
 
     const QPoint cruzamento(375, 227);
