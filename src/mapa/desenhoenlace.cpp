@@ -721,8 +721,9 @@ private:
         const int alfa256 = static_cast<int>(std::lround(opacidade * 256));
         if (alfa256 <= 0)
             return;
-        if (!m_bits || img.format() != QImage::Format_ARGB32_Premultiplied
-            || img.width() * img.height() > 48 * 48) {
+        const int w = img.width();
+        const int h = img.height();
+        if (!m_bits || w * h > 128 * 128 || img.format() != QImage::Format_ARGB32_Premultiplied) {
             m_p.setOpacity(opacidade);
             m_p.drawImage(canto, img);
             m_p.setOpacity(m_opacidade);
@@ -730,15 +731,17 @@ private:
         }
         const int x0 = static_cast<int>(std::lround(canto.x()));
         const int y0 = static_cast<int>(std::lround(canto.y()));
-        const QRect alvo(x0, y0, img.width(), img.height());
+        const QRect alvo(x0, y0, w, h);
         const uint ca = alfa256 >= 256 ? 255u : static_cast<uint>((alfa256 * 255) >> 8);
+        const uchar* fonte = img.constBits();
+        const qsizetype linhaFonte = img.bytesPerLine();
         for (const QRect& recorte : std::as_const(m_recortes)) {
             const QRect r = alvo.intersected(recorte);
             if (r.isEmpty())
                 continue;
             for (int y = r.top(); y <= r.bottom(); ++y)
                 misturarLinha(reinterpret_cast<quint32*>(m_bits + qsizetype(y) * m_bpl) + r.left(),
-                              reinterpret_cast<const quint32*>(img.constScanLine(y - y0)) + (r.left() - x0),
+                              reinterpret_cast<const quint32*>(fonte + qsizetype(y - y0) * linhaFonte) + (r.left() - x0),
                               r.width(), ca);
         }
     }

@@ -1014,7 +1014,16 @@ bool TelaMapa::prepararPronto(QPainter& p, Pronto& pronto, quint64 conteudo, con
     const quint64 chave = qHashMulti(conteudo, t.m11(), t.m22(), fx, fy, d, mundo.x(), mundo.y(), tamanho, opaco);
     if (pronto.chave != chave || pronto.imagem.isNull()) {
         // Opaca, a imagem vai para a tela como cópia simples, sem mistura.
-        QImage img(tamanho, opaco ? QImage::Format_RGB32 : QImage::Format_ARGB32_Premultiplied);
+        const QImage::Format formato = opaco ? QImage::Format_RGB32 : QImage::Format_ARGB32_Premultiplied;
+        const qint64 antes = pronto.imagem.sizeInBytes();
+        // Do mesmo tamanho, a imagem velha é repintada: arrastando a vista,
+        // alocar camadas da tela inteira a cada quadro custa mais que pintá-las.
+        QImage img;
+        if (pronto.imagem.size() == tamanho && pronto.imagem.format() == formato)
+            img = std::move(pronto.imagem);
+        else
+            img = QImage(tamanho, formato);
+        img.setDevicePixelRatio(1);
         img.fill(Qt::transparent);
         QPainter q(&img);
         q.setRenderHints(p.renderHints());
@@ -1026,7 +1035,7 @@ bool TelaMapa::prepararPronto(QPainter& p, Pronto& pronto, quint64 conteudo, con
         q.end();
         img.setDevicePixelRatio(d);
         if (contagem)
-            *contagem += img.sizeInBytes() - pronto.imagem.sizeInBytes();
+            *contagem += img.sizeInBytes() - antes;
         pronto.imagem = img;
         pronto.chave = chave;
         pronto.posicao = QPointF(origem) / d;
