@@ -834,19 +834,21 @@ public:
                 if (xa > xb)
                     continue;
                 const int fila = py - caixa.top();
-                float* linha = dist + fila * w - caixa.left();
+                // A fileira começa no pixel caixa.left(): casa k = pixel left + k.
+                float* linha = dist + fila * w;
+                const int esq = caixa.left();
                 // Abre a fileira até [xa, xb], com as casas novas ainda longe.
                 if (ini[fila] > fim[fila]) {
-                    std::fill(linha + xa, linha + xb + 1, longe);
+                    std::fill(linha + (xa - esq), linha + (xb - esq) + 1, longe);
                     ini[fila] = xa;
                     fim[fila] = xb;
                 } else {
                     if (xa < ini[fila]) {
-                        std::fill(linha + xa, linha + ini[fila], longe);
+                        std::fill(linha + (xa - esq), linha + (ini[fila] - esq), longe);
                         ini[fila] = xa;
                     }
                     if (xb > fim[fila]) {
-                        std::fill(linha + fim[fila] + 1, linha + xb + 1, longe);
+                        std::fill(linha + (fim[fila] - esq) + 1, linha + (xb - esq) + 1, longe);
                         fim[fila] = xb;
                     }
                 }
@@ -860,7 +862,8 @@ public:
                     const float t = std::clamp((cx * fdx + fcy * fdy) * finv, 0.0f, 1.0f);
                     const float ex = cx - t * fdx;
                     const float ey = fcy - t * fdy;
-                    linha[px] = std::min(linha[px], ex * ex + ey * ey);
+                    float& casa = linha[px - esq];
+                    casa = std::min(casa, ex * ex + ey * ey);
                 }
             }
         }
@@ -879,8 +882,8 @@ public:
                 if (xa > xb)
                     continue;
                 auto* d = reinterpret_cast<quint32*>(m_bits + qsizetype(py) * m_bpl);
-                const float* linha = dist + fila * w - caixa.left();
-                comporFileira(d + xa, linha + xa, xb - xa + 1, longe, premul, meia, nTracos);
+                comporFileira(d + xa, dist + fila * w + (xa - caixa.left()), xb - xa + 1, longe, premul, meia,
+                              nTracos);
             }
         }
         return true;
