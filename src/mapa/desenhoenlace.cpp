@@ -513,12 +513,31 @@ public:
     // pixel a mais de margem cobre o antialiasing das bordas.
     bool poupar(const QRectF& caixa, double folga) const
     {
-        const QRectF d = m_m.mapRect(caixa.normalized().adjusted(-folga, -folga, folga, folga))
-                             .adjusted(-1, -1, 1, 1);
-        if (m_temVista && !d.intersects(m_vista))
+        // Chamado muitas vezes por decoração: com escala e translação só,
+        // as contas vão aqui mesmo, sem as funções gerais de retângulo.
+        double x0;
+        double y0;
+        double x1;
+        double y1;
+        const QRectF c = caixa.normalized();
+        if (m_direto) {
+            x0 = (c.left() - folga) * m_s + m_m.dx() - 1;
+            x1 = (c.right() + folga) * m_s + m_m.dx() + 1;
+            y0 = (c.top() - folga) * m_s + m_m.dy() - 1;
+            y1 = (c.bottom() + folga) * m_s + m_m.dy() + 1;
+        } else {
+            const QRectF d = m_m.mapRect(c.adjusted(-folga, -folga, folga, folga)).adjusted(-1, -1, 1, 1);
+            x0 = d.left();
+            x1 = d.right();
+            y0 = d.top();
+            y1 = d.bottom();
+        }
+        if (m_temVista
+            && !(std::max(x0, m_vista.left()) < std::min(x1, m_vista.right())
+                 && std::max(y0, m_vista.top()) < std::min(y1, m_vista.bottom())))
             return true;
         for (const QRectF& o : m_opacos)
-            if (o.contains(d))
+            if (o.left() <= x0 && x1 <= o.right() && o.top() <= y0 && y1 <= o.bottom())
                 return true;
         return false;
     }
@@ -563,10 +582,17 @@ public:
     {
         if (m_opacos.isEmpty())
             return;
+        // Os dois pontos longe das bordas do cartão o bastante para a caneta
+        // não sair dele; um cartão estreito demais não esconde nada.
+        const double m = r + 1.5;
         auto escondido = [&](const QPointF& p, const QPointF& q) {
             for (const QRectF& o : m_opacos) {
-                const QRectF dentro = o.adjusted(r + 1.5, r + 1.5, -r - 1.5, -r - 1.5);
-                if (dentro.contains(p) && dentro.contains(q))
+                const double x0 = o.left() + m;
+                const double x1 = o.right() - m;
+                const double y0 = o.top() + m;
+                const double y1 = o.bottom() - m;
+                if (x0 <= p.x() && p.x() <= x1 && y0 <= p.y() && p.y() <= y1 && x0 <= q.x() && q.x() <= x1
+                    && y0 <= q.y() && q.y() <= y1)
                     return true;
             }
             return false;

@@ -56,7 +56,8 @@ const QRectF CARTAO_A(20.3, 10.2, 300, 60.5);
 const QRectF CARTAO_B(330.6, 10.2, 300, 60.5);
 
 // A decoração e depois os cartões por cima, como no quadro do mapa.
-QImage cena(const Desenho& desenho, const QTransform& t, bool comCobertura)
+QImage cena(const Desenho& desenho, const QTransform& t, bool comCobertura,
+           const QList<QRectF>& cartoes = {CARTAO_A, CARTAO_B})
 {
     QImage img(700, 90, QImage::Format_ARGB32_Premultiplied);
     img.fill(QColor(15, 23, 42));
@@ -64,12 +65,13 @@ QImage cena(const Desenho& desenho, const QTransform& t, bool comCobertura)
     p.setRenderHint(QPainter::Antialiasing);
     p.setTransform(t);
     Cobertura c;
-    c.opacos = {CARTAO_A, CARTAO_B};
+    for (const QRectF& r : cartoes)
+        c.opacos.append(r);
     desenho(p, comCobertura ? &c : nullptr);
     p.setPen(Qt::NoPen);
     p.setBrush(QColor(22, 163, 74));
-    p.drawRect(CARTAO_A);
-    p.drawRect(CARTAO_B);
+    for (const QRectF& r : cartoes)
+        p.drawRect(r);
     p.end();
     return img;
 }
@@ -134,6 +136,7 @@ private slots:
     void init() { isolarConfiguracoes(); }
     void coberturaNaoMudaOQuadro_data();
     void coberturaNaoMudaOQuadro();
+    void cartaoEstreitoNaoEscondeATraco();
     void luzesProntasComoGradiente_data();
     void luzesProntasComoGradiente();
     void tracosDiretosComoPintor_data();
@@ -184,6 +187,26 @@ void TstPinturaEnlaces::coberturaNaoMudaOQuadro()
     const QImage tudo = cena(desenho, transformacao, false);
     const QImage poupado = cena(desenho, transformacao, true);
     QCOMPARE(diferenca(tudo, poupado), 0);
+}
+
+// Um cartão mais estreito que o traço não esconde as pontas dele: a caneta
+// sai pelos lados do cartão e o quadro tem de sair igual ao de pintar tudo.
+void TstPinturaEnlaces::cartaoEstreitoNaoEscondeATraco()
+{
+    const QPointF a(120.5, 40.5);
+    const QPointF b(540.5, 40.5);
+    // Afastado, os pontos do zigue-zague ficam a menos de um pixel um do
+    // outro e o cartão tem 2 pixels de largura, menos que a folga da caneta.
+    const QList<QRectF> estreitos{QRectF(115.5, 10.5, 10, 60), QRectF(535.5, 10.5, 10, 60)};
+    const QTransform afastado = QTransform::fromTranslate(3.3, 1.7).scale(0.2, 0.2);
+    for (double fase = 0; fase < 1600; fase += 23) {
+        const Desenho desenho = [=](QPainter& p, const Cobertura* c) {
+            desenharCorrenteCabo(p, a, b, Qt::red, 5, nivel(100, 30), fase, c);
+        };
+        const QImage tudo = cena(desenho, afastado, false, estreitos);
+        const QImage poupado = cena(desenho, afastado, true, estreitos);
+        QVERIFY2(diferenca(tudo, poupado) == 0, qPrintable(QStringLiteral("fase %1").arg(fase)));
+    }
 }
 
 // Os pontos de luz saem de imagens prontas quando o pintor só escala e
