@@ -78,6 +78,13 @@ double seno(double x)
         + r2 * (-1.0 / 39916800 + r2 * (1.0 / 6227020800 - r2 / 1307674368000.0)))))));
 }
 
+// Arredonda para o inteiro mais perto (meios para cima), sem a chamada de
+// lround: valores positivos ou já inteiros, nas contas de pixel.
+int arredondar(double x)
+{
+    return static_cast<int>(std::floor(x + 0.5));
+}
+
 // Ruído suave em [-1, 1] que muda com q e com o tempo.
 double ruido(double q, double t)
 {
@@ -253,8 +260,8 @@ void fracaoDePixel(const QPointF& d, int fracoes, double* ix, double* iy, int* q
 {
     *ix = std::floor(d.x());
     *iy = std::floor(d.y());
-    *qx = static_cast<int>(std::lround((d.x() - *ix) * fracoes));
-    *qy = static_cast<int>(std::lround((d.y() - *iy) * fracoes));
+    *qx = static_cast<int>(arredondar((d.x() - *ix) * fracoes));
+    *qy = static_cast<int>(arredondar((d.y() - *iy) * fracoes));
     if (*qx == fracoes) {
         *qx = 0;
         *ix += 1;
@@ -625,8 +632,8 @@ public:
         const QPointF c = m_m.map(centro);
         double ix = std::floor(c.x());
         double iy = std::floor(c.y());
-        int qx = static_cast<int>(std::lround((c.x() - ix) * FRACOES));
-        int qy = static_cast<int>(std::lround((c.y() - iy) * FRACOES));
+        int qx = static_cast<int>(arredondar((c.x() - ix) * FRACOES));
+        int qy = static_cast<int>(arredondar((c.y() - iy) * FRACOES));
         if (qx == FRACOES) {
             qx = 0;
             ix += 1;
@@ -696,7 +703,7 @@ private:
 
     void blit(bool nucleo, const QColor& cor, double raio, double ix, double iy, int qx, int qy, double opacidade)
     {
-        const int raio16 = static_cast<int>(std::lround(raio * 16));
+        const int raio16 = static_cast<int>(arredondar(raio * 16));
         if (raio16 <= 0)
             return;
         const int borda = static_cast<int>(std::ceil(raio16 / 16.0)) + 1;
@@ -744,7 +751,7 @@ private:
     // cada chamada do pintor para imagens pequenas.
     void porImagem(const QImage& img, const QPointF& canto, double opacidade)
     {
-        const int alfa256 = static_cast<int>(std::lround(opacidade * 256));
+        const int alfa256 = static_cast<int>(arredondar(opacidade * 256));
         if (alfa256 <= 0)
             return;
         const int w = img.width();
@@ -755,8 +762,8 @@ private:
             m_p.setOpacity(m_opacidade);
             return;
         }
-        const int x0 = static_cast<int>(std::lround(canto.x()));
-        const int y0 = static_cast<int>(std::lround(canto.y()));
+        const int x0 = static_cast<int>(arredondar(canto.x()));
+        const int y0 = static_cast<int>(arredondar(canto.y()));
         const QRect alvo(x0, y0, w, h);
         const uint ca = alfa256 >= 256 ? 255u : static_cast<uint>((alfa256 * 255) >> 8);
         const uchar* fonte = img.constBits();
