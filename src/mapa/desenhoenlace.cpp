@@ -417,8 +417,15 @@ void comporFileira(quint32* d, const float* d2, int n, float longe, const quint3
             __m128 c = _mm_sub_ps(_mm_min_ps(_mm_add_ps(dp, m), meioPos), _mm_max_ps(_mm_sub_ps(dp, m), meioNeg));
             c = _mm_min_ps(_mm_max_ps(c, zero), um);
             __m128i c255 = _mm_cvttps_epi32(_mm_add_ps(_mm_mul_ps(c, escala), meioPos));
+            // Cobertura nula nos quatro: o traço não muda nada; cheia: a cor
+            // vai inteira (multByte por 255 devolve o próprio valor).
+            const int nulos = _mm_movemask_epi8(_mm_cmpeq_epi32(c255, _mm_setzero_si128()));
+            if (nulos == 0xffff)
+                continue;
+            const int cheios = _mm_movemask_epi8(_mm_cmpeq_epi32(c255, cheio));
+            const __m128i cor = _mm_set1_epi32(static_cast<int>(premul[k]));
             c255 = _mm_or_si128(c255, _mm_slli_epi32(c255, 16));
-            const __m128i sc = multByte4(_mm_set1_epi32(static_cast<int>(premul[k])), c255);
+            const __m128i sc = cheios == 0xffff ? cor : multByte4(cor, c255);
             __m128i inverso = _mm_sub_epi32(cheio, _mm_srli_epi32(sc, 24));
             inverso = _mm_or_si128(inverso, _mm_slli_epi32(inverso, 16));
             v = _mm_add_epi8(sc, multByte4(v, inverso));
