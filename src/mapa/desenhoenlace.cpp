@@ -897,7 +897,29 @@ public:
                 const float finv = static_cast<float>(inv);
                 const float fcy = static_cast<float>(cy);
                 const float base = static_cast<float>(0.5 - p0.x());
-                for (int px = xa; px <= xb; ++px) {
+                int px = xa;
+#if defined(__SSE2__)
+                // As mesmas contas, quatro pixels de cada vez.
+                const __m128 vdx = _mm_set1_ps(fdx);
+                const __m128 vdy = _mm_set1_ps(fdy);
+                const __m128 vinv = _mm_set1_ps(finv);
+                const __m128 vcy = _mm_set1_ps(fcy);
+                const __m128 ycomp = _mm_mul_ps(vcy, vdy);
+                const __m128 vbase = _mm_set1_ps(base);
+                const __m128 zero = _mm_setzero_ps();
+                const __m128 um = _mm_set1_ps(1.0f);
+                for (; px + 3 <= xb; px += 4) {
+                    const __m128 cx = _mm_add_ps(_mm_cvtepi32_ps(_mm_setr_epi32(px, px + 1, px + 2, px + 3)), vbase);
+                    __m128 t = _mm_mul_ps(_mm_add_ps(_mm_mul_ps(cx, vdx), ycomp), vinv);
+                    t = _mm_min_ps(_mm_max_ps(t, zero), um);
+                    const __m128 ex = _mm_sub_ps(cx, _mm_mul_ps(t, vdx));
+                    const __m128 ey = _mm_sub_ps(vcy, _mm_mul_ps(t, vdy));
+                    const __m128 d2 = _mm_add_ps(_mm_mul_ps(ex, ex), _mm_mul_ps(ey, ey));
+                    float* casa = linha + (px - esq);
+                    _mm_storeu_ps(casa, _mm_min_ps(_mm_loadu_ps(casa), d2));
+                }
+#endif
+                for (; px <= xb; ++px) {
                     const float cx = static_cast<float>(px) + base;
                     const float t = std::clamp((cx * fdx + fcy * fdy) * finv, 0.0f, 1.0f);
                     const float ex = cx - t * fdx;
