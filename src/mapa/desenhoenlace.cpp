@@ -91,20 +91,24 @@ double ruido(double q, double t)
     return 0.5 * seno(12.9898 * q + 0.017 * t) + 0.5 * seno(78.233 * q + 0.031 * t);
 }
 
+// A imagem em que o motor raster do pintor desenha (a da janela inteira,
+// quando o pintor é de um widget), ou nulo em outros motores. O tamanho dela
+// já está em pixels e perguntá-lo não custa uma consulta à tela.
+QImage* imagemDoMotor(const QPainter& p)
+{
+    QPaintEngine* motor = p.paintEngine();
+    QPaintDevice* d = motor && motor->type() == QPaintEngine::Raster ? motor->paintDevice() : nullptr;
+    return d && d->devType() == QInternal::Image ? static_cast<QImage*>(d) : nullptr;
+}
+
 // Nada do desenho (o segmento a-b com a folga ao redor) cai no dispositivo:
 // o quadro sai igual sem ele. Evita o custo do traçado fora da tela, já que
 // a vista chama estas funções para todos os enlaces a cada quadro.
 bool foraDaTela(const QPainter& p, const QPointF& a, const QPointF& b, double folga)
 {
     const QRectF caixa = QRectF(a, b).normalized().adjusted(-folga, -folga, folga, folga);
-    // O motor raster pinta numa imagem (a da janela inteira, quando é um
-    // widget): perguntar o tamanho a ela não custa uma consulta à tela.
-    const QPaintEngine* motor = p.paintEngine();
-    const QPaintDevice* imagem = motor ? motor->paintDevice() : nullptr;
-    if (imagem && imagem->devType() == QInternal::Image) {
-        const auto* img = static_cast<const QImage*>(imagem);
+    if (const QImage* img = imagemDoMotor(p))
         return !p.deviceTransform().mapRect(caixa).intersects(QRectF(img->rect()));
-    }
     const QPaintDevice* dispositivo = p.device();
     // Só em dispositivos de tamanho fixo; um QPicture, por exemplo, cresce com o desenho.
     if (!dispositivo)
@@ -260,8 +264,8 @@ void fracaoDePixel(const QPointF& d, int fracoes, double* ix, double* iy, int* q
 {
     *ix = std::floor(d.x());
     *iy = std::floor(d.y());
-    *qx = static_cast<int>(arredondar((d.x() - *ix) * fracoes));
-    *qy = static_cast<int>(arredondar((d.y() - *iy) * fracoes));
+    *qx = arredondar((d.x() - *ix) * fracoes);
+    *qy = arredondar((d.y() - *iy) * fracoes);
     if (*qx == fracoes) {
         *qx = 0;
         *ix += 1;
@@ -478,13 +482,8 @@ public:
         : m_p(p)
     {
         m_m = p.deviceTransform();
-        // O motor raster pinta numa imagem (a da janela, quando é um widget):
-        // o tamanho dela já está em pixels e não custa perguntar à tela.
-        const QPaintEngine* motorDoPintor = p.paintEngine();
-        const QPaintDevice* dispositivo = motorDoPintor && motorDoPintor->paintDevice()
-                && motorDoPintor->paintDevice()->devType() == QInternal::Image
-            ? motorDoPintor->paintDevice()
-            : p.device();
+        QImage* imagem = imagemDoMotor(p);
+        const QPaintDevice* dispositivo = imagem ? imagem : p.device();
         const int tipo = dispositivo ? dispositivo->devType() : 0;
         m_temVista = tipo == QInternal::Widget || tipo == QInternal::Image || tipo == QInternal::Pixmap;
         if (m_temVista) {
@@ -505,7 +504,7 @@ public:
             return;
         m_s = sx;
         m_opacidade = p.opacity();
-        prepararEscritaDireta(p);
+        prepararEscritaDireta(p, imagem);
         if (cobertura)
             for (const QRectF& r : cobertura->opacos)
                 m_opacos.append(m_m.mapRect(r));
@@ -636,19 +635,11 @@ public:
             desenharPontoDeLuz(m_p, pt(centro), corNucleo, corHalo, w(raio), alfa);
             return;
         }
-        const QPointF c = m_m.map(centro);
-        double ix = std::floor(c.x());
-        double iy = std::floor(c.y());
-        int qx = static_cast<int>(arredondar((c.x() - ix) * FRACOES));
-        int qy = static_cast<int>(arredondar((c.y() - iy) * FRACOES));
-        if (qx == FRACOES) {
-            qx = 0;
-            ix += 1;
-        }
-        if (qy == FRACOES) {
-            qy = 0;
-            iy += 1;
-        }
+        double ix = 0;
+        double iy = 0;
+        int qx = 0;
+        int qy = 0;
+        fracaoDePixel(m_m.map(centro), FRACOES, &ix, &iy, &qx, &qy);
         const double o = m_opacidade * std::min(alfa, 1.0);
         blit(false, corHalo, rHalo, ix, iy, qx, qy, o);
         blit(true, corNucleo, raio * m_s, ix, iy, qx, qy, o);
@@ -677,7 +668,7 @@ public:
         fracaoDePixel(dc, FRACOES_PULSO, &ix, &iy, &qx, &qy);
         chave.qx = static_cast<quint8>(qx);
         chave.qy = static_cast<quint8>(qy);
-        const ImagemPulso ip = pulsos().obter(chave, criarPulso);
+        const ImagemPulso& ip = pulsos().obter(chave, criarPulso);
         porImagem(ip.imagem, QPointF(ix - ip.origem.x(), iy - ip.origem.y()), m_opacidade);
         return true;
     }
@@ -710,7 +701,7 @@ private:
 
     void blit(bool nucleo, const QColor& cor, double raio, double ix, double iy, int qx, int qy, double opacidade)
     {
-        const int raio16 = static_cast<int>(arredondar(raio * 16));
+        const int raio16 = arredondar(raio * 16);
         if (raio16 <= 0)
             return;
         const int borda = static_cast<int>(std::ceil(raio16 / 16.0)) + 1;
@@ -721,20 +712,14 @@ private:
     // Escrever direto nos pixels da imagem em que o motor raster pinta só
     // vale quando nada do pintor muda o resultado: composição "sobre",
     // nenhum recorte do pintor e o recorte do sistema em poucos retângulos.
-    void prepararEscritaDireta(QPainter& p)
+    void prepararEscritaDireta(const QPainter& p, QImage* img)
     {
-        const QPaintEngine* motor = p.paintEngine();
-        if (!motor || motor->type() != QPaintEngine::Raster || p.hasClipping()
-            || p.compositionMode() != QPainter::CompositionMode_SourceOver)
+        if (!img || p.hasClipping() || p.compositionMode() != QPainter::CompositionMode_SourceOver)
             return;
-        QPaintDevice* d = motor->paintDevice();
-        if (!d || d->devType() != QInternal::Image)
-            return;
-        auto* img = static_cast<QImage*>(d);
         if (img->format() != QImage::Format_ARGB32_Premultiplied && img->format() != QImage::Format_RGB32)
             return;
         const QRect inteira = img->rect();
-        const QRegion sistema = motor->systemClip();
+        const QRegion sistema = p.paintEngine()->systemClip();
         if (sistema.isEmpty()) {
             m_recortes.append(inteira);
         } else {
@@ -758,7 +743,7 @@ private:
     // cada chamada do pintor para imagens pequenas.
     void porImagem(const QImage& img, const QPointF& canto, double opacidade)
     {
-        const int alfa256 = static_cast<int>(arredondar(opacidade * 256));
+        const int alfa256 = arredondar(opacidade * 256);
         if (alfa256 <= 0)
             return;
         const int w = img.width();
@@ -769,8 +754,8 @@ private:
             m_p.setOpacity(m_opacidade);
             return;
         }
-        const int x0 = static_cast<int>(arredondar(canto.x()));
-        const int y0 = static_cast<int>(arredondar(canto.y()));
+        const int x0 = arredondar(canto.x());
+        const int y0 = arredondar(canto.y());
         const QRect alvo(x0, y0, w, h);
         const uint ca = alfa256 >= 256 ? 255u : static_cast<uint>((alfa256 * 255) >> 8);
         const uchar* fonte = img.constBits();

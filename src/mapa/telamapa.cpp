@@ -1104,7 +1104,6 @@ void TelaMapa::paintEvent(QPaintEvent* evento)
         bool opaco = false;
         std::function<void(QPainter&)> desenho;
         int animado = -1;
-        bool preparado = false;
     };
     std::vector<Passo> passos;
     const QColor fundo = corDoFundo(m_prefs, m_tema);
@@ -1185,38 +1184,25 @@ void TelaMapa::paintEvent(QPaintEvent* evento)
         passos.push_back(passo);
     }
 
-    // As imagens prontas são (re)feitas antes de compor o quadro.
-    for (Passo& passo : passos) {
-        if (!passo.pronto)
+    // De baixo para cima; cada imagem pronta é (re)feita na hora de pô-la.
+    for (const Passo& passo : passos) {
+        if (passo.animado >= 0) {
+            for (int i : c.porNivel[static_cast<size_t>(passo.animado)]) {
+                const PedacoEnlace& pd = c.pedacos[static_cast<size_t>(i)];
+                if (pd.caixa.intersects(sujo))
+                    desenharPedaco(p, pd);
+            }
             continue;
+        }
         p.save();
         if (passo.naTela)
             p.resetTransform();
-        passo.preparado = prepararPronto(p, *passo.pronto, passo.conteudo, passo.area, passo.desenho, passo.opaco);
+        if (passo.pronto)
+            desenharPronto(p, *passo.pronto, passo.conteudo, passo.area, passo.desenho, passo.opaco);
+        else
+            passo.desenho(p);
         p.restore();
     }
-    auto compor = [&](QPainter& q) {
-        for (const Passo& passo : passos) {
-            if (passo.animado >= 0) {
-                for (int i : c.porNivel[static_cast<size_t>(passo.animado)]) {
-                    const PedacoEnlace& pd = c.pedacos[static_cast<size_t>(i)];
-                    if (pd.caixa.intersects(sujo))
-                        desenharPedaco(q, pd);
-                }
-                continue;
-            }
-            q.save();
-            if (passo.naTela)
-                q.resetTransform();
-            if (passo.preparado)
-                pintarPronto(q, *passo.pronto);
-            else
-                passo.desenho(q);
-            q.restore();
-        }
-    };
-
-    compor(p);
 
     if (!m_selecao.isEmpty()) {
         QPen caneta(m_tema.destaque, 2 / m_escala);
