@@ -40,6 +40,14 @@ inline void reabrirComCofrePrivado(char** argv)
 }
 
 // O cofre responde pelo laço de eventos; estas esperam a resposta (20 s no máximo).
+inline void esperarCofre(QEventLoop& laco, bool respondeu)
+{
+    if (respondeu)
+        return;
+    QTimer::singleShot(20000, &laco, &QEventLoop::quit);
+    laco.exec();
+}
+
 inline bool gravarCofre(const QString& endereco, const QString& token)
 {
     QEventLoop laco;
@@ -49,10 +57,7 @@ inline bool gravarCofre(const QString& endereco, const QString& token)
         ok = o;
         laco.quit();
     });
-    if (!fim) {
-        QTimer::singleShot(20000, &laco, &QEventLoop::quit);
-        laco.exec();
-    }
+    esperarCofre(laco, fim);
     return ok;
 }
 
@@ -67,10 +72,7 @@ inline QString lerCofre(const QString& endereco, bool* respondeu = nullptr)
         token = t;
         laco.quit();
     });
-    if (!fim) {
-        QTimer::singleShot(20000, &laco, &QEventLoop::quit);
-        laco.exec();
-    }
+    esperarCofre(laco, fim);
     if (respondeu)
         *respondeu = fim && ok;
     return token;
