@@ -1,5 +1,7 @@
 #include "mapa/desenhoenlace.h"
 
+#include "mapa/escritadireta.h"
+
 #include <QHash>
 #include <QImage>
 #include <QPaintDevice>
@@ -91,23 +93,13 @@ double ruido(double q, double t)
     return 0.5 * seno(12.9898 * q + 0.017 * t) + 0.5 * seno(78.233 * q + 0.031 * t);
 }
 
-// A imagem em que o motor raster do pintor desenha (a da janela inteira,
-// quando o pintor é de um widget), ou nulo em outros motores. O tamanho dela
-// já está em pixels e perguntá-lo não custa uma consulta à tela.
-QImage* imagemDoMotor(const QPainter& p)
-{
-    QPaintEngine* motor = p.paintEngine();
-    QPaintDevice* d = motor && motor->type() == QPaintEngine::Raster ? motor->paintDevice() : nullptr;
-    return d && d->devType() == QInternal::Image ? static_cast<QImage*>(d) : nullptr;
-}
-
 // Nada do desenho (o segmento a-b com a folga ao redor) cai no dispositivo:
 // o quadro sai igual sem ele. Evita o custo do traçado fora da tela, já que
 // a vista chama estas funções para todos os enlaces a cada quadro.
 bool foraDaTela(const QPainter& p, const QPointF& a, const QPointF& b, double folga)
 {
     const QRectF caixa = QRectF(a, b).normalized().adjusted(-folga, -folga, folga, folga);
-    if (const QImage* img = imagemDoMotor(p))
+    if (const QImage* img = EscritaDireta::imagemDoMotor(p))
         return !p.deviceTransform().mapRect(caixa).intersects(QRectF(img->rect()));
     const QPaintDevice* dispositivo = p.device();
     // Só em dispositivos de tamanho fixo; um QPicture, por exemplo, cresce com o desenho.
@@ -337,60 +329,6 @@ Guarda<ChavePulso, ImagemPulso>& pulsos()
     return g;
 }
 
-// Os quatro canais de x vezes a/255, arredondados como o Qt arredonda.
-quint32 multByte(quint32 x, quint32 a)
-{
-    quint64 t = ((quint64(x) | (quint64(x) << 24)) & 0x00ff00ff00ff00ffULL) * a;
-    t = (t + ((t >> 8) & 0x00ff00ff00ff00ffULL) + 0x0080008000800080ULL) >> 8;
-    t &= 0x00ff00ff00ff00ffULL;
-    return quint32(t) | quint32(t >> 24);
-}
-
-#if defined(__SSE2__)
-// multByte em quatro pixels; a traz o fator em cada metade de 16 bits.
-inline __m128i multByte4(__m128i x, __m128i a)
-{
-    const __m128i mascara = _mm_set1_epi32(0x00ff00ff);
-    const __m128i meio = _mm_set1_epi16(0x80);
-    __m128i rb = _mm_mullo_epi16(_mm_and_si128(x, mascara), a);
-    __m128i ag = _mm_mullo_epi16(_mm_srli_epi16(x, 8), a);
-    rb = _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(rb, _mm_srli_epi16(rb, 8)), meio), 8);
-    ag = _mm_add_epi16(_mm_add_epi16(ag, _mm_srli_epi16(ag, 8)), meio);
-    return _mm_or_si128(rb, _mm_andnot_si128(mascara, ag));
-}
-#endif
-
-// Uma linha de pixels pré-multiplicados, vezes a constante ca (0..255), sobre
-// o destino: d = s·ca + d·(1 − alfa(s·ca)), a conta do Qt para drawImage.
-void misturarLinha(quint32* d, const quint32* f, int n, quint32 ca)
-{
-    int x = 0;
-#if defined(__SSE2__)
-    const __m128i zero = _mm_setzero_si128();
-    const __m128i fator = _mm_set1_epi16(static_cast<short>(ca));
-    const __m128i cheio = _mm_set1_epi32(255);
-    for (; x + 4 <= n; x += 4) {
-        __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(f + x));
-        if (_mm_movemask_epi8(_mm_cmpeq_epi32(s, zero)) == 0xffff)
-            continue;
-        if (ca != 255)
-            s = multByte4(s, fator);
-        __m128i inverso = _mm_sub_epi32(cheio, _mm_srli_epi32(s, 24));
-        inverso = _mm_or_si128(inverso, _mm_slli_epi32(inverso, 16));
-        auto* pd = reinterpret_cast<__m128i*>(d + x);
-        _mm_storeu_si128(pd, _mm_add_epi8(s, multByte4(_mm_loadu_si128(pd), inverso)));
-    }
-#endif
-    for (; x < n; ++x) {
-        quint32 s = f[x];
-        if (s == 0)
-            continue;
-        if (ca != 255)
-            s = multByte(s, ca);
-        d[x] = s + multByte(d[x], 255u - (s >> 24));
-    }
-}
-
 // Uma fileira de pixels sob traços, um sobre o outro: d2 traz o quadrado da
 // distância de cada pixel à linha; cada traço cobre o pixel pelo tanto da
 // faixa [d − meia, d + meia] que cai nele e mistura sua cor pré-multiplicada
@@ -429,10 +367,10 @@ void comporFileira(quint32* d, const float* d2, int n, float longe, const quint3
             const int cheios = _mm_movemask_epi8(_mm_cmpeq_epi32(c255, cheio));
             const __m128i cor = _mm_set1_epi32(static_cast<int>(premul[k]));
             c255 = _mm_or_si128(c255, _mm_slli_epi32(c255, 16));
-            const __m128i sc = cheios == 0xffff ? cor : multByte4(cor, c255);
+            const __m128i sc = cheios == 0xffff ? cor : EscritaDireta::multByte4(cor, c255);
             __m128i inverso = _mm_sub_epi32(cheio, _mm_srli_epi32(sc, 24));
             inverso = _mm_or_si128(inverso, _mm_slli_epi32(inverso, 16));
-            v = _mm_add_epi8(sc, multByte4(v, inverso));
+            v = _mm_add_epi8(sc, EscritaDireta::multByte4(v, inverso));
         }
         const __m128i mascara = _mm_castps_si128(perto);
         _mm_storeu_si128(pd, _mm_or_si128(_mm_and_si128(mascara, v), _mm_andnot_si128(mascara, antes)));
@@ -446,8 +384,8 @@ void comporFileira(quint32* d, const float* d2, int n, float longe, const quint3
         for (int k = 0; k < nTracos; ++k) {
             const float c = std::min(dp + meia[k], 0.5f) - std::max(dp - meia[k], -0.5f);
             const int c255 = static_cast<int>(std::clamp(c, 0.0f, 1.0f) * 255.0f + 0.5f);
-            const quint32 sc = multByte(premul[k], static_cast<quint32>(c255));
-            v = sc + multByte(v, 255u - (sc >> 24));
+            const quint32 sc = EscritaDireta::multByte(premul[k], static_cast<quint32>(c255));
+            v = sc + EscritaDireta::multByte(v, 255u - (sc >> 24));
         }
         d[x] = v;
     }
@@ -482,7 +420,7 @@ public:
         : m_p(p)
     {
         m_m = p.deviceTransform();
-        QImage* imagem = imagemDoMotor(p);
+        QImage* imagem = EscritaDireta::imagemDoMotor(p);
         const QPaintDevice* dispositivo = imagem ? imagem : p.device();
         const int tipo = dispositivo ? dispositivo->devType() : 0;
         m_temVista = tipo == QInternal::Widget || tipo == QInternal::Image || tipo == QInternal::Pixmap;
@@ -504,7 +442,7 @@ public:
             return;
         m_s = sx;
         m_opacidade = p.opacity();
-        prepararEscritaDireta(p, imagem);
+        m_escrita = EscritaDireta(p, imagem);
         if (cobertura)
             for (const QRectF& r : cobertura->opacos)
                 m_opacos.append(m_m.mapRect(r));
@@ -709,34 +647,6 @@ private:
         porImagem(img, QPointF(ix - borda, iy - borda), opacidade);
     }
 
-    // Escrever direto nos pixels da imagem em que o motor raster pinta só
-    // vale quando nada do pintor muda o resultado: composição "sobre",
-    // nenhum recorte do pintor e o recorte do sistema em poucos retângulos.
-    void prepararEscritaDireta(const QPainter& p, QImage* img)
-    {
-        if (!img || p.hasClipping() || p.compositionMode() != QPainter::CompositionMode_SourceOver)
-            return;
-        if (img->format() != QImage::Format_ARGB32_Premultiplied && img->format() != QImage::Format_RGB32)
-            return;
-        const QRect inteira = img->rect();
-        const QRegion sistema = p.paintEngine()->systemClip();
-        if (sistema.isEmpty()) {
-            m_recortes.append(inteira);
-        } else {
-            if (sistema.rectCount() > m_recortes.capacity())
-                return;
-            for (const QRect& r : sistema) {
-                const QRect dentro = r.intersected(inteira);
-                if (!dentro.isEmpty())
-                    m_recortes.append(dentro);
-            }
-        }
-        // bits() destaca a imagem se ela for compartilhada; o motor já a tem
-        // só para si enquanto pinta, então o ponteiro é o mesmo que ele usa.
-        m_bits = img->bits();
-        m_bpl = img->bytesPerLine();
-    }
-
     // Põe uma imagem pronta (pré-multiplicada) com o canto num pixel inteiro
     // do dispositivo e a opacidade dada: o mesmo que drawImage faz, com a
     // mesma conta (fonte vezes opacidade, sobre o destino), sem o custo de
@@ -748,7 +658,7 @@ private:
             return;
         const int w = img.width();
         const int h = img.height();
-        if (!m_bits || w * h > 128 * 128 || img.format() != QImage::Format_ARGB32_Premultiplied) {
+        if (!m_escrita.valida() || w * h > 128 * 128 || img.format() != QImage::Format_ARGB32_Premultiplied) {
             m_p.setOpacity(opacidade);
             m_p.drawImage(canto, img);
             m_p.setOpacity(m_opacidade);
@@ -760,12 +670,12 @@ private:
         const uint ca = alfa256 >= 256 ? 255u : static_cast<uint>((alfa256 * 255) >> 8);
         const uchar* fonte = img.constBits();
         const qsizetype linhaFonte = img.bytesPerLine();
-        for (const QRect& recorte : std::as_const(m_recortes)) {
+        for (const QRect& recorte : m_escrita.recortes()) {
             const QRect r = alvo.intersected(recorte);
             if (r.isEmpty())
                 continue;
             for (int y = r.top(); y <= r.bottom(); ++y)
-                misturarLinha(reinterpret_cast<quint32*>(m_bits + qsizetype(y) * m_bpl) + r.left(),
+                EscritaDireta::misturarLinha(m_escrita.fileira(y) + r.left(),
                               reinterpret_cast<const quint32*>(fonte + qsizetype(y - y0) * linhaFonte) + (r.left() - x0),
                               r.width(), ca);
         }
@@ -783,7 +693,7 @@ public:
     // quando não dá, e aí quem chama usa o pintor.
     bool linhaDireta(const QPointF* pts, int n, const Traco* tracos, int nTracos)
     {
-        if (!m_bits || n < 2 || nTracos < 1 || nTracos > MAX_TRACOS)
+        if (!m_escrita.valida() || n < 2 || nTracos < 1 || nTracos > MAX_TRACOS)
             return false;
         // Linha de comprimento zero: fica com o pintor, que decide o que ela mostra.
         bool degenerada = true;
@@ -813,7 +723,7 @@ public:
         const QRect caixa(QPoint(static_cast<int>(std::floor(x0 - r)), static_cast<int>(std::floor(y0 - r))),
                           QPoint(static_cast<int>(std::floor(x1 + r)), static_cast<int>(std::floor(y1 + r))));
         bool visivel = false;
-        for (const QRect& recorte : std::as_const(m_recortes))
+        for (const QRect& recorte : m_escrita.recortes())
             visivel = visivel || recorte.intersects(caixa);
         if (!visivel)
             return true;
@@ -920,7 +830,7 @@ public:
             premul[k] = qPremultiply(tracos[k].cor.rgba());
             meia[k] = static_cast<float>(tracos[k].largura / 2);
         }
-        for (const QRect& recorte : std::as_const(m_recortes)) {
+        for (const QRect& recorte : m_escrita.recortes()) {
             const QRect area = caixa.intersected(recorte);
             for (int py = area.top(); py <= area.bottom(); ++py) {
                 const int fila = py - caixa.top();
@@ -928,7 +838,7 @@ public:
                 const int xb = std::min(area.right(), fim[fila]);
                 if (xa > xb)
                     continue;
-                auto* d = reinterpret_cast<quint32*>(m_bits + qsizetype(py) * m_bpl);
+                auto* d = m_escrita.fileira(py);
                 comporFileira(d + xa, dist + fila * w + (xa - caixa.left()), xb - xa + 1, longe, premul, meia,
                               nTracos);
             }
@@ -962,9 +872,7 @@ private:
     double m_s = 1;
     double m_opacidade = 1;
     QVarLengthArray<QRectF, 6> m_opacos;
-    uchar* m_bits = nullptr;
-    qsizetype m_bpl = 0;
-    QVarLengthArray<QRect, 8> m_recortes;
+    EscritaDireta m_escrita;
 };
 
 // Alcance dos garfos a partir da cabeça: dois trechos de g1 e g2 no máximo.

@@ -16,6 +16,7 @@
 #include <limits>
 
 #include "mapa/desenhoenlace.h"
+#include "mapa/escritadireta.h"
 #include "mapa/formasrede.h"
 #include "mapa/geometriamapa.h"
 #include "mapa/hintmapa.h"
@@ -1184,6 +1185,23 @@ void TelaMapa::paintEvent(QPaintEvent* evento)
         passos.push_back(passo);
     }
 
+    // As camadas do tamanho da tela vão direto nos pixels, pelas faixas que
+    // têm conteúdo. A de nós fica pronta antes de tudo: onde ela é opaca
+    // cobre o resto, e ali o fundo nem é copiado.
+    const EscritaDireta escrita(p);
+    QPoint cantoNos;
+    bool sobNos = false;
+    if (escrita.valida()) {
+        const Passo& nos = passos.back();
+        p.save();
+        p.resetTransform();
+        sobNos = prepararPronto(p, m_camadaNos, nos.conteudo, nos.area, nos.desenho, false)
+            && CamadaEsparsa::cantoNoDispositivo(p, m_camadaNos.imagem, m_camadaNos.posicao, &cantoNos);
+        if (sobNos && !m_camadaNos.faixas.analisada(m_camadaNos.chave))
+            m_camadaNos.faixas.analisar(m_camadaNos.imagem, m_camadaNos.chave);
+        p.restore();
+    }
+
     // De baixo para cima; cada imagem pronta é (re)feita na hora de pô-la.
     for (const Passo& passo : passos) {
         if (passo.animado >= 0) {
@@ -1197,10 +1215,20 @@ void TelaMapa::paintEvent(QPaintEvent* evento)
         p.save();
         if (passo.naTela)
             p.resetTransform();
-        if (passo.pronto)
-            desenharPronto(p, *passo.pronto, passo.conteudo, passo.area, passo.desenho, passo.opaco);
-        else
+        Pronto* pronto = passo.pronto;
+        QPoint canto;
+        if (!pronto || !prepararPronto(p, *pronto, passo.conteudo, passo.area, passo.desenho, passo.opaco)) {
             passo.desenho(p);
+        } else if (!escrita.valida()
+                   || !CamadaEsparsa::cantoNoDispositivo(p, pronto->imagem, pronto->posicao, &canto)) {
+            pintarPronto(p, *pronto);
+        } else if (pronto == &m_fundoPronto && sobNos && pronto->imagem.format() == QImage::Format_RGB32) {
+            m_camadaNos.faixas.porFundoSob(escrita, pronto->imagem, canto, cantoNos);
+        } else {
+            if (!pronto->faixas.analisada(pronto->chave))
+                pronto->faixas.analisar(pronto->imagem, pronto->chave);
+            pronto->faixas.por(escrita, pronto->imagem, canto);
+        }
         p.restore();
     }
 

@@ -19,6 +19,7 @@
 #include <memory>
 #include <vector>
 
+#include "mapa/camadaesparsa.h"
 #include "mapa/desenhoenlace.h"
 #include "nucleo/enlace.h"
 #include "nucleo/estado.h"
@@ -295,6 +296,7 @@ private:
         quint64 chave = 0;
         QImage imagem;
         QPointF posicao; // canto da imagem, em coordenadas lógicas da tela
+        CamadaEsparsa faixas; // só nas camadas do tamanho da tela
     };
     void desenharPronto(QPainter& p, Pronto& pronto, quint64 conteudo, const QRectF& mundo,
                         const std::function<void(QPainter&)>& desenho, bool opaco = false,

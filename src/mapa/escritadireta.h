@@ -1,0 +1,67 @@
+#pragma once
+#include <QRect>
+#include <QVarLengthArray>
+#include <QtGlobal>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+class QImage;
+class QPainter;
+
+namespace zarn {
+
+// Os pixels da imagem em que o motor raster de um pintor desenha, para
+// escrever neles sem passar pelo pintor. Só vale quando nada do pintor muda o
+// resultado: composição "sobre", nenhum recorte do pintor, imagem
+// pré-multiplicada ou RGB32 e o recorte do sistema em poucos retângulos.
+// As contas de mistura são as mesmas do Qt, bit a bit.
+class EscritaDireta {
+public:
+    EscritaDireta() = default;
+    // 'imagem' é a de imagemDoMotor(p), já buscada por quem chama.
+    EscritaDireta(const QPainter& p, QImage* imagem);
+    explicit EscritaDireta(const QPainter& p);
+
+    bool valida() const { return m_bits != nullptr; }
+    quint32* fileira(int y) const { return reinterpret_cast<quint32*>(m_bits + qsizetype(y) * m_bpl); }
+    // Onde se pode escrever, em pixels da imagem.
+    const QVarLengthArray<QRect, 8>& recortes() const { return m_recortes; }
+
+    // A imagem em que o motor raster do pintor desenha (a da janela inteira,
+    // quando o pintor é de um widget), ou nulo em outros motores. O tamanho
+    // dela já está em pixels e perguntá-lo não custa uma consulta à tela.
+    static QImage* imagemDoMotor(const QPainter& p);
+
+    // Os quatro canais de x vezes a/255, arredondados como o Qt arredonda.
+    static quint32 multByte(quint32 x, quint32 a)
+    {
+        quint64 t = ((quint64(x) | (quint64(x) << 24)) & 0x00ff00ff00ff00ffULL) * a;
+        t = (t + ((t >> 8) & 0x00ff00ff00ff00ffULL) + 0x0080008000800080ULL) >> 8;
+        t &= 0x00ff00ff00ff00ffULL;
+        return quint32(t) | quint32(t >> 24);
+    }
+#if defined(__SSE2__)
+    // multByte em quatro pixels; a traz o fator em cada metade de 16 bits.
+    static __m128i multByte4(__m128i x, __m128i a)
+    {
+        const __m128i mascara = _mm_set1_epi32(0x00ff00ff);
+        const __m128i meio = _mm_set1_epi16(0x80);
+        __m128i rb = _mm_mullo_epi16(_mm_and_si128(x, mascara), a);
+        __m128i ag = _mm_mullo_epi16(_mm_srli_epi16(x, 8), a);
+        rb = _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(rb, _mm_srli_epi16(rb, 8)), meio), 8);
+        ag = _mm_add_epi16(_mm_add_epi16(ag, _mm_srli_epi16(ag, 8)), meio);
+        return _mm_or_si128(rb, _mm_andnot_si128(mascara, ag));
+    }
+#endif
+    // Uma linha de pixels pré-multiplicados, vezes a constante ca (0..255),
+    // sobre o destino: d = s·ca + d·(1 − alfa(s·ca)), a conta do Qt para drawImage.
+    static void misturarLinha(quint32* d, const quint32* f, int n, quint32 ca);
+
+private:
+    uchar* m_bits = nullptr;
+    qsizetype m_bpl = 0;
+    QVarLengthArray<QRect, 8> m_recortes;
+};
+
+}

@@ -1,0 +1,181 @@
+#include <QImage>
+#include <QPaintEngine>
+#include <QPainter>
+#include <QRandomGenerator>
+#include <QtTest>
+
+#include "mapa/camadaesparsa.h"
+#include "mapa/escritadireta.h"
+
+using namespace zarn;
+
+namespace {
+
+// Uma camada como a dos nós: cartões opacos de bordas suaves, texto, áreas
+// translúcidas, trechos opacos e vãos curtos e pixels soltos.
+QImage camada(const QSize& tamanho)
+{
+    QImage img(tamanho, QImage::Format_ARGB32_Premultiplied);
+    img.fill(Qt::transparent);
+    QPainter p(&img);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor(22, 163, 74));
+    p.drawRoundedRect(QRectF(10.3, 5.6, 120.4, 40.2), 9, 9);
+    p.drawRoundedRect(QRectF(-20.5, 60.5, 80, 30), 9, 9);
+    p.setBrush(QColor(220, 38, 38, 140));
+    p.drawEllipse(QRectF(90.2, 30.7, 90, 50));
+    p.setPen(Qt::white);
+    p.drawText(QPointF(20, 30), QStringLiteral("Equipamento 1"));
+    p.end();
+    QRandomGenerator r(11);
+    for (int y = 0; y < img.height(); ++y) {
+        auto* f = reinterpret_cast<quint32*>(img.scanLine(y));
+        // Trecho opaco curto, vão curto e outro trecho; e um pixel solto.
+        if (y % 7 == 0)
+            for (int x = 150; x < 170; ++x)
+                f[x] = (x >= 155 && x < 158) ? 0 : x < 160 ? 0xff203040u : qPremultiply(qRgba(200, 100, 50, 90));
+        f[r.bounded(img.width())] = qPremultiply(qRgba(255, 255, 0, r.bounded(256)));
+    }
+    return img;
+}
+
+QImage destinoInicial(QImage::Format formato)
+{
+    QImage img(200, 120, formato);
+    QRandomGenerator r(5);
+    for (int y = 0; y < img.height(); ++y) {
+        auto* d = reinterpret_cast<quint32*>(img.scanLine(y));
+        for (int x = 0; x < img.width(); ++x)
+            d[x] = formato == QImage::Format_RGB32 ? (0xff000000u | r.generate()) : qPremultiply(r.generate());
+    }
+    return img;
+}
+
+// Pinta em 'destino' com a região do sistema dada (vazia: a imagem toda).
+template<typename F>
+void pintar(QImage& destino, const QRegion& regiao, F desenho)
+{
+    destino.paintEngine()->setSystemClip(regiao);
+    QPainter p(&destino);
+    desenho(p);
+    p.end();
+    destino.paintEngine()->setSystemClip(QRegion());
+}
+
+}
+
+class TstCamadaEsparsa : public QObject {
+    Q_OBJECT
+private slots:
+    void comoDrawImage_data();
+    void comoDrawImage();
+    void fundoSobACamadaComoAsDuasImagens_data();
+    void fundoSobACamadaComoAsDuasImagens();
+    void cantoSoEmPixelInteiro();
+};
+
+void TstCamadaEsparsa::comoDrawImage_data()
+{
+    QTest::addColumn<int>("formato");
+    QTest::addColumn<QPoint>("canto");
+    QTest::addColumn<QRegion>("regiao");
+    QRegion duas(QRect(0, 0, 70, 120));
+    duas += QRect(100, 20, 60, 50);
+    const int pm = QImage::Format_ARGB32_Premultiplied;
+    const int rgb = QImage::Format_RGB32;
+    QTest::newRow("pré-multiplicada, na origem") << pm << QPoint(0, 0) << QRegion();
+    QTest::newRow("pré-multiplicada, meio fora") << pm << QPoint(-2, -3) << QRegion();
+    QTest::newRow("pré-multiplicada, passa da borda") << pm << QPoint(30, 45) << QRegion();
+    QTest::newRow("pré-multiplicada, região de dois retângulos") << pm << QPoint(-2, -2) << duas;
+    QTest::newRow("RGB32, meio fora") << rgb << QPoint(-2, -3) << QRegion();
+    QTest::newRow("RGB32, região de dois retângulos") << rgb << QPoint(7, 4) << duas;
+}
+
+// Pôr pelas faixas dá, pixel a pixel, o mesmo que o drawImage do Qt.
+void TstCamadaEsparsa::comoDrawImage()
+{
+    QFETCH(int, formato);
+    QFETCH(QPoint, canto);
+    QFETCH(QRegion, regiao);
+    const QImage img = camada(QSize(200, 100));
+    CamadaEsparsa faixas;
+    faixas.analisar(img, 1);
+    QVERIFY(faixas.analisada(1));
+    QVERIFY(!faixas.analisada(2));
+
+    QImage esperado = destinoInicial(static_cast<QImage::Format>(formato));
+    QImage obtido = esperado;
+    pintar(esperado, regiao, [&](QPainter& p) { p.drawImage(canto, img); });
+    pintar(obtido, regiao, [&](QPainter& p) {
+        const EscritaDireta escrita(p);
+        QVERIFY(escrita.valida());
+        faixas.por(escrita, img, canto);
+    });
+    QCOMPARE(obtido, esperado);
+}
+
+void TstCamadaEsparsa::fundoSobACamadaComoAsDuasImagens_data()
+{
+    comoDrawImage_data();
+}
+
+// O fundo copiado só fora do opaco da camada e a camada por cima: o mesmo
+// quadro de pôr as duas imagens inteiras, uma sobre a outra.
+void TstCamadaEsparsa::fundoSobACamadaComoAsDuasImagens()
+{
+    QFETCH(int, formato);
+    QFETCH(QPoint, canto);
+    QFETCH(QRegion, regiao);
+    QImage fundo(204, 124, QImage::Format_RGB32);
+    fundo.fill(QColor(15, 23, 42));
+    {
+        QPainter p(&fundo);
+        p.setPen(QColor(148, 163, 184));
+        for (int x = 0; x < fundo.width(); x += 13)
+            p.drawLine(x, 0, fundo.width() - x, fundo.height());
+    }
+    const QImage nos = camada(QSize(200, 100));
+    CamadaEsparsa faixas;
+    faixas.analisar(nos, 7);
+    const QPoint cantoFundo(-2, -2);
+
+    QImage esperado = destinoInicial(static_cast<QImage::Format>(formato));
+    QImage obtido = esperado;
+    pintar(esperado, regiao, [&](QPainter& p) {
+        p.drawImage(cantoFundo, fundo);
+        p.drawImage(canto, nos);
+    });
+    pintar(obtido, regiao, [&](QPainter& p) {
+        const EscritaDireta escrita(p);
+        faixas.porFundoSob(escrita, fundo, cantoFundo, canto);
+        faixas.por(escrita, nos, canto);
+    });
+    QCOMPARE(obtido, esperado);
+}
+
+// Só escala igual à da imagem e canto em pixel inteiro, sem opacidade.
+void TstCamadaEsparsa::cantoSoEmPixelInteiro()
+{
+    QImage destino(100, 100, QImage::Format_ARGB32_Premultiplied);
+    QImage img(20, 20, QImage::Format_ARGB32_Premultiplied);
+    QPainter p(&destino);
+    QPoint canto;
+    QVERIFY(CamadaEsparsa::cantoNoDispositivo(p, img, QPointF(3, -2), &canto));
+    QCOMPARE(canto, QPoint(3, -2));
+    QVERIFY(!CamadaEsparsa::cantoNoDispositivo(p, img, QPointF(3.5, 0), &canto));
+    p.translate(0.25, 0);
+    QVERIFY(!CamadaEsparsa::cantoNoDispositivo(p, img, QPointF(3, 0), &canto));
+    p.resetTransform();
+    p.setOpacity(0.5);
+    QVERIFY(!CamadaEsparsa::cantoNoDispositivo(p, img, QPointF(3, 0), &canto));
+    p.setOpacity(1);
+    p.scale(2, 2);
+    QVERIFY(!CamadaEsparsa::cantoNoDispositivo(p, img, QPointF(3, 0), &canto));
+    img.setDevicePixelRatio(2);
+    QVERIFY(CamadaEsparsa::cantoNoDispositivo(p, img, QPointF(1.5, 2), &canto));
+    QCOMPARE(canto, QPoint(3, 4));
+}
+
+QTEST_MAIN(TstCamadaEsparsa)
+#include "tst_camadaesparsa.moc"
