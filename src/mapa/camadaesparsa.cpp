@@ -42,16 +42,17 @@ void CamadaEsparsa::analisar(const QImage& imagem, quint64 chave)
     m_inicio.reserve(static_cast<size_t>(m_tamanho.height()) + 1);
     for (int y = 0; y < m_tamanho.height(); ++y) {
         m_inicio.push_back(static_cast<int>(m_faixas.size()));
-        if (rgb)
-            m_faixas.push_back({0, m_tamanho.width(), true});
-        else
-            analisarFileira(reinterpret_cast<const quint32*>(imagem.constScanLine(y)), m_tamanho.width());
+        analisarFileira(reinterpret_cast<const quint32*>(imagem.constScanLine(y)), m_tamanho.width(), rgb);
     }
     m_inicio.push_back(static_cast<int>(m_faixas.size()));
 }
 
-void CamadaEsparsa::analisarFileira(const quint32* f, int largura)
+void CamadaEsparsa::analisarFileira(const quint32* f, int largura, bool opaca)
 {
+    if (opaca) {
+        m_faixas.push_back({0, largura, false});
+        return;
+    }
     const size_t primeira = m_faixas.size();
     // Junta um trecho [x0, x1) da classe c às faixas da fileira.
     auto juntar = [&](Classe c, int x0, int x1) {
@@ -60,23 +61,24 @@ void CamadaEsparsa::analisarFileira(const quint32* f, int largura)
         const bool opaca = c == Opaco && x1 - x0 >= MENOR_OPACA;
         if (m_faixas.size() > primeira) {
             Faixa& ultima = m_faixas.back();
-            if (!ultima.opaca && !opaca && x0 - ultima.x1 < MENOR_VAO) {
+            const int vao = x0 - ultima.x1;
+            if (ultima.mistura && !opaca && vao < MENOR_VAO) {
                 ultima.x1 = x1;
                 return;
             }
-            if (x0 > ultima.x1 && x0 - ultima.x1 < MENOR_VAO) {
-                // O vão curto vai como faixa translúcida entre as duas.
-                if (!ultima.opaca) {
+            if (vao > 0 && vao < MENOR_VAO) {
+                // O vão curto vai misturado junto da faixa que o aceita.
+                if (ultima.mistura) {
                     ultima.x1 = x0;
                 } else if (!opaca) {
-                    m_faixas.push_back({ultima.x1, x1, false});
+                    m_faixas.push_back({ultima.x1, x1, true});
                     return;
                 } else {
-                    m_faixas.push_back({ultima.x1, x0, false});
+                    m_faixas.push_back({ultima.x1, x0, true});
                 }
             }
         }
-        m_faixas.push_back({x0, x1, opaca});
+        m_faixas.push_back({x0, x1, !opaca});
     };
     Classe atual = classe(f[0]);
     int inicio = 0;
@@ -106,43 +108,20 @@ void CamadaEsparsa::analisarFileira(const quint32* f, int largura)
     juntar(atual, inicio, largura);
 }
 
-void CamadaEsparsa::por(const EscritaDireta& escrita, const QImage& imagem, QPoint canto) const
+void CamadaEsparsa::escreverTrecho(quint32* d, const quint32* f, const Faixa& faixa, int a, int b)
 {
-    const QRect area(canto, m_tamanho);
-    for (const QRect& recorte : escrita.recortes()) {
-        const QRect r = area.intersected(recorte);
-        if (r.isEmpty())
-            continue;
-        const int esquerda = r.left();
-        const int direita = r.right() + 1;
-        for (int y = r.top(); y <= r.bottom(); ++y) {
-            const int fy = y - canto.y();
-            quint32* d = escrita.fileira(y);
-            const auto* f = reinterpret_cast<const quint32*>(imagem.constScanLine(fy)) - canto.x();
-            const Faixa* k = m_faixas.data() + m_inicio[static_cast<size_t>(fy)];
-            const Faixa* fim = m_faixas.data() + m_inicio[static_cast<size_t>(fy) + 1];
-            for (; k != fim; ++k) {
-                const int a = std::max(k->x0 + canto.x(), esquerda);
-                const int b = std::min(k->x1 + canto.x(), direita);
-                if (a >= b)
-                    continue;
-                if (k->opaca)
-                    std::memcpy(d + a, f + a, sizeof(quint32) * static_cast<size_t>(b - a));
-                else
-                    EscritaDireta::misturarLinha(d + a, f + a, b - a, 255);
-            }
-        }
-    }
+    if (faixa.mistura)
+        EscritaDireta::misturarLinha(d + a, f + a, b - a, 255);
+    else
+        std::memcpy(d + a, f + a, sizeof(quint32) * static_cast<size_t>(b - a));
 }
 
-void CamadaEsparsa::porFundoSob(const EscritaDireta& escrita, const QImage& fundo, QPoint cantoFundo,
-                                QPoint canto) const
+void CamadaEsparsa::por(const EscritaDireta& escrita, const QImage& imagem, QPoint canto,
+                        const CamadaEsparsa* sob, QPoint cantoSob) const
 {
-    const QRect area(cantoFundo, fundo.size());
-    auto copiar = [](quint32* d, const quint32* f, int a, int b) {
-        if (a < b)
-            std::memcpy(d + a, f + a, sizeof(quint32) * static_cast<size_t>(b - a));
-    };
+    const QRect area(canto, m_tamanho);
+    const int dx = canto.x();
+    const int sx = cantoSob.x();
     for (const QRect& recorte : escrita.recortes()) {
         const QRect r = area.intersected(recorte);
         if (r.isEmpty())
@@ -150,26 +129,38 @@ void CamadaEsparsa::porFundoSob(const EscritaDireta& escrita, const QImage& fund
         const int esquerda = r.left();
         const int direita = r.right() + 1;
         for (int y = r.top(); y <= r.bottom(); ++y) {
-            quint32* d = escrita.fileira(y);
-            const auto* f = reinterpret_cast<const quint32*>(fundo.constScanLine(y - cantoFundo.y()))
-                - cantoFundo.x();
-            int x = esquerda;
             const int fy = y - canto.y();
-            if (fy >= 0 && fy < m_tamanho.height()) {
-                const Faixa* k = m_faixas.data() + m_inicio[static_cast<size_t>(fy)];
-                const Faixa* fim = m_faixas.data() + m_inicio[static_cast<size_t>(fy) + 1];
-                for (; k != fim && x < direita; ++k) {
-                    if (!k->opaca)
-                        continue;
-                    const int a = k->x0 + canto.x();
-                    const int b = k->x1 + canto.x();
-                    if (b <= x)
-                        continue;
-                    copiar(d, f, x, std::min(a, direita));
-                    x = b;
-                }
+            quint32* d = escrita.fileira(y);
+            const auto* f = reinterpret_cast<const quint32*>(imagem.constScanLine(fy)) - dx;
+            const Faixa* k = m_faixas.data() + m_inicio[static_cast<size_t>(fy)];
+            const Faixa* fim = m_faixas.data() + m_inicio[static_cast<size_t>(fy) + 1];
+            // As faixas de cima nesta fileira, se houver.
+            const Faixa* s = nullptr;
+            const Faixa* sFim = nullptr;
+            const int sy = y - cantoSob.y();
+            if (sob && sy >= 0 && sy < sob->m_tamanho.height()) {
+                s = sob->m_faixas.data() + sob->m_inicio[static_cast<size_t>(sy)];
+                sFim = sob->m_faixas.data() + sob->m_inicio[static_cast<size_t>(sy) + 1];
             }
-            copiar(d, f, x, direita);
+            for (; k != fim; ++k) {
+                const int a = std::max(k->x0 + dx, esquerda);
+                const int b = std::min(k->x1 + dx, direita);
+                if (a >= b)
+                    continue;
+                // O trecho menos as faixas opacas de cima (ordenadas, sem sobreposição).
+                while (s != sFim && s->x1 + sx <= a)
+                    ++s;
+                int x = a;
+                for (const Faixa* t = s; t != sFim && t->x0 + sx < b && x < b; ++t) {
+                    if (t->mistura)
+                        continue;
+                    if (t->x0 + sx > x)
+                        escreverTrecho(d, f, *k, x, t->x0 + sx);
+                    x = std::max(x, t->x1 + sx);
+                }
+                if (x < b)
+                    escreverTrecho(d, f, *k, x, b);
+            }
         }
     }
 }

@@ -14,9 +14,9 @@ namespace zarn {
 class EscritaDireta;
 
 // Onde uma imagem pronta do tamanho da tela tem pixels, fileira por fileira:
-// faixas vazias, opacas e translúcidas. Pôr a imagem no quadro lê só o que
-// não é vazio, copia o opaco sem mistura, e o que fica por baixo das faixas
-// opacas nem precisa ser copiado. O resultado é o mesmo do drawImage.
+// faixas vazias, translúcidas e opacas. Pôr a imagem no quadro lê só o que
+// não é vazio, copia o opaco sem mistura, e o que vai ficar debaixo das
+// faixas opacas de outra camada nem é posto. O resultado é o mesmo do drawImage.
 class CamadaEsparsa {
 public:
     // Lê a imagem (pré-multiplicada ou RGB32); 'chave' identifica o conteúdo lido.
@@ -24,10 +24,10 @@ public:
     bool analisada(quint64 chave) const { return m_valida && m_chave == chave; }
 
     // Põe a imagem analisada com o canto no pixel 'canto' do dispositivo.
-    void por(const EscritaDireta& escrita, const QImage& imagem, QPoint canto) const;
-    // Copia 'fundo' (RGB32, canto em 'cantoFundo') onde esta camada, com o
-    // canto em 'canto', não é opaca: onde ela é, cobre tudo o que vier antes.
-    void porFundoSob(const EscritaDireta& escrita, const QImage& fundo, QPoint cantoFundo, QPoint canto) const;
+    // Com 'sob', pula o que as faixas opacas dela (com o canto em 'cantoSob')
+    // vão cobrir: quem chama a põe depois, por cima, na mesma escrita.
+    void por(const EscritaDireta& escrita, const QImage& imagem, QPoint canto,
+             const CamadaEsparsa* sob = nullptr, QPoint cantoSob = QPoint()) const;
 
     // O canto da imagem em pixels do dispositivo quando ela cai pixel a pixel
     // sobre ele (sem escala, fração nem opacidade do pintor).
@@ -38,9 +38,10 @@ private:
     struct Faixa {
         int x0;
         int x1; // exclusivo
-        bool opaca;
+        bool mistura; // senão, opaca: vai copiada
     };
-    void analisarFileira(const quint32* fileira, int largura);
+    void analisarFileira(const quint32* fileira, int largura, bool opaca);
+    static void escreverTrecho(quint32* d, const quint32* f, const Faixa& faixa, int a, int b);
 
     std::vector<Faixa> m_faixas;
     std::vector<int> m_inicio; // primeira faixa de cada fileira; uma a mais no fim

@@ -1187,7 +1187,7 @@ void TelaMapa::paintEvent(QPaintEvent* evento)
 
     // As camadas do tamanho da tela vão direto nos pixels, pelas faixas que
     // têm conteúdo. A de nós fica pronta antes de tudo: onde ela é opaca
-    // cobre o resto, e ali o fundo nem é copiado.
+    // cobre o resto, e ali as camadas de baixo nem são postas.
     const EscritaDireta escrita(p);
     QPoint cantoNos;
     bool sobNos = false;
@@ -1222,12 +1222,11 @@ void TelaMapa::paintEvent(QPaintEvent* evento)
         } else if (!escrita.valida()
                    || !CamadaEsparsa::cantoNoDispositivo(p, pronto->imagem, pronto->posicao, &canto)) {
             pintarPronto(p, *pronto);
-        } else if (pronto == &m_fundoPronto && sobNos && pronto->imagem.format() == QImage::Format_RGB32) {
-            m_camadaNos.faixas.porFundoSob(escrita, pronto->imagem, canto, cantoNos);
         } else {
             if (!pronto->faixas.analisada(pronto->chave))
                 pronto->faixas.analisar(pronto->imagem, pronto->chave);
-            pronto->faixas.por(escrita, pronto->imagem, canto);
+            const bool cobre = sobNos && pronto != &m_camadaNos;
+            pronto->faixas.por(escrita, pronto->imagem, canto, cobre ? &m_camadaNos.faixas : nullptr, cantoNos);
         }
         p.restore();
     }

@@ -138,6 +138,8 @@ void TstCamadaEsparsa::fundoSobACamadaComoAsDuasImagens()
     const QImage nos = camada(QSize(200, 100));
     CamadaEsparsa faixas;
     faixas.analisar(nos, 7);
+    CamadaEsparsa faixasFundo;
+    faixasFundo.analisar(fundo, 8);
     const QPoint cantoFundo(-2, -2);
 
     QImage esperado = destinoInicial(static_cast<QImage::Format>(formato));
@@ -148,7 +150,7 @@ void TstCamadaEsparsa::fundoSobACamadaComoAsDuasImagens()
     });
     pintar(obtido, regiao, [&](QPainter& p) {
         const EscritaDireta escrita(p);
-        faixas.porFundoSob(escrita, fundo, cantoFundo, canto);
+        faixasFundo.por(escrita, fundo, cantoFundo, &faixas, canto);
         faixas.por(escrita, nos, canto);
     });
     QCOMPARE(obtido, esperado);
