@@ -27,12 +27,21 @@ Classe classe(quint32 s)
     return s == 0 ? Vazio : s >= 0xff000000u ? Opaco : Translucido;
 }
 
+void escrever(quint32* d, const quint32* f, int n, bool mistura)
+{
+    if (mistura)
+        EscritaDireta::misturarLinha(d, f, n, 255);
+    else
+        std::memcpy(d, f, sizeof(quint32) * static_cast<size_t>(n));
+}
+
 }
 
 void CamadaEsparsa::analisar(const QImage& imagem, quint64 chave)
 {
     m_faixas.clear();
     m_inicio.clear();
+    m_pixels.clear();
     m_tamanho = imagem.size();
     m_chave = chave;
     const bool rgb = imagem.format() == QImage::Format_RGB32;
@@ -45,12 +54,45 @@ void CamadaEsparsa::analisar(const QImage& imagem, quint64 chave)
         analisarFileira(reinterpret_cast<const quint32*>(imagem.constScanLine(y)), m_tamanho.width(), rgb);
     }
     m_inicio.push_back(static_cast<int>(m_faixas.size()));
+    // Só o conteúdo das faixas fica guardado; a imagem pode ir embora.
+    size_t total = 0;
+    for (const Faixa& f : m_faixas)
+        total += static_cast<size_t>(f.x1 - f.x0);
+    m_pixels.resize(total);
+    m_pixels.shrink_to_fit();
+    quint32* destino = m_pixels.data();
+    for (int y = 0; y < m_tamanho.height(); ++y) {
+        const auto* fileira = reinterpret_cast<const quint32*>(imagem.constScanLine(y));
+        for (int k = m_inicio[static_cast<size_t>(y)]; k < m_inicio[static_cast<size_t>(y) + 1]; ++k) {
+            Faixa& f = m_faixas[static_cast<size_t>(k)];
+            f.pixel = static_cast<int>(destino - m_pixels.data());
+            std::memcpy(destino, fileira + f.x0, sizeof(quint32) * static_cast<size_t>(f.x1 - f.x0));
+            destino += f.x1 - f.x0;
+        }
+    }
+    m_faixas.shrink_to_fit();
+}
+
+void CamadaEsparsa::limpar()
+{
+    // Troca por vazios: a memória volta de verdade.
+    std::vector<Faixa>().swap(m_faixas);
+    std::vector<int>().swap(m_inicio);
+    std::vector<quint32>().swap(m_pixels);
+    m_tamanho = QSize();
+    m_valida = false;
+}
+
+qint64 CamadaEsparsa::bytes() const
+{
+    return qint64(m_pixels.capacity() * sizeof(quint32) + m_faixas.capacity() * sizeof(Faixa)
+                  + m_inicio.capacity() * sizeof(int));
 }
 
 void CamadaEsparsa::analisarFileira(const quint32* f, int largura, bool opaca)
 {
     if (opaca) {
-        m_faixas.push_back({0, largura, false});
+        m_faixas.push_back({0, largura, 0, false});
         return;
     }
     const size_t primeira = m_faixas.size();
@@ -71,14 +113,14 @@ void CamadaEsparsa::analisarFileira(const quint32* f, int largura, bool opaca)
                 if (ultima.mistura) {
                     ultima.x1 = x0;
                 } else if (!opaca) {
-                    m_faixas.push_back({ultima.x1, x1, true});
+                    m_faixas.push_back({ultima.x1, x1, 0, true});
                     return;
                 } else {
-                    m_faixas.push_back({ultima.x1, x0, true});
+                    m_faixas.push_back({ultima.x1, x0, 0, true});
                 }
             }
         }
-        m_faixas.push_back({x0, x1, !opaca});
+        m_faixas.push_back({x0, x1, 0, !opaca});
     };
     Classe atual = classe(f[0]);
     int inicio = 0;
@@ -108,16 +150,8 @@ void CamadaEsparsa::analisarFileira(const quint32* f, int largura, bool opaca)
     juntar(atual, inicio, largura);
 }
 
-void CamadaEsparsa::escreverTrecho(quint32* d, const quint32* f, const Faixa& faixa, int a, int b)
-{
-    if (faixa.mistura)
-        EscritaDireta::misturarLinha(d + a, f + a, b - a, 255);
-    else
-        std::memcpy(d + a, f + a, sizeof(quint32) * static_cast<size_t>(b - a));
-}
-
-void CamadaEsparsa::por(const EscritaDireta& escrita, const QImage& imagem, QPoint canto,
-                        const CamadaEsparsa* sob, QPoint cantoSob) const
+void CamadaEsparsa::por(const EscritaDireta& escrita, QPoint canto, const CamadaEsparsa* sob,
+                        QPoint cantoSob) const
 {
     const QRect area(canto, m_tamanho);
     const int dx = canto.x();
@@ -131,7 +165,6 @@ void CamadaEsparsa::por(const EscritaDireta& escrita, const QImage& imagem, QPoi
         for (int y = r.top(); y <= r.bottom(); ++y) {
             const int fy = y - canto.y();
             quint32* d = escrita.fileira(y);
-            const auto* f = reinterpret_cast<const quint32*>(imagem.constScanLine(fy)) - dx;
             const Faixa* k = m_faixas.data() + m_inicio[static_cast<size_t>(fy)];
             const Faixa* fim = m_faixas.data() + m_inicio[static_cast<size_t>(fy) + 1];
             // As faixas de cima nesta fileira, se houver.
@@ -147,6 +180,9 @@ void CamadaEsparsa::por(const EscritaDireta& escrita, const QImage& imagem, QPoi
                 const int b = std::min(k->x1 + dx, direita);
                 if (a >= b)
                     continue;
+                // O conteúdo guardado da faixa começa no x 'base' do dispositivo.
+                const quint32* f = m_pixels.data() + k->pixel;
+                const int base = k->x0 + dx;
                 // O trecho menos as faixas opacas de cima (ordenadas, sem sobreposição).
                 while (s != sFim && s->x1 + sx <= a)
                     ++s;
@@ -155,21 +191,35 @@ void CamadaEsparsa::por(const EscritaDireta& escrita, const QImage& imagem, QPoi
                     if (t->mistura)
                         continue;
                     if (t->x0 + sx > x)
-                        escreverTrecho(d, f, *k, x, t->x0 + sx);
+                        escrever(d + x, f + (x - base), t->x0 + sx - x, k->mistura);
                     x = std::max(x, t->x1 + sx);
                 }
                 if (x < b)
-                    escreverTrecho(d, f, *k, x, b);
+                    escrever(d + x, f + (x - base), b - x, k->mistura);
             }
         }
     }
 }
 
-bool CamadaEsparsa::cantoNoDispositivo(const QPainter& p, const QImage& imagem, const QPointF& posicao,
-                                       QPoint* canto)
+QImage CamadaEsparsa::imagem(double razao) const
+{
+    QImage img(m_tamanho, QImage::Format_ARGB32_Premultiplied);
+    img.fill(Qt::transparent);
+    for (int y = 0; y < m_tamanho.height() && m_valida; ++y) {
+        auto* fileira = reinterpret_cast<quint32*>(img.scanLine(y));
+        for (int k = m_inicio[static_cast<size_t>(y)]; k < m_inicio[static_cast<size_t>(y) + 1]; ++k) {
+            const Faixa& f = m_faixas[static_cast<size_t>(k)];
+            std::memcpy(fileira + f.x0, m_pixels.data() + f.pixel, sizeof(quint32) * static_cast<size_t>(f.x1 - f.x0));
+        }
+    }
+    img.setDevicePixelRatio(razao);
+    return img;
+}
+
+bool CamadaEsparsa::cantoNoDispositivo(const QPainter& p, double razao, const QPointF& posicao, QPoint* canto)
 {
     const QTransform t = p.deviceTransform();
-    const double d = imagem.devicePixelRatio();
+    const double d = razao;
     if (t.type() > QTransform::TxScale || std::abs(t.m11() - d) > 1e-9 * d || std::abs(t.m22() - d) > 1e-9 * d
         || p.opacity() < 1)
         return false;

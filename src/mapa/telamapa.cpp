@@ -35,7 +35,8 @@ constexpr double ESCALA_MAX = 3.0;
 // teste de acerto (no máximo 14).
 constexpr double FOLGA_ENLACE = 70;
 constexpr double FOLGA_NO = 10;
-// Teto das camadas fixas dos enlaces guardadas prontas (3 telas de 1920x1080).
+// Teto do que as camadas fixas dos enlaces guardam (só os pixels com conteúdo;
+// um nível de linhas finas ocupa bem menos que a tela inteira).
 constexpr qint64 MEMORIA_CAMADAS = 24 * 1024 * 1024;
 // Teto das imagens prontas de cartões de nós e rótulos de enlaces.
 constexpr qint64 MEMORIA_ITENS = 24 * 1024 * 1024;
@@ -993,10 +994,10 @@ void TelaMapa::desenharPronto(QPainter& p, Pronto& pronto, quint64 conteudo, con
         desenho(p);
 }
 
-// Deixa a imagem pronta para a transformação atual do pintor; falso quando
-// ela seria grande demais para guardar (muito perto) e é melhor pintar direto.
-bool TelaMapa::prepararPronto(QPainter& p, Pronto& pronto, quint64 conteudo, const QRectF& mundo,
-                              const std::function<void(QPainter&)>& desenho, bool opaco, qint64* contagem)
+// Falso quando a imagem seria grande demais para guardar (muito perto) e é
+// melhor pintar direto.
+bool TelaMapa::lugarPronto(const QPainter& p, quint64 conteudo, const QRectF& mundo, bool opaco,
+                           LugarPronto* lugar)
 {
     const QTransform t = p.worldTransform();
     double d = p.device() ? p.device()->devicePixelRatioF() : 1.0;
@@ -1012,36 +1013,73 @@ bool TelaMapa::prepararPronto(QPainter& p, Pronto& pronto, quint64 conteudo, con
         return false;
     const double fx = t.dx() * d - std::floor(t.dx() * d);
     const double fy = t.dy() * d - std::floor(t.dy() * d);
-    const quint64 chave = qHashMulti(conteudo, t.m11(), t.m22(), fx, fy, d, mundo.x(), mundo.y(), tamanho, opaco);
-    if (pronto.chave != chave || pronto.imagem.isNull()) {
-        // Opaca, a imagem vai para a tela como cópia simples, sem mistura.
-        const QImage::Format formato = opaco ? QImage::Format_RGB32 : QImage::Format_ARGB32_Premultiplied;
+    lugar->origem = origem;
+    lugar->tamanho = tamanho;
+    lugar->razao = d;
+    lugar->chave = qHashMulti(conteudo, t.m11(), t.m22(), fx, fy, d, mundo.x(), mundo.y(), tamanho, opaco);
+    return true;
+}
+
+void TelaMapa::pintarNoLugar(QImage& img, const LugarPronto& lugar, const QPainter& p,
+                             const std::function<void(QPainter&)>& desenho, bool opaco)
+{
+    // Opaca, a imagem vai para a tela como cópia simples, sem mistura.
+    const QImage::Format formato = opaco ? QImage::Format_RGB32 : QImage::Format_ARGB32_Premultiplied;
+    // Do mesmo tamanho, a imagem velha é repintada: arrastando a vista,
+    // alocar camadas da tela inteira a cada quadro custa mais que pintá-las.
+    if (img.size() != lugar.tamanho || img.format() != formato)
+        img = QImage(lugar.tamanho, formato);
+    img.setDevicePixelRatio(1);
+    img.fill(Qt::transparent);
+    QPainter q(&img);
+    q.setRenderHints(p.renderHints());
+    q.setFont(p.font());
+    q.translate(-lugar.origem.x(), -lugar.origem.y());
+    q.scale(lugar.razao, lugar.razao);
+    q.setWorldTransform(p.worldTransform(), true);
+    desenho(q);
+    q.end();
+    img.setDevicePixelRatio(lugar.razao);
+}
+
+// Deixa a imagem pronta para a transformação atual do pintor; falso quando
+// ela seria grande demais para guardar (muito perto) e é melhor pintar direto.
+bool TelaMapa::prepararPronto(QPainter& p, Pronto& pronto, quint64 conteudo, const QRectF& mundo,
+                              const std::function<void(QPainter&)>& desenho, bool opaco, qint64* contagem)
+{
+    LugarPronto lugar;
+    if (!lugarPronto(p, conteudo, mundo, opaco, &lugar))
+        return false;
+    if (pronto.chave != lugar.chave || pronto.imagem.isNull()) {
         const qint64 antes = pronto.imagem.sizeInBytes();
-        // Do mesmo tamanho, a imagem velha é repintada: arrastando a vista,
-        // alocar camadas da tela inteira a cada quadro custa mais que pintá-las.
-        QImage img;
-        if (pronto.imagem.size() == tamanho && pronto.imagem.format() == formato)
-            img = std::move(pronto.imagem);
-        else
-            img = QImage(tamanho, formato);
-        img.setDevicePixelRatio(1);
-        img.fill(Qt::transparent);
-        QPainter q(&img);
-        q.setRenderHints(p.renderHints());
-        q.setFont(p.font());
-        q.translate(-origem.x(), -origem.y());
-        q.scale(d, d);
-        q.setWorldTransform(t, true);
-        desenho(q);
-        q.end();
-        img.setDevicePixelRatio(d);
+        pintarNoLugar(pronto.imagem, lugar, p, desenho, opaco);
         if (contagem)
-            *contagem += img.sizeInBytes() - antes;
-        pronto.imagem = img;
-        pronto.chave = chave;
-        pronto.posicao = QPointF(origem) / d;
+            *contagem += pronto.imagem.sizeInBytes() - antes;
+        pronto.chave = lugar.chave;
+        pronto.posicao = QPointF(lugar.origem) / lugar.razao;
     }
     return true;
+}
+
+bool TelaMapa::prepararCamada(QPainter& p, Camada& camada, quint64 conteudo, const QRectF& mundo,
+                              const std::function<void(QPainter&)>& desenho, qint64 teto)
+{
+    LugarPronto lugar;
+    if (!lugarPronto(p, conteudo, mundo, false, &lugar))
+        return false;
+    if (camada.chave == lugar.chave && (camada.aoVivo || camada.faixas.analisada(lugar.chave)))
+        return !camada.aoVivo;
+    // Pintada no rascunho (sempre o mesmo, sem alocar a cada vez) e guardada
+    // só no que tem pixels.
+    pintarNoLugar(m_rascunho, lugar, p, desenho, false);
+    camada.faixas.analisar(m_rascunho, lugar.chave);
+    camada.chave = lugar.chave;
+    camada.posicao = QPointF(lugar.origem) / lugar.razao;
+    camada.razao = lugar.razao;
+    camada.aoVivo = teto >= 0 && camada.faixas.bytes() > teto;
+    if (camada.aoVivo)
+        camada.faixas.limpar();
+    return !camada.aoVivo;
 }
 
 void TelaMapa::pintarPronto(QPainter& p, const Pronto& pronto)
@@ -1098,11 +1136,11 @@ void TelaMapa::paintEvent(QPaintEvent* evento)
     // dos enlaces (fundo, grade e limite só mudam com a vista), os níveis de
     // cima (animados ao vivo, fixos prontos) e a camada de nós.
     struct Passo {
-        Pronto* pronto = nullptr;
+        Camada* camada = nullptr;
         quint64 conteudo = 0;
         QRectF area;
         bool naTela = false;
-        bool opaco = false;
+        bool fixo = false; // nível fixo dos enlaces: guardado só até o teto de memória
         std::function<void(QPainter&)> desenho;
         int animado = -1;
     };
@@ -1111,12 +1149,11 @@ void TelaMapa::paintEvent(QPaintEvent* evento)
     {
         const QRectF e = extensaoDoMapa();
         Passo passo;
-        passo.pronto = &m_fundoPronto;
+        passo.camada = &m_camadaFundo;
         passo.conteudo = qHashMulti(fundo.rgba(), m_prefs.grade, m_tema.grade.rgba(), e.x(), e.y(), e.width(),
                                     e.height(), m_escala, m_deslocamento.x(), m_deslocamento.y(), c.chave);
         passo.area = tela;
         passo.naTela = true;
-        passo.opaco = fundo.alpha() == 255;
         passo.desenho = [&](QPainter& q) {
             q.fillRect(tela, fundo);
             q.save();
@@ -1143,8 +1180,8 @@ void TelaMapa::paintEvent(QPaintEvent* evento)
             area = area.intersected(visivel);
             if (area.isEmpty())
                 continue;
-            const size_t indice = static_cast<size_t>(nivel / 2 - 1);
-            passo.pronto = indice < m_camadas.prontas.size() ? &m_camadas.prontas[indice] : nullptr;
+            passo.camada = &m_camadas.fixas[static_cast<size_t>(nivel / 2 - 1)];
+            passo.fixo = true;
             passo.conteudo = qHashMulti(c.chave, nivel);
             passo.area = area;
             passo.desenho = [&desenharNivel, nivel](QPainter& q) { desenharNivel(q, nivel); };
@@ -1161,7 +1198,7 @@ void TelaMapa::paintEvent(QPaintEvent* evento)
     {
         // A camada de nós é sempre inteira: fica guardada para os quadros seguintes.
         Passo passo;
-        passo.pronto = &m_camadaNos;
+        passo.camada = &m_camadaNos;
         passo.conteudo = qHashMulti(m_versaoNos, m_chaveFonte, m_redeAtual, m_escala, m_deslocamento.x(),
                                     m_deslocamento.y());
         passo.area = tela;
@@ -1185,9 +1222,9 @@ void TelaMapa::paintEvent(QPaintEvent* evento)
         passos.push_back(passo);
     }
 
-    // As camadas do tamanho da tela vão direto nos pixels, pelas faixas que
-    // têm conteúdo. A de nós fica pronta antes de tudo: onde ela é opaca
-    // cobre o resto, e ali as camadas de baixo nem são postas.
+    // As camadas vão direto nos pixels, pelas faixas que têm conteúdo. A de
+    // nós fica pronta antes de tudo: onde ela é opaca cobre o resto, e ali as
+    // camadas de baixo nem são postas.
     const EscritaDireta escrita(p);
     QPoint cantoNos;
     bool sobNos = false;
@@ -1195,14 +1232,12 @@ void TelaMapa::paintEvent(QPaintEvent* evento)
         const Passo& nos = passos.back();
         p.save();
         p.resetTransform();
-        sobNos = prepararPronto(p, m_camadaNos, nos.conteudo, nos.area, nos.desenho, false)
-            && CamadaEsparsa::cantoNoDispositivo(p, m_camadaNos.imagem, m_camadaNos.posicao, &cantoNos);
-        if (sobNos && !m_camadaNos.faixas.analisada(m_camadaNos.chave))
-            m_camadaNos.faixas.analisar(m_camadaNos.imagem, m_camadaNos.chave);
+        sobNos = prepararCamada(p, m_camadaNos, nos.conteudo, nos.area, nos.desenho)
+            && CamadaEsparsa::cantoNoDispositivo(p, m_camadaNos.razao, m_camadaNos.posicao, &cantoNos);
         p.restore();
     }
 
-    // De baixo para cima; cada imagem pronta é (re)feita na hora de pô-la.
+    // De baixo para cima; cada camada é (re)feita na hora de pô-la.
     for (const Passo& passo : passos) {
         if (passo.animado >= 0) {
             for (int i : c.porNivel[static_cast<size_t>(passo.animado)]) {
@@ -1215,18 +1250,27 @@ void TelaMapa::paintEvent(QPaintEvent* evento)
         p.save();
         if (passo.naTela)
             p.resetTransform();
-        Pronto* pronto = passo.pronto;
-        QPoint canto;
-        if (!pronto || !prepararPronto(p, *pronto, passo.conteudo, passo.area, passo.desenho, passo.opaco)) {
+        Camada* camada = passo.camada;
+        qint64 teto = -1;
+        if (passo.fixo) {
+            teto = MEMORIA_CAMADAS;
+            for (const Camada& outra : c.fixas)
+                if (&outra != camada)
+                    teto -= outra.faixas.bytes();
+        }
+        if (!prepararCamada(p, *camada, passo.conteudo, passo.area, passo.desenho, teto)) {
             passo.desenho(p);
-        } else if (!escrita.valida()
-                   || !CamadaEsparsa::cantoNoDispositivo(p, pronto->imagem, pronto->posicao, &canto)) {
-            pintarPronto(p, *pronto);
+            p.restore();
+            continue;
+        }
+        // A posição da camada é na tela, sem a transformação do mapa.
+        p.resetTransform();
+        QPoint canto;
+        if (escrita.valida() && CamadaEsparsa::cantoNoDispositivo(p, camada->razao, camada->posicao, &canto)) {
+            const bool cobre = sobNos && camada != &m_camadaNos;
+            camada->faixas.por(escrita, canto, cobre ? &m_camadaNos.faixas : nullptr, cantoNos);
         } else {
-            if (!pronto->faixas.analisada(pronto->chave))
-                pronto->faixas.analisar(pronto->imagem, pronto->chave);
-            const bool cobre = sobNos && pronto != &m_camadaNos;
-            pronto->faixas.por(escrita, pronto->imagem, canto, cobre ? &m_camadaNos.faixas : nullptr, cantoNos);
+            p.drawImage(camada->posicao, camada->faixas.imagem(camada->razao));
         }
         p.restore();
     }
@@ -1392,13 +1436,11 @@ void TelaMapa::montarCamadasEnlaces(const QTransform& paraDispositivo, const QSi
             }
         }
     }
-    // Camadas fixas prontas só até um teto de memória; as de cima (poucos
-    // pedaços, em geral) são pintadas ao vivo na mesma ordem.
-    const qint64 bytesCamada = std::max<qint64>(qint64(dispositivo.width()) * dispositivo.height() * 4, 1);
-    const size_t teto = static_cast<size_t>(std::max<qint64>(1, MEMORIA_CAMADAS / bytesCamada));
-    const size_t fixosAcima = std::min(c.porNivel.size() / 2, teto);
-    if (c.prontas.size() != fixosAcima)
-        c.prontas.resize(fixosAcima);
+    // Uma camada por nível fixo acima do primeiro; o que havia nelas era da
+    // vista anterior.
+    c.fixas.resize(c.porNivel.size() / 2);
+    for (Camada& fixa : c.fixas)
+        fixa.faixas.limpar();
 }
 
 void TelaMapa::desenharPedaco(QPainter& p, const PedacoEnlace& pedaco)

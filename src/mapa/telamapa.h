@@ -296,8 +296,27 @@ private:
         quint64 chave = 0;
         QImage imagem;
         QPointF posicao; // canto da imagem, em coordenadas lógicas da tela
-        CamadaEsparsa faixas; // só nas camadas do tamanho da tela
     };
+    // Uma camada do tamanho da tela pronta, guardada só no que tem pixels.
+    struct Camada {
+        quint64 chave = 0;
+        QPointF posicao; // canto, em coordenadas lógicas da tela
+        double razao = 1; // pixels do dispositivo por unidade lógica
+        bool aoVivo = false; // não coube no teto de memória: pintada a cada quadro
+        CamadaEsparsa faixas;
+    };
+    // Onde fica e que chave tem a imagem pronta de 'mundo' com a transformação
+    // atual do pintor.
+    struct LugarPronto {
+        QPoint origem; // em pixels do dispositivo
+        QSize tamanho;
+        double razao = 1;
+        quint64 chave = 0;
+    };
+    static bool lugarPronto(const QPainter& p, quint64 conteudo, const QRectF& mundo, bool opaco,
+                            LugarPronto* lugar);
+    static void pintarNoLugar(QImage& img, const LugarPronto& lugar, const QPainter& p,
+                              const std::function<void(QPainter&)>& desenho, bool opaco);
     void desenharPronto(QPainter& p, Pronto& pronto, quint64 conteudo, const QRectF& mundo,
                         const std::function<void(QPainter&)>& desenho, bool opaco = false,
                         qint64* contagem = nullptr);
@@ -305,6 +324,10 @@ private:
     bool prepararPronto(QPainter& p, Pronto& pronto, quint64 conteudo, const QRectF& mundo,
                         const std::function<void(QPainter&)>& desenho, bool opaco, qint64* contagem = nullptr);
     static void pintarPronto(QPainter& p, const Pronto& pronto);
+    // Falso quando a camada não fica guardada (grande demais, ou passou de
+    // 'teto' bytes, se dado) e é para pintá-la direto.
+    bool prepararCamada(QPainter& p, Camada& camada, quint64 conteudo, const QRectF& mundo,
+                        const std::function<void(QPainter&)>& desenho, qint64 teto = -1);
     void desenharRotuloEnlace(QPainter& p, const Enlace& enlace, const QPointF& meio);
     QRectF caixaRotuloEnlace(const QFont& base, const Enlace& enlace, const QPointF& meio) const;
     double larguraRotulo(const QFont& fonte, const QString& t1, const QString& t2) const;
@@ -334,7 +357,7 @@ private:
         std::vector<PedacoEnlace> pedacos;
         std::vector<std::vector<int>> porNivel;
         std::vector<Cobertura> coberturas;
-        std::vector<Pronto> prontas; // níveis fixos acima do primeiro
+        std::vector<Camada> fixas; // níveis fixos acima do primeiro
     };
     void montarCamadasEnlaces(const QTransform& paraDispositivo, const QSize& dispositivo, quint64 chave);
     void desenharPedaco(QPainter& p, const PedacoEnlace& pedaco);
@@ -417,10 +440,11 @@ private:
     QHash<QString, Pronto> m_nosProntos;
     QHash<int, Pronto> m_rotulosProntos;
     qint64 m_bytesItens = 0; // das imagens em m_nosProntos e m_rotulosProntos
-    Pronto m_fundoPronto;
+    Camada m_camadaFundo;
     // Todos os nós da vista numa camada só (ficam acima de todos os enlaces,
     // então a ordem do quadro não muda); a versão sobe a cada mudança.
-    Pronto m_camadaNos;
+    Camada m_camadaNos;
+    QImage m_rascunho; // onde as camadas são pintadas antes de guardadas
     CamadasEnlaces m_camadas;
     quint64 m_versaoNos = 0;
     quint64 m_chaveFonte = 0;

@@ -73,6 +73,7 @@ private slots:
     void fundoSobACamadaComoAsDuasImagens_data();
     void fundoSobACamadaComoAsDuasImagens();
     void cantoSoEmPixelInteiro();
+    void guardaSoOConteudo();
 };
 
 void TstCamadaEsparsa::comoDrawImage_data()
@@ -110,7 +111,7 @@ void TstCamadaEsparsa::comoDrawImage()
     pintar(obtido, regiao, [&](QPainter& p) {
         const EscritaDireta escrita(p);
         QVERIFY(escrita.valida());
-        faixas.por(escrita, img, canto);
+        faixas.por(escrita, canto);
     });
     QCOMPARE(obtido, esperado);
 }
@@ -150,33 +151,64 @@ void TstCamadaEsparsa::fundoSobACamadaComoAsDuasImagens()
     });
     pintar(obtido, regiao, [&](QPainter& p) {
         const EscritaDireta escrita(p);
-        faixasFundo.por(escrita, fundo, cantoFundo, &faixas, canto);
-        faixas.por(escrita, nos, canto);
+        faixasFundo.por(escrita, cantoFundo, &faixas, canto);
+        faixas.por(escrita, canto);
     });
     QCOMPARE(obtido, esperado);
 }
 
-// Só escala igual à da imagem e canto em pixel inteiro, sem opacidade.
+// Só escala igual à da camada e canto em pixel inteiro, sem opacidade.
 void TstCamadaEsparsa::cantoSoEmPixelInteiro()
 {
     QImage destino(100, 100, QImage::Format_ARGB32_Premultiplied);
-    QImage img(20, 20, QImage::Format_ARGB32_Premultiplied);
     QPainter p(&destino);
     QPoint canto;
-    QVERIFY(CamadaEsparsa::cantoNoDispositivo(p, img, QPointF(3, -2), &canto));
+    QVERIFY(CamadaEsparsa::cantoNoDispositivo(p, 1, QPointF(3, -2), &canto));
     QCOMPARE(canto, QPoint(3, -2));
-    QVERIFY(!CamadaEsparsa::cantoNoDispositivo(p, img, QPointF(3.5, 0), &canto));
+    QVERIFY(!CamadaEsparsa::cantoNoDispositivo(p, 1, QPointF(3.5, 0), &canto));
     p.translate(0.25, 0);
-    QVERIFY(!CamadaEsparsa::cantoNoDispositivo(p, img, QPointF(3, 0), &canto));
+    QVERIFY(!CamadaEsparsa::cantoNoDispositivo(p, 1, QPointF(3, 0), &canto));
     p.resetTransform();
     p.setOpacity(0.5);
-    QVERIFY(!CamadaEsparsa::cantoNoDispositivo(p, img, QPointF(3, 0), &canto));
+    QVERIFY(!CamadaEsparsa::cantoNoDispositivo(p, 1, QPointF(3, 0), &canto));
     p.setOpacity(1);
     p.scale(2, 2);
-    QVERIFY(!CamadaEsparsa::cantoNoDispositivo(p, img, QPointF(3, 0), &canto));
-    img.setDevicePixelRatio(2);
-    QVERIFY(CamadaEsparsa::cantoNoDispositivo(p, img, QPointF(1.5, 2), &canto));
+    QVERIFY(!CamadaEsparsa::cantoNoDispositivo(p, 1, QPointF(3, 0), &canto));
+    QVERIFY(CamadaEsparsa::cantoNoDispositivo(p, 2, QPointF(1.5, 2), &canto));
     QCOMPARE(canto, QPoint(3, 4));
+}
+
+// A camada guarda só o conteúdo (uma imagem de linhas finas ocupa bem menos
+// que a imagem), devolve a imagem igual e, limpa, devolve a memória.
+void TstCamadaEsparsa::guardaSoOConteudo()
+{
+    QImage linhas(400, 300, QImage::Format_ARGB32_Premultiplied);
+    linhas.fill(Qt::transparent);
+    {
+        QPainter p(&linhas);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(QPen(QColor(148, 163, 184, 200), 2.5));
+        p.drawLine(QPointF(3.3, 7.1), QPointF(390.2, 280.6));
+        p.drawLine(QPointF(10, 290), QPointF(380, 20));
+    }
+    CamadaEsparsa faixas;
+    faixas.analisar(linhas, 3);
+    QVERIFY2(faixas.bytes() < linhas.sizeInBytes() / 4, qPrintable(QString::number(faixas.bytes())));
+    const QImage deVolta = faixas.imagem(2);
+    QCOMPARE(deVolta.devicePixelRatio(), 2.0);
+    QImage semRazao = deVolta;
+    semRazao.setDevicePixelRatio(1);
+    QCOMPARE(semRazao, linhas);
+
+    const QImage nos = camada(QSize(200, 100));
+    faixas.analisar(nos, 4);
+    QVERIFY(faixas.analisada(4));
+    semRazao = faixas.imagem(1);
+    QCOMPARE(semRazao, nos);
+
+    faixas.limpar();
+    QVERIFY(!faixas.analisada(4));
+    QCOMPARE(faixas.bytes(), qint64(0));
 }
 
 QTEST_MAIN(TstCamadaEsparsa)
