@@ -88,10 +88,40 @@ int arredondar(double x)
 }
 
 // Ruído suave em [-1, 1] que muda com q e com o tempo.
+constexpr double RUIDO_Q1 = 12.9898;
+constexpr double RUIDO_Q2 = 78.233;
+constexpr double RUIDO_T1 = 0.017;
+constexpr double RUIDO_T2 = 0.031;
 double ruido(double q, double t)
 {
-    return 0.5 * seno(12.9898 * q + 0.017 * t) + 0.5 * seno(78.233 * q + 0.031 * t);
+    return 0.5 * seno(RUIDO_Q1 * q + RUIDO_T1 * t) + 0.5 * seno(RUIDO_Q2 * q + RUIDO_T2 * t);
 }
+
+// Os senos de x0, x0 + d, x0 + 2d...: cada passo é uma rotação, não um seno
+// novo (o erro acumulado em dezenas de passos fica perto de 1e-15).
+class Giro {
+public:
+    Giro(double x0, double d)
+        : m_s(seno(x0))
+        , m_c(seno(x0 + M_PI / 2))
+        , m_ps(seno(d))
+        , m_pc(seno(d + M_PI / 2))
+    {
+    }
+    double valor() const { return m_s; }
+    void avancar()
+    {
+        const double s = m_s * m_pc + m_c * m_ps;
+        m_c = m_c * m_pc - m_s * m_ps;
+        m_s = s;
+    }
+
+private:
+    double m_s;
+    double m_c;
+    double m_ps;
+    double m_pc;
+};
 
 // Nada do desenho (o segmento a-b com a folga ao redor) cai no dispositivo:
 // o quadro sai igual sem ele. Evita o custo do traçado fora da tela, já que
@@ -456,7 +486,12 @@ public:
     bool direto() const { return m_direto; }
 
     // Ponto e medida nas coordenadas em que se desenha.
-    QPointF pt(const QPointF& q) const { return m_direto ? m_m.map(q) : q; }
+    // Direto, a transformação é só escala m_s e translação: a conta do map
+    // aqui mesmo, sem a chamada.
+    QPointF pt(const QPointF& q) const
+    {
+        return m_direto ? QPointF(q.x() * m_s + m_m.dx(), q.y() * m_s + m_m.dy()) : q;
+    }
     double w(double l) const { return m_direto ? l * m_s : l; }
 
     // A caixa (nas coordenadas do chamador) crescida de 'folga' não deixa
@@ -1116,28 +1151,44 @@ void desenharCorrenteCabo(QPainter& p, const QPointF& a, const QPointF& b, const
         // Zigue-zague do raio: o envelope o apaga nas duas pontas do rastro.
         p.setBrush(Qt::NoBrush);
         if (!alvo.poupar(trecho, folgaZigue)) {
+            // Pontos a cada 3,5 ao longo do rastro: o envelope (meia onda de
+            // ini até pos), a onda e o ruído são senos de passo fixo.
+            constexpr double PASSO = 3.5;
+            const double q0 = 0.05 * ini + h;
+            Giro envelope(0, M_PI * PASSO / std::max(cauda, 1.0));
+            Giro onda((ini - pos) * numeroOnda + faseOnda, PASSO * numeroOnda);
+            Giro ruido1(RUIDO_Q1 * q0 + RUIDO_T1 * t, RUIDO_Q1 * 0.05 * PASSO);
+            Giro ruido2(RUIDO_Q2 * q0 + RUIDO_T2 * t, RUIDO_Q2 * 0.05 * PASSO);
             QVarLengthArray<QPointF, 32> zigue;
             for (int k = 0;; ++k) {
-                const double s = ini + 3.5 * k;
+                const double s = ini + PASSO * k;
                 if (s > pos)
                     break;
-                const double env = seno(M_PI * std::min((s - ini) / std::max(cauda, 1.0), 1.0));
-                const double desvio = amplitude * env * seno((s - pos) * numeroOnda + faseOnda)
-                    * (0.75 + 0.25 * ruido(0.05 * s + h, t));
+                const double r = 0.5 * ruido1.valor() + 0.5 * ruido2.valor();
+                const double desvio = amplitude * envelope.valor() * onda.valor() * (0.75 + 0.25 * r);
                 zigue.append(alvo.pt(a + u * s + n * desvio));
+                envelope.avancar();
+                onda.avancar();
+                ruido1.avancar();
+                ruido2.avancar();
             }
             if (zigue.size() > 1) {
                 QVarLengthArray<QPointF, 32> fino = zigue;
                 alvo.aparar(zigue, alvo.w(larguraZigue / 2));
                 alvo.aparar(fino, alvo.w((0.7 * i + 1.1) / 2));
                 const QColor ceu = comAlfa(CEU, 0.6 * cintila);
-                if (zigue.size() > 1
+                const QColor branco = comAlfa(BRANCO, 0.95 * cintila);
+                // Aparadas do mesmo jeito (o comum), as duas linhas saem numa
+                // passada só, a branca sobre a azul.
+                const TracoReto juntos[2] = {{alvo.w(larguraZigue), ceu}, {alvo.w(0.7 * i + 1.1), branco}};
+                const bool numaSo = zigue.size() > 1 && zigue == fino
+                    && alvo.linhaDireta(zigue.constData(), int(zigue.size()), juntos, 2);
+                if (!numaSo && zigue.size() > 1
                     && !alvo.linhaDireta(zigue.constData(), int(zigue.size()), alvo.w(larguraZigue), ceu)) {
                     p.setPen(caneta(ceu, alvo.w(larguraZigue), Qt::RoundCap, Qt::RoundJoin));
                     p.drawPolyline(zigue.constData(), int(zigue.size()));
                 }
-                const QColor branco = comAlfa(BRANCO, 0.95 * cintila);
-                if (fino.size() > 1
+                if (!numaSo && fino.size() > 1
                     && !alvo.linhaDireta(fino.constData(), int(fino.size()), alvo.w(0.7 * i + 1.1), branco)) {
                     p.setPen(caneta(branco, alvo.w(0.7 * i + 1.1), Qt::RoundCap));
                     p.drawPolyline(fino.constData(), int(fino.size()));
