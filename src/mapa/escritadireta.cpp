@@ -55,6 +55,11 @@ void EscritaDireta::misturarLinha(quint32* d, const quint32* f, int n, quint32 c
         __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(f + x));
         if (_mm_movemask_epi8(_mm_cmpeq_epi32(s, zero)) == 0xffff)
             continue;
+        // Quatro opacos sem opacidade: o destino nem precisa ser lido.
+        if (ca == 255 && _mm_movemask_epi8(_mm_cmpeq_epi32(_mm_srli_epi32(s, 24), cheio)) == 0xffff) {
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(d + x), s);
+            continue;
+        }
         if (ca != 255)
             s = multByte4(s, fator);
         __m128i inverso = _mm_sub_epi32(cheio, _mm_srli_epi32(s, 24));
