@@ -63,13 +63,33 @@ double fracaoNivel(double valor)
     return std::clamp(valor / 100.0, 0.0, 1.0);
 }
 
+// floor e ceil até inteiro sem a chamada da biblioteca (o x86-64 básico não
+// tem instrução de arredondar), para valores dentro do alcance do tipo.
+inline qint64 piso64(double x)
+{
+    const auto i = static_cast<qint64>(x);
+    return i - (x < static_cast<double>(i));
+}
+
+inline int pisoInt(double x)
+{
+    const int i = static_cast<int>(x);
+    return i - (x < i);
+}
+
+inline int tetoInt(double x)
+{
+    const int i = static_cast<int>(x);
+    return i + (x > i);
+}
+
 // Seno para as decorações, que o pedem dezenas de vezes por enlace a cada
 // quadro: redução a [−π/2, π/2] e a série até a 15ª potência (erro abaixo de
 // 1e-10, muito menos que um pixel) em vez da rotina geral da biblioteca.
 double seno(double x)
 {
     constexpr double DOIS_PI = 6.283185307179586;
-    double r = x - DOIS_PI * std::floor(x / DOIS_PI + 0.5);
+    double r = x - DOIS_PI * static_cast<double>(piso64(x / DOIS_PI + 0.5));
     if (r > M_PI / 2)
         r = M_PI - r;
     else if (r < -M_PI / 2)
@@ -84,7 +104,7 @@ double seno(double x)
 // lround: valores positivos ou já inteiros, nas contas de pixel.
 int arredondar(double x)
 {
-    return static_cast<int>(std::floor(x + 0.5));
+    return pisoInt(x + 0.5);
 }
 
 // Ruído suave em [-1, 1] que muda com q e com o tempo.
@@ -284,8 +304,8 @@ const QImage& imagemLuz(bool nucleo, const QColor& cor, int raio16, int qx, int 
 // Fração de pixel (em oitavos) e o pixel inteiro de um ponto do dispositivo.
 void fracaoDePixel(const QPointF& d, int fracoes, double* ix, double* iy, int* qx, int* qy)
 {
-    *ix = std::floor(d.x());
-    *iy = std::floor(d.y());
+    *ix = pisoInt(d.x());
+    *iy = pisoInt(d.y());
     *qx = arredondar((d.x() - *ix) * fracoes);
     *qy = arredondar((d.y() - *iy) * fracoes);
     if (*qx == fracoes) {
@@ -677,7 +697,7 @@ private:
         const int raio16 = arredondar(raio * 16);
         if (raio16 <= 0)
             return;
-        const int borda = static_cast<int>(std::ceil(raio16 / 16.0)) + 1;
+        const int borda = tetoInt(raio16 / 16.0) + 1;
         const QImage& img = imagemLuz(nucleo, cor, raio16, qx, qy, borda);
         porImagem(img, QPointF(ix - borda, iy - borda), opacidade);
     }
@@ -754,9 +774,12 @@ public:
         }
         if (!(x1 - x0 + 2 * r < LADO_LINHA_DIRETA - 4 && y1 - y0 + 2 * r < LADO_LINHA_DIRETA - 4))
             return false;
+        // Longe demais para contas de pixel em int (ou NaN): fica com o pintor.
+        constexpr double LONGE = 1e9;
+        if (!(std::abs(x0) < LONGE && std::abs(y0) < LONGE))
+            return false;
         // Pixels cujo centro fica a menos de r + 0,5 da linha.
-        const QRect caixa(QPoint(static_cast<int>(std::floor(x0 - r)), static_cast<int>(std::floor(y0 - r))),
-                          QPoint(static_cast<int>(std::floor(x1 + r)), static_cast<int>(std::floor(y1 + r))));
+        const QRect caixa(QPoint(pisoInt(x0 - r), pisoInt(y0 - r)), QPoint(pisoInt(x1 + r), pisoInt(y1 + r)));
         bool visivel = false;
         for (const QRect& recorte : m_escrita.recortes())
             visivel = visivel || recorte.intersects(caixa);
@@ -783,10 +806,10 @@ public:
             const double l2 = dd.x() * dd.x() + dd.y() * dd.y();
             const double inv = l2 > 0 ? 1 / l2 : 0;
             const double comp = std::sqrt(l2);
-            const int px0 = std::max(caixa.left(), static_cast<int>(std::floor(std::min(p0.x(), p1.x()) - r)));
-            const int px1 = std::min(caixa.right(), static_cast<int>(std::floor(std::max(p0.x(), p1.x()) + r)));
-            const int py0 = std::max(caixa.top(), static_cast<int>(std::floor(std::min(p0.y(), p1.y()) - r)));
-            const int py1 = std::min(caixa.bottom(), static_cast<int>(std::floor(std::max(p0.y(), p1.y()) + r)));
+            const int px0 = std::max(caixa.left(), pisoInt(std::min(p0.x(), p1.x()) - r));
+            const int px1 = std::min(caixa.right(), pisoInt(std::max(p0.x(), p1.x()) + r));
+            const int py0 = std::max(caixa.top(), pisoInt(std::min(p0.y(), p1.y()) - r));
+            const int py1 = std::min(caixa.bottom(), pisoInt(std::max(p0.y(), p1.y()) + r));
             // Na fileira, só os centros a menos de 'alcance' da reta do trecho:
             // x = x0 + cy·dx/dy ± alcance·|trecho|/|dy|.
             const bool inclinado = std::abs(dd.y()) > 1e-9;
@@ -798,8 +821,8 @@ public:
                 int xb = px1;
                 if (inclinado) {
                     const double xc = p0.x() + cy * passo;
-                    xa = std::max(xa, static_cast<int>(std::floor(xc - meio - 0.5)));
-                    xb = std::min(xb, static_cast<int>(std::ceil(xc + meio - 0.5)));
+                    xa = std::max(xa, pisoInt(xc - meio - 0.5));
+                    xb = std::min(xb, tetoInt(xc + meio - 0.5));
                 }
                 if (xa > xb)
                     continue;
