@@ -1222,7 +1222,7 @@ void desenharCorrenteCabo(QPainter& p, const QPointF& a, const QPointF& b, const
         // Garfos voltados para trás, alternando os lados.
         if (!alvo.poupar(QRectF(cabeca, cabeca), folgaGarfo)) {
             const QColor corGarfo = comAlfa(CEU, 0.85 * cintila);
-            p.setPen(caneta(corGarfo, alvo.w(larguraGarfo), Qt::RoundCap));
+            bool comCaneta = false; // a caneta só é montada se o pintor for preciso
             for (int m = 0; m < garfos; ++m) {
                 const double lado = m % 2 == 0 ? 1 : -1;
                 const double q1 = 3.1 * m + h;
@@ -1232,8 +1232,12 @@ void desenharCorrenteCabo(QPainter& p, const QPointF& a, const QPointF& b, const
                 const QPointF p1 = cabeca - u * (g1 / 2) + n * (lado * g1);
                 const QPointF p2 = p1 - u * (0.7 * g2) + n * (lado * 0.5 * g2 * ruido(q2, t));
                 const QPointF garfo[3] = {alvo.pt(cabeca), alvo.pt(p1), alvo.pt(p2)};
-                if (!alvo.linhaDireta(garfo, 3, alvo.w(larguraGarfo), corGarfo))
-                    p.drawPolyline(garfo, 3);
+                if (alvo.linhaDireta(garfo, 3, alvo.w(larguraGarfo), corGarfo))
+                    continue;
+                if (!comCaneta)
+                    p.setPen(caneta(corGarfo, alvo.w(larguraGarfo), Qt::RoundCap));
+                comCaneta = true;
+                p.drawPolyline(garfo, 3);
             }
         }
 
