@@ -351,41 +351,45 @@ void razao(const Coletor& c, const char* texto, const char* a, const char* b, do
 // callgrind (instruções não variam com a carga da máquina):
 //   valgrind --tool=callgrind build-bench/bench/bench_mapa --so-quadros
 // e compare o custo inclusivo das funções abaixo (cinco quadros cada).
-__attribute__((noinline)) void aquecer()
+// Quadros antes da medida, com a animação andando: as imagens prontas das
+// luzes (por raio e fração de pixel) se juntam em dezenas de quadros, como na
+// animação de verdade; com um quadro só, a medida contaria a criação delas.
+__attribute__((noipa)) void aquecer(int quadros)
 {
-    g_sitio->tela->render(&imagem(), QPoint(), QRegion(), QWidget::DrawWindowBackground);
+    for (int i = 0; i < quadros; ++i)
+        g_sitio->tela->render(&imagem(), QPoint(), QRegion(), QWidget::DrawWindowBackground);
 }
 
-__attribute__((noinline)) void cincoQuadrosAfastados()
+__attribute__((noipa)) void cincoQuadrosAfastados()
 {
     for (int i = 0; i < 5; ++i)
         g_sitio->tela->render(&imagem(), QPoint(), QRegion(), QWidget::DrawWindowBackground);
 }
 
-__attribute__((noinline)) void cincoQuadrosAproximados()
+__attribute__((noipa)) void cincoQuadrosAproximados()
 {
     for (int i = 0; i < 5; ++i)
         g_sitio->tela->render(&imagem(), QPoint(), QRegion(), QWidget::DrawWindowBackground);
 }
 
-__attribute__((noinline)) void cincoPisos(double escala)
+__attribute__((noipa)) void cincoPisos(double escala)
 {
     const Visiveis v = visiveis(escala);
     for (int i = 0; i < 5; ++i)
         pintarPisoUmaVez(v, escala);
 }
 
-__attribute__((noinline)) void cincoPisosAfastados()
+__attribute__((noipa)) void cincoPisosAfastados()
 {
     cincoPisos(0.2);
 }
 
-__attribute__((noinline)) void cincoPisosAproximados()
+__attribute__((noipa)) void cincoPisosAproximados()
 {
     cincoPisos(1.0);
 }
 
-__attribute__((noinline)) void cincoLeituras()
+__attribute__((noipa)) void cincoLeituras()
 {
     for (int i = 0; i < 5; ++i) {
         Mapa m;
@@ -395,7 +399,7 @@ __attribute__((noinline)) void cincoLeituras()
     }
 }
 
-__attribute__((noinline)) void cincoParses()
+__attribute__((noipa)) void cincoParses()
 {
     for (int i = 0; i < 5; ++i)
         benchmark::DoNotOptimize(QJsonDocument::fromJson(g_sitio->respostaMapa).isObject());
@@ -407,10 +411,10 @@ void soQuadros()
     cincoParses();
     TelaMapa* t = g_sitio->tela;
     t->aplicarCentro(g_sitio->centro, 0.2);
-    aquecer();
+    aquecer(3);
     cincoQuadrosAfastados();
     t->aplicarCentro(g_sitio->centro, 1.0);
-    aquecer();
+    aquecer(40);
     cincoQuadrosAproximados();
     cincoPisosAfastados();
     cincoPisosAproximados();
