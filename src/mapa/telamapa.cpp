@@ -986,9 +986,9 @@ quint64 TelaMapa::chaveDoNo(const No& no) const
 }
 
 void TelaMapa::desenharPronto(QPainter& p, Pronto& pronto, quint64 conteudo, const QRectF& mundo,
-                              const std::function<void(QPainter&)>& desenho, bool opaco, qint64* contagem)
+                              const std::function<void(QPainter&)>& desenho, qint64* contagem)
 {
-    if (prepararPronto(p, pronto, conteudo, mundo, desenho, opaco, contagem))
+    if (prepararPronto(p, pronto, conteudo, mundo, desenho, contagem))
         pintarPronto(p, pronto);
     else
         desenho(p);
@@ -996,8 +996,7 @@ void TelaMapa::desenharPronto(QPainter& p, Pronto& pronto, quint64 conteudo, con
 
 // Falso quando a imagem seria grande demais para guardar (muito perto) e é
 // melhor pintar direto.
-bool TelaMapa::lugarPronto(const QPainter& p, quint64 conteudo, const QRectF& mundo, bool opaco,
-                           LugarPronto* lugar)
+bool TelaMapa::lugarPronto(const QPainter& p, quint64 conteudo, const QRectF& mundo, LugarPronto* lugar)
 {
     const QTransform t = p.worldTransform();
     double d = p.device() ? p.device()->devicePixelRatioF() : 1.0;
@@ -1016,19 +1015,17 @@ bool TelaMapa::lugarPronto(const QPainter& p, quint64 conteudo, const QRectF& mu
     lugar->origem = origem;
     lugar->tamanho = tamanho;
     lugar->razao = d;
-    lugar->chave = qHashMulti(conteudo, t.m11(), t.m22(), fx, fy, d, mundo.x(), mundo.y(), tamanho, opaco);
+    lugar->chave = qHashMulti(conteudo, t.m11(), t.m22(), fx, fy, d, mundo.x(), mundo.y(), tamanho);
     return true;
 }
 
 void TelaMapa::pintarNoLugar(QImage& img, const LugarPronto& lugar, const QPainter& p,
-                             const std::function<void(QPainter&)>& desenho, bool opaco)
+                             const std::function<void(QPainter&)>& desenho)
 {
-    // Opaca, a imagem vai para a tela como cópia simples, sem mistura.
-    const QImage::Format formato = opaco ? QImage::Format_RGB32 : QImage::Format_ARGB32_Premultiplied;
     // Do mesmo tamanho, a imagem velha é repintada: arrastando a vista,
     // alocar camadas da tela inteira a cada quadro custa mais que pintá-las.
-    if (img.size() != lugar.tamanho || img.format() != formato)
-        img = QImage(lugar.tamanho, formato);
+    if (img.size() != lugar.tamanho || img.format() != QImage::Format_ARGB32_Premultiplied)
+        img = QImage(lugar.tamanho, QImage::Format_ARGB32_Premultiplied);
     img.setDevicePixelRatio(1);
     img.fill(Qt::transparent);
     QPainter q(&img);
@@ -1045,14 +1042,14 @@ void TelaMapa::pintarNoLugar(QImage& img, const LugarPronto& lugar, const QPaint
 // Deixa a imagem pronta para a transformação atual do pintor; falso quando
 // ela seria grande demais para guardar (muito perto) e é melhor pintar direto.
 bool TelaMapa::prepararPronto(QPainter& p, Pronto& pronto, quint64 conteudo, const QRectF& mundo,
-                              const std::function<void(QPainter&)>& desenho, bool opaco, qint64* contagem)
+                              const std::function<void(QPainter&)>& desenho, qint64* contagem)
 {
     LugarPronto lugar;
-    if (!lugarPronto(p, conteudo, mundo, opaco, &lugar))
+    if (!lugarPronto(p, conteudo, mundo, &lugar))
         return false;
     if (pronto.chave != lugar.chave || pronto.imagem.isNull()) {
         const qint64 antes = pronto.imagem.sizeInBytes();
-        pintarNoLugar(pronto.imagem, lugar, p, desenho, opaco);
+        pintarNoLugar(pronto.imagem, lugar, p, desenho);
         if (contagem)
             *contagem += pronto.imagem.sizeInBytes() - antes;
         pronto.chave = lugar.chave;
@@ -1065,13 +1062,13 @@ bool TelaMapa::prepararCamada(QPainter& p, Camada& camada, quint64 conteudo, con
                               const std::function<void(QPainter&)>& desenho, qint64 teto)
 {
     LugarPronto lugar;
-    if (!lugarPronto(p, conteudo, mundo, false, &lugar))
+    if (!lugarPronto(p, conteudo, mundo, &lugar))
         return false;
     if (camada.chave == lugar.chave && (camada.aoVivo || camada.faixas.analisada(lugar.chave)))
         return !camada.aoVivo;
     // Pintada no rascunho (sempre o mesmo, sem alocar a cada vez) e guardada
     // só no que tem pixels.
-    pintarNoLugar(m_rascunho, lugar, p, desenho, false);
+    pintarNoLugar(m_rascunho, lugar, p, desenho);
     camada.faixas.analisar(m_rascunho, lugar.chave);
     camada.chave = lugar.chave;
     camada.posicao = QPointF(lugar.origem) / lugar.razao;
@@ -1216,7 +1213,7 @@ void TelaMapa::paintEvent(QPaintEvent* evento)
                 if (!caixa.adjusted(-FOLGA_NO, -FOLGA_NO, FOLGA_NO, FOLGA_NO).intersects(visivel))
                     continue;
                 desenharPronto(q, m_nosProntos[no.chave], chaveDoNo(no), caixa,
-                               [this, &no](QPainter& r) { desenharNo(r, no); }, false, &m_bytesItens);
+                               [this, &no](QPainter& r) { desenharNo(r, no); }, &m_bytesItens);
             }
         };
         passos.push_back(passo);
@@ -1667,7 +1664,7 @@ void TelaMapa::desenharRotuloEnlace(QPainter& p, const Enlace& enlace, const QPo
         q.restore();
     };
     desenharPronto(p, m_rotulosProntos[enlace.codigo], qHashMulti(m_chaveFonte, t1, t2, meio.x(), meio.y()),
-                   caixa, desenho, false, &m_bytesItens);
+                   caixa, desenho, &m_bytesItens);
 }
 
 void TelaMapa::desenharNo(QPainter& p, const No& no)

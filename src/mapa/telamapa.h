@@ -313,16 +313,14 @@ private:
         double razao = 1;
         quint64 chave = 0;
     };
-    static bool lugarPronto(const QPainter& p, quint64 conteudo, const QRectF& mundo, bool opaco,
-                            LugarPronto* lugar);
+    static bool lugarPronto(const QPainter& p, quint64 conteudo, const QRectF& mundo, LugarPronto* lugar);
     static void pintarNoLugar(QImage& img, const LugarPronto& lugar, const QPainter& p,
-                              const std::function<void(QPainter&)>& desenho, bool opaco);
-    void desenharPronto(QPainter& p, Pronto& pronto, quint64 conteudo, const QRectF& mundo,
-                        const std::function<void(QPainter&)>& desenho, bool opaco = false,
-                        qint64* contagem = nullptr);
+                              const std::function<void(QPainter&)>& desenho);
     // contagem, quando dada, acompanha os bytes das imagens refeitas.
+    void desenharPronto(QPainter& p, Pronto& pronto, quint64 conteudo, const QRectF& mundo,
+                        const std::function<void(QPainter&)>& desenho, qint64* contagem = nullptr);
     bool prepararPronto(QPainter& p, Pronto& pronto, quint64 conteudo, const QRectF& mundo,
-                        const std::function<void(QPainter&)>& desenho, bool opaco, qint64* contagem = nullptr);
+                        const std::function<void(QPainter&)>& desenho, qint64* contagem = nullptr);
     static void pintarPronto(QPainter& p, const Pronto& pronto);
     // Falso quando a camada não fica guardada (grande demais, ou passou de
     // 'teto' bytes, se dado) e é para pintá-la direto.
