@@ -473,15 +473,14 @@ public:
         QImage* imagem = EscritaDireta::imagemDoMotor(p);
         const QPaintDevice* dispositivo = imagem ? imagem : p.device();
         const int tipo = dispositivo ? dispositivo->devType() : 0;
+        // O recorte do sistema serve à vista e à escrita direta: lido uma vez.
+        const QRegion sistema = p.paintEngine() ? p.paintEngine()->systemClip() : QRegion();
         m_temVista = tipo == QInternal::Widget || tipo == QInternal::Image || tipo == QInternal::Pixmap;
         if (m_temVista) {
             const double dpr = tipo == QInternal::Image ? 1.0 : dispositivo->devicePixelRatioF();
             m_vista = QRectF(0, 0, dispositivo->width() * dpr, dispositivo->height() * dpr);
-            if (const QPaintEngine* motor = p.paintEngine()) {
-                const QRegion sistema = motor->systemClip();
-                if (!sistema.isEmpty())
-                    m_vista = m_vista.intersected(QRectF(sistema.boundingRect()));
-            }
+            if (!sistema.isEmpty())
+                m_vista = m_vista.intersected(QRectF(sistema.boundingRect()));
             if (p.hasClipping())
                 m_vista = m_vista.intersected(m_m.mapRect(p.clipBoundingRect()));
         }
@@ -492,7 +491,7 @@ public:
             return;
         m_s = sx;
         m_opacidade = p.opacity();
-        m_escrita = EscritaDireta(p, imagem);
+        m_escrita = EscritaDireta(p, imagem, sistema);
         if (cobertura)
             for (const QRectF& r : cobertura->opacos)
                 m_opacos.append(m_m.mapRect(r));
@@ -730,9 +729,10 @@ private:
             if (r.isEmpty())
                 continue;
             for (int y = r.top(); y <= r.bottom(); ++y)
-                EscritaDireta::misturarLinha(m_escrita.fileira(y) + r.left(),
-                              reinterpret_cast<const quint32*>(fonte + qsizetype(y - y0) * linhaFonte) + (r.left() - x0),
-                              r.width(), ca);
+                EscritaDireta::misturarLinha(
+                    m_escrita.fileira(y) + r.left(),
+                    reinterpret_cast<const quint32*>(fonte + qsizetype(y - y0) * linhaFonte) + (r.left() - x0),
+                    r.width(), ca);
         }
     }
 

@@ -8,18 +8,17 @@
 namespace zarn {
 
 EscritaDireta::EscritaDireta(const QPainter& p)
-    : EscritaDireta(p, imagemDoMotor(p))
+    : EscritaDireta(p, imagemDoMotor(p), p.paintEngine() ? p.paintEngine()->systemClip() : QRegion())
 {
 }
 
-EscritaDireta::EscritaDireta(const QPainter& p, QImage* img)
+EscritaDireta::EscritaDireta(const QPainter& p, QImage* img, const QRegion& sistema)
 {
     if (!img || p.hasClipping() || p.compositionMode() != QPainter::CompositionMode_SourceOver)
         return;
     if (img->format() != QImage::Format_ARGB32_Premultiplied && img->format() != QImage::Format_RGB32)
         return;
     const QRect inteira = img->rect();
-    const QRegion sistema = p.paintEngine()->systemClip();
     if (sistema.isEmpty()) {
         m_recortes.append(inteira);
     } else {

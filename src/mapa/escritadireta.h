@@ -8,6 +8,7 @@
 
 class QImage;
 class QPainter;
+class QRegion;
 
 namespace zarn {
 
@@ -19,8 +20,9 @@ namespace zarn {
 class EscritaDireta {
 public:
     EscritaDireta() = default;
-    // 'imagem' é a de imagemDoMotor(p), já buscada por quem chama.
-    EscritaDireta(const QPainter& p, QImage* imagem);
+    // 'imagem' é a de imagemDoMotor(p) e 'sistema' o recorte do sistema do
+    // motor, já buscados por quem chama.
+    EscritaDireta(const QPainter& p, QImage* imagem, const QRegion& sistema);
     explicit EscritaDireta(const QPainter& p);
 
     bool valida() const { return m_bits != nullptr; }
