@@ -1053,8 +1053,10 @@ bool TelaMapa::prepararPronto(QPainter& p, Pronto& pronto, quint64 conteudo, con
         if (contagem)
             *contagem += pronto.imagem.sizeInBytes() - antes;
         pronto.chave = lugar.chave;
-        pronto.posicao = QPointF(lugar.origem) / lugar.razao;
     }
+    // A chave não vê a parte inteira do deslocamento (a imagem é a mesma):
+    // o lugar é sempre o da transformação de agora.
+    pronto.posicao = QPointF(lugar.origem) / lugar.razao;
     return true;
 }
 
@@ -1064,6 +1066,9 @@ bool TelaMapa::prepararCamada(QPainter& p, Camada& camada, quint64 conteudo, con
     LugarPronto lugar;
     if (!lugarPronto(p, conteudo, mundo, &lugar))
         return false;
+    // Como nas imagens prontas, o lugar segue a transformação de agora.
+    camada.posicao = QPointF(lugar.origem) / lugar.razao;
+    camada.razao = lugar.razao;
     if (camada.chave == lugar.chave && (camada.aoVivo || camada.faixas.analisada(lugar.chave)))
         return !camada.aoVivo;
     // Pintada no rascunho (sempre o mesmo, sem alocar a cada vez) e guardada
@@ -1071,8 +1076,6 @@ bool TelaMapa::prepararCamada(QPainter& p, Camada& camada, quint64 conteudo, con
     pintarNoLugar(m_rascunho, lugar, p, desenho);
     camada.faixas.analisar(m_rascunho, lugar.chave);
     camada.chave = lugar.chave;
-    camada.posicao = QPointF(lugar.origem) / lugar.razao;
-    camada.razao = lugar.razao;
     camada.aoVivo = teto >= 0 && camada.faixas.bytes() > teto;
     if (camada.aoVivo)
         camada.faixas.limpar();

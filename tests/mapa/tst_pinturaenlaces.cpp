@@ -145,6 +145,8 @@ private slots:
     void tracosRetosComoPintor();
     void decoracoesRespeitamARegiaoPedida();
     void decoracoesFicamSobONoEOEnlaceSeguinte();
+    void quadroDepoisDeMoverAVista_data();
+    void quadroDepoisDeMoverAVista();
 };
 
 void TstPinturaEnlaces::coberturaNaoMudaOQuadro_data()
@@ -358,6 +360,56 @@ void TstPinturaEnlaces::decoracoesFicamSobONoEOEnlaceSeguinte()
     }
     // Os pulsos passaram pela fibra enquanto isso.
     QVERIFY2(vistos.size() > 1, qPrintable(QString::number(vistos.size())));
+}
+
+void TstPinturaEnlaces::quadroDepoisDeMoverAVista_data()
+{
+    QTest::addColumn<int>("formato");
+    QTest::newRow("escrita direta") << int(QImage::Format_ARGB32_Premultiplied);
+    // Sem pré-multiplicar não dá para escrever direto: as camadas voltam
+    // inteiras e vão pelo pintor.
+    QTest::newRow("pelo pintor") << int(QImage::Format_ARGB32);
+}
+
+// Depois de mover a vista (aqui, um número inteiro de pixels), o quadro é o
+// de uma tela que começou já na vista nova: nada do que ficou pronto na vista
+// anterior (cartões, camadas) fica para trás no lugar velho.
+void TstPinturaEnlaces::quadroDepoisDeMoverAVista()
+{
+    QFETCH(int, formato);
+    Mapa m;
+    m.nos = {dispositivo("1", 1, 0, 200), dispositivo("2", 1, 700, 200), dispositivo("3", 1, 300, 0),
+             dispositivo("4", 1, 300, 320)};
+    Enlace cruza = enlace(2, "3", "4", QStringLiteral("VPN"));
+    cruza.tipo = QStringLiteral("OUTRO");
+    m.enlaces = {enlace(1, "1", "2", QStringLiteral("FIBRA")), cruza};
+    auto montar = [&](TelaMapa& tela, const QPointF& centro) {
+        tela.resize(800, 400);
+        tela.definirTema(Tema::escuroPadrao());
+        tela.definirMapa(m);
+        tela.definirVista(1);
+        PrefsMapa prefs;
+        prefs.animacao = false;
+        tela.definirPrefs(prefs);
+        tela.aplicarCentro(centro, 1.0);
+    };
+    auto quadro = [formato](TelaMapa& tela) {
+        QImage img(800, 400, static_cast<QImage::Format>(formato));
+        img.fill(Qt::black);
+        tela.render(&img);
+        return img;
+    };
+    TelaMapa movida;
+    montar(movida, QPointF(400, 200));
+    const QImage antes = quadro(movida);
+    QCOMPARE(quadro(movida), antes);
+    movida.aplicarCentro(QPointF(470, 150), 1.0);
+    const QImage depois = quadro(movida);
+    QVERIFY(depois != antes);
+
+    TelaMapa nova;
+    montar(nova, QPointF(470, 150));
+    QCOMPARE(depois, quadro(nova));
 }
 
 QTEST_MAIN(TstPinturaEnlaces)
