@@ -1075,6 +1075,7 @@ bool TelaMapa::prepararCamada(QPainter& p, Camada& camada, quint64 conteudo, con
     // só no que tem pixels.
     pintarNoLugar(m_rascunho, lugar, p, desenho);
     camada.faixas.analisar(m_rascunho, lugar.chave);
+    camada.inteira = QImage();
     camada.chave = lugar.chave;
     camada.aoVivo = teto >= 0 && camada.faixas.bytes() > teto;
     if (camada.aoVivo)
@@ -1270,7 +1271,11 @@ void TelaMapa::paintEvent(QPaintEvent* evento)
             const bool cobre = sobNos && camada != &m_camadaNos;
             camada->faixas.por(escrita, canto, cobre ? &m_camadaNos.faixas : nullptr, cantoNos);
         } else {
-            p.drawImage(camada->posicao, camada->faixas.imagem(camada->razao));
+            // Sem escrita direta (outro motor ou formato, recorte complicado):
+            // a imagem é remontada uma vez, não a cada quadro.
+            if (camada->inteira.isNull())
+                camada->inteira = camada->faixas.imagem(camada->razao);
+            p.drawImage(camada->posicao, camada->inteira);
         }
         p.restore();
     }
@@ -1439,8 +1444,10 @@ void TelaMapa::montarCamadasEnlaces(const QTransform& paraDispositivo, const QSi
     // Uma camada por nível fixo acima do primeiro; o que havia nelas era da
     // vista anterior.
     c.fixas.resize(c.porNivel.size() / 2);
-    for (Camada& fixa : c.fixas)
+    for (Camada& fixa : c.fixas) {
         fixa.faixas.limpar();
+        fixa.inteira = QImage();
+    }
 }
 
 void TelaMapa::desenharPedaco(QPainter& p, const PedacoEnlace& pedaco)

@@ -304,6 +304,9 @@ private:
         double razao = 1; // pixels do dispositivo por unidade lógica
         bool aoVivo = false; // não coube no teto de memória: pintada a cada quadro
         CamadaEsparsa faixas;
+        // A imagem inteira de volta, só quando não dá para escrever direto;
+        // serve até a camada ser refeita.
+        QImage inteira;
     };
     // Onde fica e que chave tem a imagem pronta de 'mundo' com a transformação
     // atual do pintor.
