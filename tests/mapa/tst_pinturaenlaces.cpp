@@ -383,14 +383,12 @@ void TstPinturaEnlaces::quadroDepoisDeMoverAVista()
     Enlace cruza = enlace(2, "3", "4", QStringLiteral("VPN"));
     cruza.tipo = QStringLiteral("OUTRO");
     m.enlaces = {enlace(1, "1", "2", QStringLiteral("FIBRA")), cruza};
+    // Sem animação, para os quadros não mudarem com o relógio.
     auto montar = [&](TelaMapa& tela, const QPointF& centro) {
-        tela.resize(800, 400);
-        tela.definirTema(Tema::escuroPadrao());
-        tela.definirMapa(m);
-        tela.definirVista(1);
-        PrefsMapa prefs;
-        prefs.animacao = false;
-        tela.definirPrefs(prefs);
+        montarTelaAnimada(tela, m, 50, 50);
+        PrefsMapa parado;
+        parado.animacao = false;
+        tela.definirPrefs(parado);
         tela.aplicarCentro(centro, 1.0);
     };
     auto quadro = [formato](TelaMapa& tela) {
