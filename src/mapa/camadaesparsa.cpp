@@ -19,6 +19,9 @@ namespace {
 // trecho opaco curto é misturado em vez de copiado (dá o mesmo).
 constexpr int MENOR_VAO = 8;
 constexpr int MENOR_OPACA = 8;
+// Dentro do opaco, uma sequência de pixels iguais a partir deste tamanho vira
+// preenchimento: o corpo dos cartões e o fundo liso não são mais lidos.
+constexpr int MENOR_COR = 16;
 
 enum Classe { Vazio, Translucido, Opaco };
 
@@ -27,14 +30,35 @@ Classe classe(quint32 s)
     return s == 0 ? Vazio : s >= 0xff000000u ? Opaco : Translucido;
 }
 
-void escrever(quint32* d, const quint32* f, int n, bool mistura)
+void preencher(quint32* d, quint32 cor, int n)
 {
-    if (mistura)
-        EscritaDireta::misturarLinha(d, f, n, 255);
-    else
-        std::memcpy(d, f, sizeof(quint32) * static_cast<size_t>(n));
+    int x = 0;
+#if defined(__SSE2__)
+    const __m128i v = _mm_set1_epi32(static_cast<int>(cor));
+    for (; x + 4 <= n; x += 4)
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(d + x), v);
+#endif
+    for (; x < n; ++x)
+        d[x] = cor;
 }
 
+}
+
+// 'desde' pixels depois do começo da faixa, 'n' pixels dela em d.
+void CamadaEsparsa::escrever(quint32* d, const Faixa& faixa, int desde, int n) const
+{
+    const quint32* f = m_pixels.data() + faixa.pixel;
+    switch (faixa.tipo) {
+    case Mistura:
+        EscritaDireta::misturarLinha(d, f + desde, n, 255);
+        break;
+    case Copia:
+        std::memcpy(d, f + desde, sizeof(quint32) * static_cast<size_t>(n));
+        break;
+    case Cor:
+        preencher(d, *f, n);
+        break;
+    }
 }
 
 void CamadaEsparsa::analisar(const QImage& imagem, quint64 chave)
@@ -58,19 +82,60 @@ void CamadaEsparsa::analisar(const QImage& imagem, quint64 chave)
     size_t total = 0;
     for (const Faixa& f : m_faixas)
         total += static_cast<size_t>(f.x1 - f.x0);
-    m_pixels.resize(total);
-    m_pixels.shrink_to_fit();
-    quint32* destino = m_pixels.data();
+    m_pixels.reserve(total);
+    std::vector<Faixa> achadas;
+    achadas.swap(m_faixas);
+    m_faixas.reserve(achadas.size());
     for (int y = 0; y < m_tamanho.height(); ++y) {
-        const auto* fileira = reinterpret_cast<const quint32*>(imagem.constScanLine(y));
-        for (int k = m_inicio[static_cast<size_t>(y)]; k < m_inicio[static_cast<size_t>(y) + 1]; ++k) {
-            Faixa& f = m_faixas[static_cast<size_t>(k)];
-            f.pixel = static_cast<int>(destino - m_pixels.data());
-            std::memcpy(destino, fileira + f.x0, sizeof(quint32) * static_cast<size_t>(f.x1 - f.x0));
-            destino += f.x1 - f.x0;
-        }
+        const int primeira = m_inicio[static_cast<size_t>(y)];
+        const int fim = m_inicio[static_cast<size_t>(y) + 1];
+        m_inicio[static_cast<size_t>(y)] = static_cast<int>(m_faixas.size());
+        guardarFileira(reinterpret_cast<const quint32*>(imagem.constScanLine(y)), achadas.data() + primeira,
+                       achadas.data() + fim);
     }
+    m_inicio.back() = static_cast<int>(m_faixas.size());
     m_faixas.shrink_to_fit();
+    m_pixels.shrink_to_fit();
+}
+
+// Guarda o conteúdo das faixas achadas numa fileira; no opaco, as sequências
+// longas de uma cor viram faixas de preenchimento.
+void CamadaEsparsa::guardarFileira(const quint32* fileira, const Faixa* k, const Faixa* fim)
+{
+    auto guardar = [&](int x0, int x1, Tipo tipo) {
+        m_faixas.push_back({x0, x1, static_cast<int>(m_pixels.size()), tipo});
+        m_pixels.insert(m_pixels.end(), fileira + x0, fileira + (tipo == Cor ? x0 + 1 : x1));
+    };
+    for (; k != fim; ++k) {
+        if (k->tipo == Mistura) {
+            guardar(k->x0, k->x1, Mistura);
+            continue;
+        }
+        int literal = k->x0;
+        int x = k->x0;
+        while (x < k->x1) {
+            const quint32 cor = fileira[x];
+            int j = x + 1;
+#if defined(__SSE2__)
+            const __m128i v = _mm_set1_epi32(static_cast<int>(cor));
+            while (j + 4 <= k->x1
+                   && _mm_movemask_epi8(_mm_cmpeq_epi32(
+                          _mm_loadu_si128(reinterpret_cast<const __m128i*>(fileira + j)), v)) == 0xffff)
+                j += 4;
+#endif
+            while (j < k->x1 && fileira[j] == cor)
+                ++j;
+            if (j - x >= MENOR_COR) {
+                if (literal < x)
+                    guardar(literal, x, Copia);
+                guardar(x, j, Cor);
+                literal = j;
+            }
+            x = j;
+        }
+        if (literal < k->x1)
+            guardar(literal, k->x1, Copia);
+    }
 }
 
 void CamadaEsparsa::limpar()
@@ -92,7 +157,7 @@ qint64 CamadaEsparsa::bytes() const
 void CamadaEsparsa::analisarFileira(const quint32* f, int largura, bool opaca)
 {
     if (opaca) {
-        m_faixas.push_back({0, largura, 0, false});
+        m_faixas.push_back({0, largura, 0, Copia});
         return;
     }
     const size_t primeira = m_faixas.size();
@@ -104,23 +169,23 @@ void CamadaEsparsa::analisarFileira(const quint32* f, int largura, bool opaca)
         if (m_faixas.size() > primeira) {
             Faixa& ultima = m_faixas.back();
             const int vao = x0 - ultima.x1;
-            if (ultima.mistura && !opaca && vao < MENOR_VAO) {
+            if (ultima.tipo == Mistura && !opaca && vao < MENOR_VAO) {
                 ultima.x1 = x1;
                 return;
             }
             if (vao > 0 && vao < MENOR_VAO) {
                 // O vão curto vai misturado junto da faixa que o aceita.
-                if (ultima.mistura) {
+                if (ultima.tipo == Mistura) {
                     ultima.x1 = x0;
                 } else if (!opaca) {
-                    m_faixas.push_back({ultima.x1, x1, 0, true});
+                    m_faixas.push_back({ultima.x1, x1, 0, Mistura});
                     return;
                 } else {
-                    m_faixas.push_back({ultima.x1, x0, 0, true});
+                    m_faixas.push_back({ultima.x1, x0, 0, Mistura});
                 }
             }
         }
-        m_faixas.push_back({x0, x1, 0, !opaca});
+        m_faixas.push_back({x0, x1, 0, opaca ? Copia : Mistura});
     };
     Classe atual = classe(f[0]);
     int inicio = 0;
@@ -180,22 +245,21 @@ void CamadaEsparsa::por(const EscritaDireta& escrita, QPoint canto, const Camada
                 const int b = std::min(k->x1 + dx, direita);
                 if (a >= b)
                     continue;
-                // O conteúdo guardado da faixa começa no x 'base' do dispositivo.
-                const quint32* f = m_pixels.data() + k->pixel;
+                // A faixa começa no x 'base' do dispositivo.
                 const int base = k->x0 + dx;
                 // O trecho menos as faixas opacas de cima (ordenadas, sem sobreposição).
                 while (s != sFim && s->x1 + sx <= a)
                     ++s;
                 int x = a;
                 for (const Faixa* t = s; t != sFim && t->x0 + sx < b && x < b; ++t) {
-                    if (t->mistura)
+                    if (t->tipo == Mistura)
                         continue;
                     if (t->x0 + sx > x)
-                        escrever(d + x, f + (x - base), t->x0 + sx - x, k->mistura);
+                        escrever(d + x, *k, x - base, t->x0 + sx - x);
                     x = std::max(x, t->x1 + sx);
                 }
                 if (x < b)
-                    escrever(d + x, f + (x - base), b - x, k->mistura);
+                    escrever(d + x, *k, x - base, b - x);
             }
         }
     }
@@ -209,7 +273,11 @@ QImage CamadaEsparsa::imagem(double razao) const
         auto* fileira = reinterpret_cast<quint32*>(img.scanLine(y));
         for (int k = m_inicio[static_cast<size_t>(y)]; k < m_inicio[static_cast<size_t>(y) + 1]; ++k) {
             const Faixa& f = m_faixas[static_cast<size_t>(k)];
-            std::memcpy(fileira + f.x0, m_pixels.data() + f.pixel, sizeof(quint32) * static_cast<size_t>(f.x1 - f.x0));
+            if (f.tipo == Cor)
+                preencher(fileira + f.x0, m_pixels[static_cast<size_t>(f.pixel)], f.x1 - f.x0);
+            else
+                std::memcpy(fileira + f.x0, m_pixels.data() + f.pixel,
+                            sizeof(quint32) * static_cast<size_t>(f.x1 - f.x0));
         }
     }
     img.setDevicePixelRatio(razao);

@@ -14,9 +14,11 @@ namespace zarn {
 class EscritaDireta;
 
 // Uma imagem pronta do tamanho da tela guardada só no que tem pixels,
-// fileira por fileira: faixas translúcidas e opacas (o vazio fica de fora).
-// Pôr a camada no quadro lê só o que não é vazio, copia o opaco sem mistura,
-// e o que vai ficar debaixo das faixas opacas de outra camada nem é posto.
+// fileira por fileira: faixas translúcidas e opacas (o vazio fica de fora),
+// e no opaco as sequências longas de uma cor como um pixel só. Pôr a camada
+// no quadro lê só o que não é vazio, copia o opaco sem mistura, preenche o
+// liso sem ler nada, e o que vai ficar debaixo das faixas opacas de outra
+// camada nem é posto.
 // O resultado é o mesmo do drawImage da imagem inteira.
 class CamadaEsparsa {
 public:
@@ -42,13 +44,18 @@ public:
     static bool cantoNoDispositivo(const QPainter& p, double razao, const QPointF& posicao, QPoint* canto);
 
 private:
+    // Translúcida vai misturada; opaca, copiada; de uma cor só, preenchida
+    // com o único pixel guardado (não há o que ler além dele).
+    enum Tipo : quint8 { Mistura, Copia, Cor };
     struct Faixa {
         int x0;
         int x1; // exclusivo
         int pixel; // onde o conteúdo começa em m_pixels
-        bool mistura; // senão, opaca: vai copiada
+        Tipo tipo;
     };
     void analisarFileira(const quint32* fileira, int largura, bool opaca);
+    void guardarFileira(const quint32* fileira, const Faixa* k, const Faixa* fim);
+    void escrever(quint32* d, const Faixa& faixa, int desde, int n) const;
 
     std::vector<Faixa> m_faixas;
     std::vector<int> m_inicio; // primeira faixa de cada fileira; uma a mais no fim

@@ -178,8 +178,9 @@ void TstCamadaEsparsa::cantoSoEmPixelInteiro()
     QCOMPARE(canto, QPoint(3, 4));
 }
 
-// A camada guarda só o conteúdo (uma imagem de linhas finas ocupa bem menos
-// que a imagem), devolve a imagem igual e, limpa, devolve a memória.
+// A camada guarda só o conteúdo (uma imagem de linhas finas, ou lisa com
+// linhas, ocupa bem menos que a imagem), devolve a imagem igual e, limpa,
+// devolve a memória.
 void TstCamadaEsparsa::guardaSoOConteudo()
 {
     QImage linhas(400, 300, QImage::Format_ARGB32_Premultiplied);
@@ -199,6 +200,22 @@ void TstCamadaEsparsa::guardaSoOConteudo()
     QImage semRazao = deVolta;
     semRazao.setDevicePixelRatio(1);
     QCOMPARE(semRazao, linhas);
+
+    // Fundo liso opaco com algumas linhas: o liso vira preenchimento e não
+    // ocupa memória pixel a pixel.
+    QImage fundo(400, 300, QImage::Format_RGB32);
+    fundo.fill(QColor(15, 23, 42));
+    {
+        QPainter p(&fundo);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(QPen(QColor(148, 163, 184), 1.5));
+        for (int x = 0; x < fundo.width(); x += 100)
+            p.drawLine(QPointF(x + 0.3, 0), QPointF(fundo.width() - x, fundo.height()));
+    }
+    faixas.analisar(fundo, 5);
+    QVERIFY2(faixas.bytes() < fundo.sizeInBytes() / 4, qPrintable(QString::number(faixas.bytes())));
+    semRazao = faixas.imagem(1);
+    QCOMPARE(semRazao.convertToFormat(QImage::Format_RGB32), fundo);
 
     const QImage nos = camada(QSize(200, 100));
     faixas.analisar(nos, 4);
