@@ -4,6 +4,7 @@
 #include <QMouseEvent>
 #include <QSettings>
 #include <QStandardPaths>
+#include <QTest>
 #include <QTemporaryDir>
 #include <QWidget>
 
@@ -101,5 +102,20 @@ public:
         return false;
     }
 };
+
+// Espera a pintura inicial acabar: um intervalo de 50 ms sem pintura (com a
+// máquina carregada, a primeira pode chegar bem depois do show).
+inline void esperarSemPintura(QWidget* w)
+{
+    ContadorPintura contador;
+    w->installEventFilter(&contador);
+    for (int volta = 0; volta < 40; ++volta) {
+        contador.n = 0;
+        QTest::qWait(50);
+        if (contador.n == 0)
+            break;
+    }
+    w->removeEventFilter(&contador);
+}
 
 }

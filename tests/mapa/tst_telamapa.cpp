@@ -278,7 +278,7 @@ void TstTelaMapa::previas()
     m.redes[0].cor = QColor("#00ff00");
     tela.definirMapa(m);
     tela.definirVista(1);
-    QTest::qWait(50);
+    esperarSemPintura(&tela);
     ContadorPintura contador;
     tela.installEventFilter(&contador);
 
@@ -348,7 +348,10 @@ void TstTelaMapa::tickSoPintaQuandoDeve()
     PrefsMapa prefs;
     prefs.animacao = animacao;
     tela.definirPrefs(prefs);
-    QTest::qWait(50);
+    if (pinta)
+        QTest::qWait(50);
+    else
+        esperarSemPintura(&tela);
     ContadorPintura contador;
     tela.installEventFilter(&contador);
     QTest::qWait(200);
