@@ -47,16 +47,15 @@ void preencher(quint32* d, quint32 cor, int n)
 // 'desde' pixels depois do começo da faixa, 'n' pixels dela em d.
 void CamadaEsparsa::escrever(quint32* d, const Faixa& faixa, int desde, int n) const
 {
-    const quint32* f = m_pixels.data() + faixa.pixel;
     switch (faixa.tipo) {
     case Mistura:
-        EscritaDireta::misturarLinha(d, f + desde, n, 255);
+        EscritaDireta::misturarLinha(d, m_pixels.data() + faixa.pixel + desde, n, 255);
         break;
     case Copia:
-        std::memcpy(d, f + desde, sizeof(quint32) * static_cast<size_t>(n));
+        std::memcpy(d, m_pixels.data() + faixa.pixel + desde, sizeof(quint32) * static_cast<size_t>(n));
         break;
     case Cor:
-        preencher(d, *f, n);
+        preencher(d, faixa.pixel, n);
         break;
     }
 }
@@ -103,8 +102,12 @@ void CamadaEsparsa::analisar(const QImage& imagem, quint64 chave)
 void CamadaEsparsa::guardarFileira(const quint32* fileira, const Faixa* k, const Faixa* fim)
 {
     auto guardar = [&](int x0, int x1, Tipo tipo) {
-        m_faixas.push_back({x0, x1, static_cast<int>(m_pixels.size()), tipo});
-        m_pixels.insert(m_pixels.end(), fileira + x0, fileira + (tipo == Cor ? x0 + 1 : x1));
+        if (tipo == Cor) {
+            m_faixas.push_back({x0, x1, fileira[x0], Cor});
+            return;
+        }
+        m_faixas.push_back({x0, x1, static_cast<quint32>(m_pixels.size()), tipo});
+        m_pixels.insert(m_pixels.end(), fileira + x0, fileira + x1);
     };
     for (; k != fim; ++k) {
         if (k->tipo == Mistura) {
@@ -274,7 +277,7 @@ QImage CamadaEsparsa::imagem(double razao) const
         for (int k = m_inicio[static_cast<size_t>(y)]; k < m_inicio[static_cast<size_t>(y) + 1]; ++k) {
             const Faixa& f = m_faixas[static_cast<size_t>(k)];
             if (f.tipo == Cor)
-                preencher(fileira + f.x0, m_pixels[static_cast<size_t>(f.pixel)], f.x1 - f.x0);
+                preencher(fileira + f.x0, f.pixel, f.x1 - f.x0);
             else
                 std::memcpy(fileira + f.x0, m_pixels.data() + f.pixel,
                             sizeof(quint32) * static_cast<size_t>(f.x1 - f.x0));

@@ -45,12 +45,12 @@ public:
 
 private:
     // Translúcida vai misturada; opaca, copiada; de uma cor só, preenchida
-    // com o único pixel guardado (não há o que ler além dele).
+    // com a cor guardada na própria faixa (não há o que ler além dela).
     enum Tipo : quint8 { Mistura, Copia, Cor };
     struct Faixa {
         int x0;
         int x1; // exclusivo
-        int pixel; // onde o conteúdo começa em m_pixels
+        quint32 pixel; // onde o conteúdo começa em m_pixels; numa faixa Cor, a própria cor
         Tipo tipo;
     };
     void analisarFileira(const quint32* fileira, int largura, bool opaca);
