@@ -379,67 +379,234 @@ Guarda<ChavePulso, ImagemPulso>& pulsos()
     return g;
 }
 
-// Uma fileira de pixels sob traços, um sobre o outro: d2 traz o quadrado da
-// distância de cada pixel à linha; cada traço cobre o pixel pelo tanto da
-// faixa [d − meia, d + meia] que cai nele e mistura sua cor pré-multiplicada
-// por cima, como o pintor faz com a cobertura do antialiasing.
-void comporFileira(quint32* d, const float* d2, int n, float longe, const quint32* premul, const float* meia,
-                   int nTracos)
-{
-    int x = 0;
+// Os traços de uma linha direta, um sobre o outro, prontos para misturar: cada
+// traço cobre o pixel pelo tanto da faixa [d − meia, d + meia] que cai nele
+// (d, a distância do centro do pixel à linha) e mistura sua cor
+// pré-multiplicada por cima, como o pintor faz com a cobertura do
+// antialiasing. Traços todos da mesma cor (o brilho em volta de um traço) vão
+// numa mistura só, com a opacidade somada em ponto flutuante: o mesmo
+// resultado a menos do arredondamento de cada mistura.
+struct Tinta {
+    static constexpr int MAX = 6;
+    int n = 0;
+    quint32 premul[MAX] = {};
+    float meia[MAX] = {};
+    float alfa[MAX] = {};
+    bool mesmaCor = false;
+    quint32 corOpaca = 0;
+
+    Tinta(const TracoReto* tracos, int nTracos)
+        : n(nTracos)
+    {
+        mesmaCor = n > 1;
+        for (int k = 0; k < n; ++k) {
+            premul[k] = qPremultiply(tracos[k].cor.rgba());
+            meia[k] = static_cast<float>(tracos[k].largura / 2);
+            alfa[k] = static_cast<float>(qAlpha(tracos[k].cor.rgba()) / 255.0);
+            mesmaCor = mesmaCor && (tracos[k].cor.rgba() & 0xffffffu) == (tracos[0].cor.rgba() & 0xffffffu);
+        }
+        corOpaca = tracos[0].cor.rgba() | 0xff000000u;
+    }
+
 #if defined(__SSE2__)
-    const __m128i cheio = _mm_set1_epi32(255);
-    const __m128 vLonge = _mm_set1_ps(longe);
-    const __m128 meioPos = _mm_set1_ps(0.5f);
-    const __m128 meioNeg = _mm_set1_ps(-0.5f);
-    const __m128 zero = _mm_setzero_ps();
-    const __m128 um = _mm_set1_ps(1.0f);
-    const __m128 escala = _mm_set1_ps(255.0f);
-    for (; x + 4 <= n; x += 4) {
-        const __m128 q = _mm_loadu_ps(d2 + x);
-        const __m128 perto = _mm_cmplt_ps(q, vLonge);
-        if (_mm_movemask_ps(perto) == 0)
-            continue;
+    // Quatro pixels com o quadrado da distância em q (todos mais perto que o
+    // alcance ou não: quem chama só manda se algum estiver perto).
+    void quatro(quint32* dest, __m128 q, __m128 perto) const
+    {
+        const __m128i cheio = _mm_set1_epi32(255);
+        const __m128 meioPos = _mm_set1_ps(0.5f);
+        const __m128 meioNeg = _mm_set1_ps(-0.5f);
+        const __m128 zero = _mm_setzero_ps();
+        const __m128 um = _mm_set1_ps(1.0f);
+        const __m128 escala = _mm_set1_ps(255.0f);
         const __m128 dp = _mm_sqrt_ps(q);
-        auto* pd = reinterpret_cast<__m128i*>(d + x);
+        auto* pd = reinterpret_cast<__m128i*>(dest);
         __m128i v = _mm_loadu_si128(pd);
         const __m128i antes = v;
-        for (int k = 0; k < nTracos; ++k) {
-            const __m128 m = _mm_set1_ps(meia[k]);
-            __m128 c = _mm_sub_ps(_mm_min_ps(_mm_add_ps(dp, m), meioPos), _mm_max_ps(_mm_sub_ps(dp, m), meioNeg));
-            c = _mm_min_ps(_mm_max_ps(c, zero), um);
-            __m128i c255 = _mm_cvttps_epi32(_mm_add_ps(_mm_mul_ps(c, escala), meioPos));
-            // Cobertura nula nos quatro: o traço não muda nada; cheia: a cor
-            // vai inteira (multByte por 255 devolve o próprio valor).
-            const int nulos = _mm_movemask_epi8(_mm_cmpeq_epi32(c255, _mm_setzero_si128()));
-            if (nulos == 0xffff)
-                continue;
-            const int cheios = _mm_movemask_epi8(_mm_cmpeq_epi32(c255, cheio));
-            const __m128i cor = _mm_set1_epi32(static_cast<int>(premul[k]));
-            c255 = _mm_or_si128(c255, _mm_slli_epi32(c255, 16));
-            const __m128i sc = cheios == 0xffff ? cor : EscritaDireta::multByte4(cor, c255);
-            __m128i inverso = _mm_sub_epi32(cheio, _mm_srli_epi32(sc, 24));
-            inverso = _mm_or_si128(inverso, _mm_slli_epi32(inverso, 16));
+        if (mesmaCor) {
+            __m128 resta = um; // o quanto do fundo passa por todos os traços
+            for (int k = 0; k < n; ++k) {
+                const __m128 m = _mm_set1_ps(meia[k]);
+                __m128 c = _mm_sub_ps(_mm_min_ps(_mm_add_ps(dp, m), meioPos), _mm_max_ps(_mm_sub_ps(dp, m), meioNeg));
+                c = _mm_min_ps(_mm_max_ps(c, zero), um);
+                resta = _mm_mul_ps(resta, _mm_sub_ps(um, _mm_mul_ps(c, _mm_set1_ps(alfa[k]))));
+            }
+            __m128i a255 = _mm_cvttps_epi32(_mm_add_ps(_mm_mul_ps(_mm_sub_ps(um, resta), escala), meioPos));
+            if (_mm_movemask_epi8(_mm_cmpeq_epi32(a255, _mm_setzero_si128())) == 0xffff)
+                return;
+            a255 = _mm_or_si128(a255, _mm_slli_epi32(a255, 16));
+            const __m128i sc = EscritaDireta::multByte4(_mm_set1_epi32(static_cast<int>(corOpaca)), a255);
+            const __m128i inverso = _mm_sub_epi16(_mm_set1_epi32(0x00ff00ff), a255);
             v = _mm_add_epi8(sc, EscritaDireta::multByte4(v, inverso));
+        } else {
+            for (int k = 0; k < n; ++k) {
+                const __m128 m = _mm_set1_ps(meia[k]);
+                __m128 c = _mm_sub_ps(_mm_min_ps(_mm_add_ps(dp, m), meioPos), _mm_max_ps(_mm_sub_ps(dp, m), meioNeg));
+                c = _mm_min_ps(_mm_max_ps(c, zero), um);
+                __m128i c255 = _mm_cvttps_epi32(_mm_add_ps(_mm_mul_ps(c, escala), meioPos));
+                // Cobertura nula nos quatro: o traço não muda nada; cheia: a cor
+                // vai inteira (multByte por 255 devolve o próprio valor).
+                const int nulos = _mm_movemask_epi8(_mm_cmpeq_epi32(c255, _mm_setzero_si128()));
+                if (nulos == 0xffff)
+                    continue;
+                const int cheios = _mm_movemask_epi8(_mm_cmpeq_epi32(c255, cheio));
+                const __m128i cor = _mm_set1_epi32(static_cast<int>(premul[k]));
+                c255 = _mm_or_si128(c255, _mm_slli_epi32(c255, 16));
+                const __m128i sc = cheios == 0xffff ? cor : EscritaDireta::multByte4(cor, c255);
+                __m128i inverso = _mm_sub_epi32(cheio, _mm_srli_epi32(sc, 24));
+                inverso = _mm_or_si128(inverso, _mm_slli_epi32(inverso, 16));
+                v = _mm_add_epi8(sc, EscritaDireta::multByte4(v, inverso));
+            }
         }
         const __m128i mascara = _mm_castps_si128(perto);
         _mm_storeu_si128(pd, _mm_or_si128(_mm_and_si128(mascara, v), _mm_andnot_si128(mascara, antes)));
     }
 #endif
-    for (; x < n; ++x) {
-        if (d2[x] >= longe)
-            continue;
-        const float dp = std::sqrt(d2[x]);
-        quint32 v = d[x];
-        for (int k = 0; k < nTracos; ++k) {
+
+    // Um pixel, mais perto que o alcance.
+    void um(quint32* dest, float q) const
+    {
+        const float dp = std::sqrt(q);
+        quint32 v = *dest;
+        if (mesmaCor) {
+            float resta = 1;
+            for (int k = 0; k < n; ++k) {
+                const float c = std::min(dp + meia[k], 0.5f) - std::max(dp - meia[k], -0.5f);
+                resta *= 1 - std::clamp(c, 0.0f, 1.0f) * alfa[k];
+            }
+            const auto a255 = static_cast<quint32>((1 - resta) * 255.0f + 0.5f);
+            const quint32 sc = EscritaDireta::multByte(corOpaca, a255);
+            *dest = sc + EscritaDireta::multByte(v, 255u - a255);
+            return;
+        }
+        for (int k = 0; k < n; ++k) {
             const float c = std::min(dp + meia[k], 0.5f) - std::max(dp - meia[k], -0.5f);
             const int c255 = static_cast<int>(std::clamp(c, 0.0f, 1.0f) * 255.0f + 0.5f);
             const quint32 sc = EscritaDireta::multByte(premul[k], static_cast<quint32>(c255));
             v = sc + EscritaDireta::multByte(v, 255u - (sc >> 24));
         }
-        d[x] = v;
+        *dest = v;
     }
+};
+
+// Uma fileira de pixels sob os traços; d2 traz o quadrado da distância de
+// cada pixel à linha, 'longe' o quadrado do alcance.
+void comporFileira(quint32* d, const float* d2, int n, float longe, const Tinta& tinta)
+{
+    int x = 0;
+#if defined(__SSE2__)
+    const __m128 vLonge = _mm_set1_ps(longe);
+    for (; x + 4 <= n; x += 4) {
+        const __m128 q = _mm_loadu_ps(d2 + x);
+        const __m128 perto = _mm_cmplt_ps(q, vLonge);
+        if (_mm_movemask_ps(perto) != 0)
+            tinta.quatro(d + x, q, perto);
+    }
+#endif
+    for (; x < n; ++x)
+        if (d2[x] < longe)
+            tinta.um(d + x, d2[x]);
 }
+
+// Um trecho reto p0-p1 de uma linha direta, dentro da caixa dela: por
+// fileira, os pixels cujo centro fica a menos de 'alcance' dele e o quadrado
+// da distância de cada um.
+class Trecho {
+public:
+    Trecho(const QPointF& p0, const QPointF& p1, const QRect& caixa, double r, double alcance)
+        : m_p0(p0)
+    {
+        const QPointF dd = p1 - p0;
+        const double l2 = dd.x() * dd.x() + dd.y() * dd.y();
+        const double comp = std::sqrt(l2);
+        m_px0 = std::max(caixa.left(), pisoInt(std::min(p0.x(), p1.x()) - r));
+        m_px1 = std::min(caixa.right(), pisoInt(std::max(p0.x(), p1.x()) + r));
+        m_py0 = std::max(caixa.top(), pisoInt(std::min(p0.y(), p1.y()) - r));
+        m_py1 = std::min(caixa.bottom(), pisoInt(std::max(p0.y(), p1.y()) + r));
+        // Na fileira, só os centros a menos de 'alcance' da reta do trecho:
+        // x = x0 + cy·dx/dy ± alcance·|trecho|/|dy|.
+        m_inclinado = std::abs(dd.y()) > 1e-9;
+        m_passo = m_inclinado ? dd.x() / dd.y() : 0;
+        m_meio = m_inclinado ? alcance * comp / std::abs(dd.y()) : 0;
+        m_dx = static_cast<float>(dd.x());
+        m_dy = static_cast<float>(dd.y());
+        m_inv = static_cast<float>(l2 > 0 ? 1 / l2 : 0);
+        m_base = static_cast<float>(0.5 - p0.x());
+    }
+
+    int primeira() const { return m_py0; }
+    int ultima() const { return m_py1; }
+
+    // Os pixels [xa, xb] da fileira py que o trecho pode cobrir.
+    bool fileira(int py, int* xa, int* xb) const
+    {
+        *xa = m_px0;
+        *xb = m_px1;
+        if (m_inclinado) {
+            const double xc = m_p0.x() + (py + 0.5 - m_p0.y()) * m_passo;
+            *xa = std::max(*xa, pisoInt(xc - m_meio - 0.5));
+            *xb = std::min(*xb, tetoInt(xc + m_meio - 0.5));
+        }
+        return *xa <= *xb;
+    }
+
+    // O quadrado da distância de cada pixel de [xa, xb] na fileira py:
+    // quatro(px, d2) para px..px+3 (com SSE2) e um(px, d2) para o resto.
+    template<typename Um
+#if defined(__SSE2__)
+             , typename Quatro
+#endif
+             >
+    void distancias(int py, int xa, int xb,
+#if defined(__SSE2__)
+                    const Quatro& quatro,
+#endif
+                    const Um& um) const
+    {
+        const float fcy = static_cast<float>(py + 0.5 - m_p0.y());
+        int px = xa;
+#if defined(__SSE2__)
+        // As mesmas contas, quatro pixels de cada vez.
+        const __m128 vdx = _mm_set1_ps(m_dx);
+        const __m128 vdy = _mm_set1_ps(m_dy);
+        const __m128 vinv = _mm_set1_ps(m_inv);
+        const __m128 vcy = _mm_set1_ps(fcy);
+        const __m128 ycomp = _mm_mul_ps(vcy, vdy);
+        const __m128 vbase = _mm_set1_ps(m_base);
+        const __m128 zero = _mm_setzero_ps();
+        const __m128 vum = _mm_set1_ps(1.0f);
+        for (; px + 3 <= xb; px += 4) {
+            const __m128 cx = _mm_add_ps(_mm_cvtepi32_ps(_mm_setr_epi32(px, px + 1, px + 2, px + 3)), vbase);
+            __m128 t = _mm_mul_ps(_mm_add_ps(_mm_mul_ps(cx, vdx), ycomp), vinv);
+            t = _mm_min_ps(_mm_max_ps(t, zero), vum);
+            const __m128 ex = _mm_sub_ps(cx, _mm_mul_ps(t, vdx));
+            const __m128 ey = _mm_sub_ps(vcy, _mm_mul_ps(t, vdy));
+            quatro(px, _mm_add_ps(_mm_mul_ps(ex, ex), _mm_mul_ps(ey, ey)));
+        }
+#endif
+        for (; px <= xb; ++px) {
+            const float cx = static_cast<float>(px) + m_base;
+            const float t = std::clamp((cx * m_dx + fcy * m_dy) * m_inv, 0.0f, 1.0f);
+            const float ex = cx - t * m_dx;
+            const float ey = fcy - t * m_dy;
+            um(px, ex * ex + ey * ey);
+        }
+    }
+
+private:
+    QPointF m_p0;
+    int m_px0 = 0;
+    int m_px1 = 0;
+    int m_py0 = 0;
+    int m_py1 = -1;
+    bool m_inclinado = false;
+    double m_passo = 0;
+    double m_meio = 0;
+    float m_dx = 0;
+    float m_dy = 0;
+    float m_inv = 0;
+    float m_base = 0;
+};
 
 // Lado máximo, em pixels, de um traço pintado direto pela vista.
 constexpr int LADO_LINHA_DIRETA = 512;
@@ -738,7 +905,7 @@ private:
 
 public:
     using Traco = TracoReto;
-    static constexpr int MAX_TRACOS = 6;
+    static constexpr int MAX_TRACOS = Tinta::MAX;
 
     // Uma linha de vários pontos (em pixels do dispositivo) com pontas e
     // junções redondas, pintada direto nos pixels: a cobertura de cada pixel
@@ -785,6 +952,15 @@ public:
             visivel = visivel || recorte.intersects(caixa);
         if (!visivel)
             return true;
+        const Tinta tinta(tracos, nTracos);
+        // Além de r + 1/2 nenhum traço cobre o pixel. O espaço guarda o
+        // quadrado da distância: a raiz só sai para quem é pintado.
+        const double alcance = r + 0.5;
+        const float longe = static_cast<float>(alcance * alcance);
+        if (n == 2) {
+            segmento(pts[0], pts[1], caixa, r, longe, tinta);
+            return true;
+        }
         // Distância de cada pixel à linha: a menor entre os trechos. Cada
         // fileira guarda só o trecho [ini, fim] que alguma parte tocou.
         EspacoLinha& esp = espacoLinha();
@@ -795,41 +971,17 @@ public:
         const int h = caixa.height();
         std::fill(ini, ini + h, std::numeric_limits<int>::max());
         std::fill(fim, fim + h, std::numeric_limits<int>::min());
-        // Além de r + 1/2 nenhum traço cobre o pixel. O espaço guarda o
-        // quadrado da distância: a raiz só sai para quem é pintado.
-        const double alcance = r + 0.5;
-        const float longe = static_cast<float>(alcance * alcance);
+        const int esq = caixa.left();
         for (int k = 0; k + 1 < n; ++k) {
-            const QPointF p0 = pts[k];
-            const QPointF p1 = pts[k + 1];
-            const QPointF dd = p1 - p0;
-            const double l2 = dd.x() * dd.x() + dd.y() * dd.y();
-            const double inv = l2 > 0 ? 1 / l2 : 0;
-            const double comp = std::sqrt(l2);
-            const int px0 = std::max(caixa.left(), pisoInt(std::min(p0.x(), p1.x()) - r));
-            const int px1 = std::min(caixa.right(), pisoInt(std::max(p0.x(), p1.x()) + r));
-            const int py0 = std::max(caixa.top(), pisoInt(std::min(p0.y(), p1.y()) - r));
-            const int py1 = std::min(caixa.bottom(), pisoInt(std::max(p0.y(), p1.y()) + r));
-            // Na fileira, só os centros a menos de 'alcance' da reta do trecho:
-            // x = x0 + cy·dx/dy ± alcance·|trecho|/|dy|.
-            const bool inclinado = std::abs(dd.y()) > 1e-9;
-            const double passo = inclinado ? dd.x() / dd.y() : 0;
-            const double meio = inclinado ? alcance * comp / std::abs(dd.y()) : 0;
-            for (int py = py0; py <= py1; ++py) {
-                const double cy = py + 0.5 - p0.y();
-                int xa = px0;
-                int xb = px1;
-                if (inclinado) {
-                    const double xc = p0.x() + cy * passo;
-                    xa = std::max(xa, pisoInt(xc - meio - 0.5));
-                    xb = std::min(xb, tetoInt(xc + meio - 0.5));
-                }
-                if (xa > xb)
+            const Trecho trecho(pts[k], pts[k + 1], caixa, r, alcance);
+            for (int py = trecho.primeira(); py <= trecho.ultima(); ++py) {
+                int xa = 0;
+                int xb = 0;
+                if (!trecho.fileira(py, &xa, &xb))
                     continue;
                 const int fila = py - caixa.top();
                 // A fileira começa no pixel caixa.left(): casa k = pixel left + k.
                 float* linha = dist + fila * w;
-                const int esq = caixa.left();
                 // Abre a fileira até [xa, xb], com as casas novas ainda longe.
                 if (ini[fila] > fim[fila]) {
                     std::fill(linha + (xa - esq), linha + (xb - esq) + 1, longe);
@@ -845,48 +997,19 @@ public:
                         fim[fila] = xb;
                     }
                 }
-                const float fdx = static_cast<float>(dd.x());
-                const float fdy = static_cast<float>(dd.y());
-                const float finv = static_cast<float>(inv);
-                const float fcy = static_cast<float>(cy);
-                const float base = static_cast<float>(0.5 - p0.x());
-                int px = xa;
+                trecho.distancias(
+                    py, xa, xb,
 #if defined(__SSE2__)
-                // As mesmas contas, quatro pixels de cada vez.
-                const __m128 vdx = _mm_set1_ps(fdx);
-                const __m128 vdy = _mm_set1_ps(fdy);
-                const __m128 vinv = _mm_set1_ps(finv);
-                const __m128 vcy = _mm_set1_ps(fcy);
-                const __m128 ycomp = _mm_mul_ps(vcy, vdy);
-                const __m128 vbase = _mm_set1_ps(base);
-                const __m128 zero = _mm_setzero_ps();
-                const __m128 um = _mm_set1_ps(1.0f);
-                for (; px + 3 <= xb; px += 4) {
-                    const __m128 cx = _mm_add_ps(_mm_cvtepi32_ps(_mm_setr_epi32(px, px + 1, px + 2, px + 3)), vbase);
-                    __m128 t = _mm_mul_ps(_mm_add_ps(_mm_mul_ps(cx, vdx), ycomp), vinv);
-                    t = _mm_min_ps(_mm_max_ps(t, zero), um);
-                    const __m128 ex = _mm_sub_ps(cx, _mm_mul_ps(t, vdx));
-                    const __m128 ey = _mm_sub_ps(vcy, _mm_mul_ps(t, vdy));
-                    const __m128 d2 = _mm_add_ps(_mm_mul_ps(ex, ex), _mm_mul_ps(ey, ey));
-                    float* casa = linha + (px - esq);
-                    _mm_storeu_ps(casa, _mm_min_ps(_mm_loadu_ps(casa), d2));
-                }
+                    [&](int px, __m128 d2) {
+                        float* casa = linha + (px - esq);
+                        _mm_storeu_ps(casa, _mm_min_ps(_mm_loadu_ps(casa), d2));
+                    },
 #endif
-                for (; px <= xb; ++px) {
-                    const float cx = static_cast<float>(px) + base;
-                    const float t = std::clamp((cx * fdx + fcy * fdy) * finv, 0.0f, 1.0f);
-                    const float ex = cx - t * fdx;
-                    const float ey = fcy - t * fdy;
-                    float& casa = linha[px - esq];
-                    casa = std::min(casa, ex * ex + ey * ey);
-                }
+                    [&](int px, float d2) {
+                        float& casa = linha[px - esq];
+                        casa = std::min(casa, d2);
+                    });
             }
-        }
-        quint32 premul[MAX_TRACOS];
-        float meia[MAX_TRACOS];
-        for (int k = 0; k < nTracos; ++k) {
-            premul[k] = qPremultiply(tracos[k].cor.rgba());
-            meia[k] = static_cast<float>(tracos[k].largura / 2);
         }
         for (const QRect& recorte : m_escrita.recortes()) {
             const QRect area = caixa.intersected(recorte);
@@ -897,11 +1020,58 @@ public:
                 if (xa > xb)
                     continue;
                 auto* d = m_escrita.fileira(py);
-                comporFileira(d + xa, dist + fila * w + (xa - caixa.left()), xb - xa + 1, longe, premul, meia,
-                              nTracos);
+                comporFileira(d + xa, dist + fila * w + (xa - caixa.left()), xb - xa + 1, longe, tinta);
             }
         }
         return true;
+    }
+
+    // Uma linha de um trecho só: distância e mistura na mesma passada, sem
+    // passar pelo espaço de trabalho.
+    void segmento(const QPointF& p0, const QPointF& p1, const QRect& caixa, double r, float longe,
+                  const Tinta& tinta)
+    {
+        const Trecho trecho(p0, p1, caixa, r, r + 0.5);
+#if defined(__SSE2__)
+        const __m128 vLonge = _mm_set1_ps(longe);
+#endif
+        for (const QRect& recorte : m_escrita.recortes()) {
+            const int y0 = std::max(recorte.top(), trecho.primeira());
+            const int y1 = std::min(recorte.bottom(), trecho.ultima());
+            // As fileiras de algumas adiante vão sendo pedidas à memória.
+            constexpr int ADIANTE = 4;
+            auto antecipar = [&](int py) {
+                int xa = 0;
+                int xb = 0;
+                if (py <= y1 && trecho.fileira(py, &xa, &xb))
+                    m_escrita.antecipar(py, std::max(xa, recorte.left()), std::min(xb, recorte.right()));
+            };
+            for (int py = y0; py < y0 + ADIANTE; ++py)
+                antecipar(py);
+            for (int py = y0; py <= y1; ++py) {
+                antecipar(py + ADIANTE);
+                int xa = 0;
+                int xb = 0;
+                if (!trecho.fileira(py, &xa, &xb))
+                    continue;
+                xa = std::max(xa, recorte.left());
+                xb = std::min(xb, recorte.right());
+                quint32* d = m_escrita.fileira(py);
+                trecho.distancias(
+                    py, xa, xb,
+#if defined(__SSE2__)
+                    [&](int px, __m128 d2) {
+                        const __m128 perto = _mm_cmplt_ps(d2, vLonge);
+                        if (_mm_movemask_ps(perto) != 0)
+                            tinta.quatro(d + px, d2, perto);
+                    },
+#endif
+                    [&](int px, float d2) {
+                        if (d2 < longe)
+                            tinta.um(d + px, d2);
+                    });
+            }
+        }
     }
 
     bool linhaDireta(const QPointF* pts, int n, double largura, const QColor& cor)

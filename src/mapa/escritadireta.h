@@ -27,6 +27,24 @@ public:
 
     bool valida() const { return m_bits != nullptr; }
     quint32* fileira(int y) const { return reinterpret_cast<quint32*>(m_bits + qsizetype(y) * m_bpl); }
+    // Pede à memória os pixels [x0, x1] da fileira y, que serão lidos logo:
+    // quem desenha uma fileira por vez pede as de algumas fileiras adiante e
+    // não espera por elas (o quadro inteiro não cabe no cache).
+    void antecipar(int y, int x0, int x1) const
+    {
+        const uchar* a = m_bits + qsizetype(y) * m_bpl + qsizetype(x0) * 4;
+        const uchar* b = m_bits + qsizetype(y) * m_bpl + qsizetype(x1) * 4;
+#if defined(__SSE2__) && defined(__GNUC__)
+        // Em asm volátil: o compilador tira a chamada de uma função que só
+        // tem prefetch, por não ter efeito que ele veja.
+        for (; a <= b; a += 64)
+            asm volatile("prefetcht0 %0" : : "m"(*a));
+        asm volatile("prefetcht0 %0" : : "m"(*b));
+#else
+        Q_UNUSED(a);
+        Q_UNUSED(b);
+#endif
+    }
     // Onde se pode escrever, em pixels da imagem.
     const QVarLengthArray<QRect, 8>& recortes() const { return m_recortes; }
 

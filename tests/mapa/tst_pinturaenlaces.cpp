@@ -230,8 +230,10 @@ void TstPinturaEnlaces::luzesProntasComoGradiente()
     });
     // Bordas até um oitavo de pixel ao lado (o pulso inteiro, um quarto de
     // pixel) e os traços da corrente, que vão direto aos pixels, mudam alguns
-    // pixels de borda; na média, quase nada.
-    conferirComoPintor(quadros, Qt::black, true, 72, 1);
+    // pixels de borda; na média, quase nada. O brilho do rastro (quatro
+    // traços da mesma cor) sai numa mistura só e arredonda uma vez, não
+    // quatro: um nível aqui e ali em toda a área dele.
+    conferirComoPintor(quadros, Qt::black, true, 72, 1.1);
 }
 
 // Com o pintor só escalando e deslocando, os traços da corrente (rastro,
