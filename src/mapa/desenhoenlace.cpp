@@ -608,6 +608,11 @@ private:
     float m_base = 0;
 };
 
+// Quem mistura fileira por fileira no quadro pede à memória as fileiras
+// desta distância adiante: o quadro não cabe no cache e cada fileira de uma
+// decoração é curta demais para a memória adivinhar a próxima.
+constexpr int ADIANTE = 4;
+
 // Lado máximo, em pixels, de um traço pintado direto pela vista.
 constexpr int LADO_LINHA_DIRETA = 512;
 
@@ -895,11 +900,16 @@ private:
             const QRect r = alvo.intersected(recorte);
             if (r.isEmpty())
                 continue;
-            for (int y = r.top(); y <= r.bottom(); ++y)
+            for (int y = r.top(); y < r.top() + ADIANTE && y <= r.bottom(); ++y)
+                m_escrita.antecipar(y, r.left(), r.right());
+            for (int y = r.top(); y <= r.bottom(); ++y) {
+                if (y + ADIANTE <= r.bottom())
+                    m_escrita.antecipar(y + ADIANTE, r.left(), r.right());
                 EscritaDireta::misturarLinha(
                     m_escrita.fileira(y) + r.left(),
                     reinterpret_cast<const quint32*>(fonte + qsizetype(y - y0) * linhaFonte) + (r.left() - x0),
                     r.width(), ca);
+            }
         }
     }
 
@@ -1013,7 +1023,18 @@ public:
         }
         for (const QRect& recorte : m_escrita.recortes()) {
             const QRect area = caixa.intersected(recorte);
+            auto antecipar = [&](int py) {
+                const int fila = py - caixa.top();
+                const int xa = std::max(area.left(), ini[fila]);
+                const int xb = std::min(area.right(), fim[fila]);
+                if (xa <= xb)
+                    m_escrita.antecipar(py, xa, xb);
+            };
+            for (int py = area.top(); py < area.top() + ADIANTE && py <= area.bottom(); ++py)
+                antecipar(py);
             for (int py = area.top(); py <= area.bottom(); ++py) {
+                if (py + ADIANTE <= area.bottom())
+                    antecipar(py + ADIANTE);
                 const int fila = py - caixa.top();
                 const int xa = std::max(area.left(), ini[fila]);
                 const int xb = std::min(area.right(), fim[fila]);
@@ -1039,7 +1060,6 @@ public:
             const int y0 = std::max(recorte.top(), trecho.primeira());
             const int y1 = std::min(recorte.bottom(), trecho.ultima());
             // As fileiras de algumas adiante vão sendo pedidas à memória.
-            constexpr int ADIANTE = 4;
             auto antecipar = [&](int py) {
                 int xa = 0;
                 int xb = 0;
