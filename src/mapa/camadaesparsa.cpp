@@ -65,6 +65,8 @@ void CamadaEsparsa::analisar(const QImage& imagem, quint64 chave)
     m_faixas.clear();
     m_inicio.clear();
     m_pixels.clear();
+    m_opacos.clear();
+    m_inicioOpacos.clear();
     m_tamanho = imagem.size();
     m_chave = chave;
     const bool rgb = imagem.format() == QImage::Format_RGB32;
@@ -95,6 +97,23 @@ void CamadaEsparsa::analisar(const QImage& imagem, quint64 chave)
     m_inicio.back() = static_cast<int>(m_faixas.size());
     m_faixas.shrink_to_fit();
     m_pixels.shrink_to_fit();
+    // O opaco de cada fileira em trechos contínuos, para as camadas de baixo.
+    m_inicioOpacos.reserve(static_cast<size_t>(m_tamanho.height()) + 1);
+    for (int y = 0; y < m_tamanho.height(); ++y) {
+        m_inicioOpacos.push_back(static_cast<int>(m_opacos.size()));
+        const size_t primeiro = m_opacos.size();
+        for (int k = m_inicio[static_cast<size_t>(y)]; k < m_inicio[static_cast<size_t>(y) + 1]; ++k) {
+            const Faixa& f = m_faixas[static_cast<size_t>(k)];
+            if (f.tipo == Mistura)
+                continue;
+            if (m_opacos.size() > primeiro && m_opacos.back().x1 == f.x0)
+                m_opacos.back().x1 = f.x1;
+            else
+                m_opacos.push_back({f.x0, f.x1});
+        }
+    }
+    m_inicioOpacos.push_back(static_cast<int>(m_opacos.size()));
+    m_opacos.shrink_to_fit();
 }
 
 // Guarda o conteúdo das faixas achadas numa fileira; no opaco, as sequências
@@ -146,6 +165,8 @@ void CamadaEsparsa::limpar()
     // Troca por vazios: a memória volta de verdade.
     std::vector<Faixa>().swap(m_faixas);
     std::vector<int>().swap(m_inicio);
+    std::vector<Coberto>().swap(m_opacos);
+    std::vector<int>().swap(m_inicioOpacos);
     std::vector<quint32>().swap(m_pixels);
     m_tamanho = QSize();
     m_valida = false;
@@ -154,7 +175,8 @@ void CamadaEsparsa::limpar()
 qint64 CamadaEsparsa::bytes() const
 {
     return qint64(m_pixels.capacity() * sizeof(quint32) + m_faixas.capacity() * sizeof(Faixa)
-                  + m_inicio.capacity() * sizeof(int));
+                  + m_inicio.capacity() * sizeof(int) + m_opacos.capacity() * sizeof(Coberto)
+                  + m_inicioOpacos.capacity() * sizeof(int));
 }
 
 void CamadaEsparsa::analisarFileira(const quint32* f, int largura, bool opaca)
@@ -223,49 +245,55 @@ void CamadaEsparsa::por(const EscritaDireta& escrita, QPoint canto, const Camada
 {
     const QRect area(canto, m_tamanho);
     const int dx = canto.x();
-    const int sx = cantoSob.x();
+    const Coberto* nenhum = nullptr;
     for (const QRect& recorte : escrita.recortes()) {
         const QRect r = area.intersected(recorte);
         if (r.isEmpty())
             continue;
-        const int esquerda = r.left();
-        const int direita = r.right() + 1;
         for (int y = r.top(); y <= r.bottom(); ++y) {
-            const int fy = y - canto.y();
-            quint32* d = escrita.fileira(y);
-            const Faixa* k = m_faixas.data() + m_inicio[static_cast<size_t>(fy)];
-            const Faixa* fim = m_faixas.data() + m_inicio[static_cast<size_t>(fy) + 1];
-            // As faixas de cima nesta fileira, se houver.
-            const Faixa* s = nullptr;
-            const Faixa* sFim = nullptr;
+            // O opaco de cima nesta fileira, se houver.
             const int sy = y - cantoSob.y();
-            if (sob && sy >= 0 && sy < sob->m_tamanho.height()) {
-                s = sob->m_faixas.data() + sob->m_inicio[static_cast<size_t>(sy)];
-                sFim = sob->m_faixas.data() + sob->m_inicio[static_cast<size_t>(sy) + 1];
-            }
-            for (; k != fim; ++k) {
-                const int a = std::max(k->x0 + dx, esquerda);
-                const int b = std::min(k->x1 + dx, direita);
-                if (a >= b)
-                    continue;
-                // A faixa começa no x 'base' do dispositivo.
-                const int base = k->x0 + dx;
-                // O trecho menos as faixas opacas de cima (ordenadas, sem sobreposição).
-                while (s != sFim && s->x1 + sx <= a)
-                    ++s;
-                int x = a;
-                for (const Faixa* t = s; t != sFim && t->x0 + sx < b && x < b; ++t) {
-                    if (t->tipo == Mistura)
-                        continue;
-                    if (t->x0 + sx > x)
-                        escrever(d + x, *k, x - base, t->x0 + sx - x);
-                    x = std::max(x, t->x1 + sx);
-                }
-                if (x < b)
-                    escrever(d + x, *k, x - base, b - x);
-            }
+            const bool temSob = sob && sy >= 0 && sy < sob->m_tamanho.height();
+            const Coberto* o = temSob ? sob->m_opacos.data() + sob->m_inicioOpacos[static_cast<size_t>(sy)] : nenhum;
+            const Coberto* oFim =
+                temSob ? sob->m_opacos.data() + sob->m_inicioOpacos[static_cast<size_t>(sy) + 1] : nenhum;
+            fileiraSob(escrita.fileira(y), y - canto.y(), dx, r.left(), r.right() + 1, o, oFim, cantoSob.x());
         }
     }
+}
+
+// A fileira fy da camada no dispositivo d (x do dispositivo = x da camada +
+// dx), de 'esquerda' a 'direita' (exclusivo), menos os trechos opacos
+// [o, oFim) de cima (x deles + sx). Só as faixas que caem nos vãos entre
+// eles são visitadas: debaixo dos cartões o fundo nem é percorrido.
+void CamadaEsparsa::fileiraSob(quint32* d, int fy, int dx, int esquerda, int direita, const Coberto* o,
+                               const Coberto* oFim, int sx) const
+{
+    const Faixa* primeira = m_faixas.data() + m_inicio[static_cast<size_t>(fy)];
+    const Faixa* fim = m_faixas.data() + m_inicio[static_cast<size_t>(fy) + 1];
+    // Põe as faixas no vão [g0, g1) do dispositivo.
+    auto vao = [&](int g0, int g1) {
+        // Primeira faixa que termina depois do começo do vão (as faixas da
+        // fileira vêm ordenadas, sem sobreposição).
+        const Faixa* k = std::partition_point(primeira, fim, [&](const Faixa& f) { return f.x1 + dx <= g0; });
+        for (; k != fim && k->x0 + dx < g1; ++k) {
+            const int a = std::max(k->x0 + dx, g0);
+            const int b = std::min(k->x1 + dx, g1);
+            escrever(d + a, *k, a - (k->x0 + dx), b - a);
+        }
+    };
+    int x = esquerda;
+    for (; o != oFim && x < direita; ++o) {
+        const int c0 = o->x0 + sx;
+        const int c1 = o->x1 + sx;
+        if (c1 <= x)
+            continue;
+        if (c0 > x)
+            vao(x, std::min(c0, direita));
+        x = std::max(x, c1);
+    }
+    if (x < direita)
+        vao(x, direita);
 }
 
 QImage CamadaEsparsa::imagem(double razao) const

@@ -57,8 +57,19 @@ private:
     void guardarFileira(const quint32* fileira, const Faixa* k, const Faixa* fim);
     void escrever(quint32* d, const Faixa& faixa, int desde, int n) const;
 
+    // Trecho [x0, x1) de uma fileira que a camada cobre de opaco, juntando
+    // faixas opacas vizinhas: quem fica debaixo só é posto fora deles.
+    struct Coberto {
+        int x0;
+        int x1;
+    };
+    void fileiraSob(quint32* d, int fy, int dx, int esquerda, int direita, const Coberto* o, const Coberto* oFim,
+                    int sx) const;
+
     std::vector<Faixa> m_faixas;
     std::vector<int> m_inicio; // primeira faixa de cada fileira; uma a mais no fim
+    std::vector<Coberto> m_opacos;
+    std::vector<int> m_inicioOpacos; // o mesmo para m_opacos
     std::vector<quint32> m_pixels;
     QSize m_tamanho;
     quint64 m_chave = 0;
