@@ -265,21 +265,26 @@ void CamadaEsparsa::por(const EscritaDireta& escrita, QPoint canto, const Camada
 // A fileira fy da camada no dispositivo d (x do dispositivo = x da camada +
 // dx), de 'esquerda' a 'direita' (exclusivo), menos os trechos opacos
 // [o, oFim) de cima (x deles + sx). Só as faixas que caem nos vãos entre
-// eles são visitadas: debaixo dos cartões o fundo nem é percorrido.
+// eles são postas: debaixo dos cartões o fundo é só pulado.
 void CamadaEsparsa::fileiraSob(quint32* d, int fy, int dx, int esquerda, int direita, const Coberto* o,
                                const Coberto* oFim, int sx) const
 {
-    const Faixa* primeira = m_faixas.data() + m_inicio[static_cast<size_t>(fy)];
+    const Faixa* k = m_faixas.data() + m_inicio[static_cast<size_t>(fy)];
     const Faixa* fim = m_faixas.data() + m_inicio[static_cast<size_t>(fy) + 1];
-    // Põe as faixas no vão [g0, g1) do dispositivo.
+    // Põe as faixas no vão [g0, g1) do dispositivo. Os vãos vêm da esquerda
+    // para a direita e as faixas da fileira estão ordenadas, sem
+    // sobreposição: a busca segue de onde o vão anterior parou, em ordem na
+    // memória (uma busca binária a cada vão esperava a memória a cada passo).
     auto vao = [&](int g0, int g1) {
-        // Primeira faixa que termina depois do começo do vão (as faixas da
-        // fileira vêm ordenadas, sem sobreposição).
-        const Faixa* k = std::partition_point(primeira, fim, [&](const Faixa& f) { return f.x1 + dx <= g0; });
+        while (k != fim && k->x1 + dx <= g0)
+            ++k;
         for (; k != fim && k->x0 + dx < g1; ++k) {
             const int a = std::max(k->x0 + dx, g0);
             const int b = std::min(k->x1 + dx, g1);
             escrever(d + a, *k, a - (k->x0 + dx), b - a);
+            // Uma faixa que passa do vão continua no próximo.
+            if (k->x1 + dx > g1)
+                break;
         }
     };
     int x = esquerda;
