@@ -394,6 +394,10 @@ struct Tinta {
     float alfa[MAX] = {};
     bool mesmaCor = false;
     quint32 corOpaca = 0;
+    // Todos com meia largura de meio pixel ou mais: o lado de fora da faixa
+    // nunca passa do pixel, e a cobertura é só r + 1/2 − d, entre 0 e 1.
+    bool largos = true;
+    float mais[MAX] = {}; // meia + 1/2
 
     Tinta(const TracoReto* tracos, int nTracos)
         : n(nTracos)
@@ -403,10 +407,48 @@ struct Tinta {
             premul[k] = qPremultiply(tracos[k].cor.rgba());
             meia[k] = static_cast<float>(tracos[k].largura / 2);
             alfa[k] = static_cast<float>(qAlpha(tracos[k].cor.rgba()) / 255.0);
+            mais[k] = meia[k] + 0.5f;
+            largos = largos && meia[k] >= 0.5f;
             mesmaCor = mesmaCor && (tracos[k].cor.rgba() & 0xffffffu) == (tracos[0].cor.rgba() & 0xffffffu);
         }
         corOpaca = tracos[0].cor.rgba() | 0xff000000u;
     }
+
+#if defined(__SSE2__)
+    // 'quatro' para N traços da mesma cor, todos largos: o número de traços
+    // fixo deixa as constantes em registradores (o brilho do rastro da
+    // corrente, que cobre muitos pixels por quadro).
+    template<int N>
+    void quatroLargos(quint32* dest, __m128 q, __m128 perto) const
+    {
+        const __m128 zero = _mm_setzero_ps();
+        const __m128 um = _mm_set1_ps(1.0f);
+        const __m128 dp = _mm_sqrt_ps(q);
+        __m128 resta = um;
+        for (int k = 0; k < N; ++k) {
+            const __m128 c = _mm_min_ps(_mm_max_ps(_mm_sub_ps(_mm_set1_ps(mais[k]), dp), zero), um);
+            resta = _mm_mul_ps(resta, _mm_sub_ps(um, _mm_mul_ps(c, _mm_set1_ps(alfa[k]))));
+        }
+        misturarOpacidade(dest, _mm_sub_ps(um, resta), perto);
+    }
+
+    // Mistura corOpaca com a opacidade a (0..1) em cada um dos quatro pixels
+    // marcados em 'perto'.
+    void misturarOpacidade(quint32* dest, __m128 a, __m128 perto) const
+    {
+        __m128i a255 = _mm_cvttps_epi32(_mm_add_ps(_mm_mul_ps(a, _mm_set1_ps(255.0f)), _mm_set1_ps(0.5f)));
+        if (_mm_movemask_epi8(_mm_cmpeq_epi32(a255, _mm_setzero_si128())) == 0xffff)
+            return;
+        auto* pd = reinterpret_cast<__m128i*>(dest);
+        const __m128i antes = _mm_loadu_si128(pd);
+        a255 = _mm_or_si128(a255, _mm_slli_epi32(a255, 16));
+        const __m128i sc = EscritaDireta::multByte4(_mm_set1_epi32(static_cast<int>(corOpaca)), a255);
+        const __m128i inverso = _mm_sub_epi16(_mm_set1_epi32(0x00ff00ff), a255);
+        const __m128i v = _mm_add_epi8(sc, EscritaDireta::multByte4(antes, inverso));
+        const __m128i mascara = _mm_castps_si128(perto);
+        _mm_storeu_si128(pd, _mm_or_si128(_mm_and_si128(mascara, v), _mm_andnot_si128(mascara, antes)));
+    }
+#endif
 
 #if defined(__SSE2__)
     // Quatro pixels com o quadrado da distância em q (todos mais perto que o
@@ -420,43 +462,37 @@ struct Tinta {
         const __m128 um = _mm_set1_ps(1.0f);
         const __m128 escala = _mm_set1_ps(255.0f);
         const __m128 dp = _mm_sqrt_ps(q);
-        auto* pd = reinterpret_cast<__m128i*>(dest);
-        __m128i v = _mm_loadu_si128(pd);
-        const __m128i antes = v;
         if (mesmaCor) {
             __m128 resta = um; // o quanto do fundo passa por todos os traços
             for (int k = 0; k < n; ++k) {
-                const __m128 m = _mm_set1_ps(meia[k]);
-                __m128 c = _mm_sub_ps(_mm_min_ps(_mm_add_ps(dp, m), meioPos), _mm_max_ps(_mm_sub_ps(dp, m), meioNeg));
-                c = _mm_min_ps(_mm_max_ps(c, zero), um);
-                resta = _mm_mul_ps(resta, _mm_sub_ps(um, _mm_mul_ps(c, _mm_set1_ps(alfa[k]))));
+            const __m128 m = _mm_set1_ps(meia[k]);
+            __m128 c = _mm_sub_ps(_mm_min_ps(_mm_add_ps(dp, m), meioPos), _mm_max_ps(_mm_sub_ps(dp, m), meioNeg));
+            c = _mm_min_ps(_mm_max_ps(c, zero), um);
+            resta = _mm_mul_ps(resta, _mm_sub_ps(um, _mm_mul_ps(c, _mm_set1_ps(alfa[k]))));
             }
-            __m128i a255 = _mm_cvttps_epi32(_mm_add_ps(_mm_mul_ps(_mm_sub_ps(um, resta), escala), meioPos));
-            if (_mm_movemask_epi8(_mm_cmpeq_epi32(a255, _mm_setzero_si128())) == 0xffff)
-                return;
-            a255 = _mm_or_si128(a255, _mm_slli_epi32(a255, 16));
-            const __m128i sc = EscritaDireta::multByte4(_mm_set1_epi32(static_cast<int>(corOpaca)), a255);
-            const __m128i inverso = _mm_sub_epi16(_mm_set1_epi32(0x00ff00ff), a255);
+            misturarOpacidade(dest, _mm_sub_ps(um, resta), perto);
+            return;
+        }
+        auto* pd = reinterpret_cast<__m128i*>(dest);
+        __m128i v = _mm_loadu_si128(pd);
+        const __m128i antes = v;
+        for (int k = 0; k < n; ++k) {
+            const __m128 m = _mm_set1_ps(meia[k]);
+            __m128 c = _mm_sub_ps(_mm_min_ps(_mm_add_ps(dp, m), meioPos), _mm_max_ps(_mm_sub_ps(dp, m), meioNeg));
+            c = _mm_min_ps(_mm_max_ps(c, zero), um);
+            __m128i c255 = _mm_cvttps_epi32(_mm_add_ps(_mm_mul_ps(c, escala), meioPos));
+            // Cobertura nula nos quatro: o traço não muda nada; cheia: a cor
+            // vai inteira (multByte por 255 devolve o próprio valor).
+            const int nulos = _mm_movemask_epi8(_mm_cmpeq_epi32(c255, _mm_setzero_si128()));
+            if (nulos == 0xffff)
+                continue;
+            const int cheios = _mm_movemask_epi8(_mm_cmpeq_epi32(c255, cheio));
+            const __m128i cor = _mm_set1_epi32(static_cast<int>(premul[k]));
+            c255 = _mm_or_si128(c255, _mm_slli_epi32(c255, 16));
+            const __m128i sc = cheios == 0xffff ? cor : EscritaDireta::multByte4(cor, c255);
+            __m128i inverso = _mm_sub_epi32(cheio, _mm_srli_epi32(sc, 24));
+            inverso = _mm_or_si128(inverso, _mm_slli_epi32(inverso, 16));
             v = _mm_add_epi8(sc, EscritaDireta::multByte4(v, inverso));
-        } else {
-            for (int k = 0; k < n; ++k) {
-                const __m128 m = _mm_set1_ps(meia[k]);
-                __m128 c = _mm_sub_ps(_mm_min_ps(_mm_add_ps(dp, m), meioPos), _mm_max_ps(_mm_sub_ps(dp, m), meioNeg));
-                c = _mm_min_ps(_mm_max_ps(c, zero), um);
-                __m128i c255 = _mm_cvttps_epi32(_mm_add_ps(_mm_mul_ps(c, escala), meioPos));
-                // Cobertura nula nos quatro: o traço não muda nada; cheia: a cor
-                // vai inteira (multByte por 255 devolve o próprio valor).
-                const int nulos = _mm_movemask_epi8(_mm_cmpeq_epi32(c255, _mm_setzero_si128()));
-                if (nulos == 0xffff)
-                    continue;
-                const int cheios = _mm_movemask_epi8(_mm_cmpeq_epi32(c255, cheio));
-                const __m128i cor = _mm_set1_epi32(static_cast<int>(premul[k]));
-                c255 = _mm_or_si128(c255, _mm_slli_epi32(c255, 16));
-                const __m128i sc = cheios == 0xffff ? cor : EscritaDireta::multByte4(cor, c255);
-                __m128i inverso = _mm_sub_epi32(cheio, _mm_srli_epi32(sc, 24));
-                inverso = _mm_or_si128(inverso, _mm_slli_epi32(inverso, 16));
-                v = _mm_add_epi8(sc, EscritaDireta::multByte4(v, inverso));
-            }
         }
         const __m128i mascara = _mm_castps_si128(perto);
         _mm_storeu_si128(pd, _mm_or_si128(_mm_and_si128(mascara, v), _mm_andnot_si128(mascara, antes)));
@@ -1054,7 +1090,29 @@ public:
     {
         const Trecho trecho(p0, p1, caixa, r, r + 0.5);
 #if defined(__SSE2__)
+        // O brilho do rastro (quatro traços largos da mesma cor) tem a conta própria.
+        if (tinta.mesmaCor && tinta.largos && tinta.n == 4) {
+            segmento(trecho, longe, tinta,
+                     [&](quint32* d, __m128 d2, __m128 perto) { tinta.quatroLargos<4>(d, d2, perto); });
+            return;
+        }
+#endif
+        segmento(trecho, longe, tinta,
+#if defined(__SSE2__)
+                 [&](quint32* d, __m128 d2, __m128 perto) { tinta.quatro(d, d2, perto); }
+#else
+                 nullptr
+#endif
+        );
+    }
+
+    template<typename Quatro>
+    void segmento(const Trecho& trecho, float longe, const Tinta& tinta, const Quatro& quatro)
+    {
+#if defined(__SSE2__)
         const __m128 vLonge = _mm_set1_ps(longe);
+#else
+        Q_UNUSED(quatro);
 #endif
         for (const QRect& recorte : m_escrita.recortes()) {
             const int y0 = std::max(recorte.top(), trecho.primeira());
@@ -1083,7 +1141,7 @@ public:
                     [&](int px, __m128 d2) {
                         const __m128 perto = _mm_cmplt_ps(d2, vLonge);
                         if (_mm_movemask_ps(perto) != 0)
-                            tinta.quatro(d + px, d2, perto);
+                            quatro(d + px, d2, perto);
                     },
 #endif
                     [&](int px, float d2) {
