@@ -936,16 +936,19 @@ private:
             const QRect r = alvo.intersected(recorte);
             if (r.isEmpty())
                 continue;
-            for (int y = r.top(); y < r.top() + ADIANTE && y <= r.bottom(); ++y)
-                m_escrita.antecipar(y, r.left(), r.right());
-            for (int y = r.top(); y <= r.bottom(); ++y) {
-                if (y + ADIANTE <= r.bottom())
-                    m_escrita.antecipar(y + ADIANTE, r.left(), r.right());
-                EscritaDireta::misturarLinha(
-                    m_escrita.fileira(y) + r.left(),
-                    reinterpret_cast<const quint32*>(fonte + qsizetype(y - y0) * linhaFonte) + (r.left() - x0),
-                    r.width(), ca);
-            }
+            m_escrita.porFileiras(
+                r.top(), r.bottom(), ADIANTE,
+                [&](int, int* xa, int* xb) {
+                    *xa = r.left();
+                    *xb = r.right();
+                    return true;
+                },
+                [&](int y, int xa, int xb) {
+                    EscritaDireta::misturarLinha(
+                        m_escrita.fileira(y) + xa,
+                        reinterpret_cast<const quint32*>(fonte + qsizetype(y - y0) * linhaFonte) + (xa - x0),
+                        xb - xa + 1, ca);
+                });
         }
     }
 
@@ -1059,26 +1062,19 @@ public:
         }
         for (const QRect& recorte : m_escrita.recortes()) {
             const QRect area = caixa.intersected(recorte);
-            auto antecipar = [&](int py) {
-                const int fila = py - caixa.top();
-                const int xa = std::max(area.left(), ini[fila]);
-                const int xb = std::min(area.right(), fim[fila]);
-                if (xa <= xb)
-                    m_escrita.antecipar(py, xa, xb);
-            };
-            for (int py = area.top(); py < area.top() + ADIANTE && py <= area.bottom(); ++py)
-                antecipar(py);
-            for (int py = area.top(); py <= area.bottom(); ++py) {
-                if (py + ADIANTE <= area.bottom())
-                    antecipar(py + ADIANTE);
-                const int fila = py - caixa.top();
-                const int xa = std::max(area.left(), ini[fila]);
-                const int xb = std::min(area.right(), fim[fila]);
-                if (xa > xb)
-                    continue;
-                auto* d = m_escrita.fileira(py);
-                comporFileira(d + xa, dist + fila * w + (xa - caixa.left()), xb - xa + 1, longe, tinta);
-            }
+            m_escrita.porFileiras(
+                area.top(), area.bottom(), ADIANTE,
+                [&](int py, int* xa, int* xb) {
+                    const int fila = py - caixa.top();
+                    *xa = std::max(area.left(), ini[fila]);
+                    *xb = std::min(area.right(), fim[fila]);
+                    return *xa <= *xb;
+                },
+                [&](int py, int xa, int xb) {
+                    const int fila = py - caixa.top();
+                    comporFileira(m_escrita.fileira(py) + xa, dist + fila * w + (xa - caixa.left()), xb - xa + 1,
+                                  longe, tinta);
+                });
         }
         return true;
     }
@@ -1117,23 +1113,14 @@ public:
         for (const QRect& recorte : m_escrita.recortes()) {
             const int y0 = std::max(recorte.top(), trecho.primeira());
             const int y1 = std::min(recorte.bottom(), trecho.ultima());
-            // As fileiras de algumas adiante vão sendo pedidas à memória.
-            auto antecipar = [&](int py) {
-                int xa = 0;
-                int xb = 0;
-                if (py <= y1 && trecho.fileira(py, &xa, &xb))
-                    m_escrita.antecipar(py, std::max(xa, recorte.left()), std::min(xb, recorte.right()));
+            auto pixels = [&](int py, int* xa, int* xb) {
+                if (!trecho.fileira(py, xa, xb))
+                    return false;
+                *xa = std::max(*xa, recorte.left());
+                *xb = std::min(*xb, recorte.right());
+                return *xa <= *xb;
             };
-            for (int py = y0; py < y0 + ADIANTE; ++py)
-                antecipar(py);
-            for (int py = y0; py <= y1; ++py) {
-                antecipar(py + ADIANTE);
-                int xa = 0;
-                int xb = 0;
-                if (!trecho.fileira(py, &xa, &xb))
-                    continue;
-                xa = std::max(xa, recorte.left());
-                xb = std::min(xb, recorte.right());
+            m_escrita.porFileiras(y0, y1, ADIANTE, pixels, [&](int py, int xa, int xb) {
                 quint32* d = m_escrita.fileira(py);
                 trecho.distancias(
                     py, xa, xb,
@@ -1148,7 +1135,7 @@ public:
                         if (d2 < longe)
                             tinta.um(d + px, d2);
                     });
-            }
+            });
         }
     }
 

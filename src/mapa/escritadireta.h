@@ -45,6 +45,29 @@ public:
         Q_UNUSED(b);
 #endif
     }
+    // Pinta as fileiras y0..y1 uma a uma: trecho(y, &x0, &x1) diz os pixels
+    // [x0, x1] da fileira (falso: nenhum) e pintar(y, x0, x1) os pinta. As
+    // fileiras 'adiante' à frente vão sendo pedidas à memória.
+    template<typename Trecho, typename Pintar>
+    void porFileiras(int y0, int y1, int adiante, const Trecho& trecho, const Pintar& pintar) const
+    {
+        auto pedir = [&](int y) {
+            int x0 = 0;
+            int x1 = 0;
+            if (trecho(y, &x0, &x1))
+                antecipar(y, x0, x1);
+        };
+        for (int y = y0; y < y0 + adiante && y <= y1; ++y)
+            pedir(y);
+        for (int y = y0; y <= y1; ++y) {
+            if (y + adiante <= y1)
+                pedir(y + adiante);
+            int x0 = 0;
+            int x1 = 0;
+            if (trecho(y, &x0, &x1))
+                pintar(y, x0, x1);
+        }
+    }
     // Onde se pode escrever, em pixels da imagem.
     const QVarLengthArray<QRect, 8>& recortes() const { return m_recortes; }
 
