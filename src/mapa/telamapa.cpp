@@ -1848,6 +1848,8 @@ void TelaMapa::desenharTextosCartaoV(QPainter& p, const No& no, double k, double
 
 QRectF TelaMapa::extensaoDaVista() const
 {
+    if (m_versaoExtensao == m_versaoNos)
+        return m_extensaoVista;
     const Mapa& m = mapaDaVista();
     QRectF u;
     bool algum = false;
@@ -1856,7 +1858,9 @@ QRectF TelaMapa::extensaoDaVista() const
         u = algum ? u.united(c) : c;
         algum = true;
     }
-    return algum ? u : QRectF(0, 0, 0, 0);
+    m_extensaoVista = algum ? u : QRectF(0, 0, 0, 0);
+    m_versaoExtensao = m_versaoNos;
+    return m_extensaoVista;
 }
 
 QRectF TelaMapa::extensaoDoMapa() const

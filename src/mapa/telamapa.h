@@ -448,6 +448,10 @@ private:
     QImage m_rascunho; // onde as camadas são pintadas antes de guardadas
     CamadasEnlaces m_camadas;
     quint64 m_versaoNos = 0;
+    // A extensão dos nós da vista, guardada para a versão dos nós em que foi
+    // medida: todo quadro a pergunta e medir percorre todos os nós.
+    mutable QRectF m_extensaoVista;
+    mutable quint64 m_versaoExtensao = ~quint64(0);
     quint64 m_chaveFonte = 0;
 };
 
