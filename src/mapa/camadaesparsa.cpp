@@ -245,18 +245,19 @@ void CamadaEsparsa::por(const EscritaDireta& escrita, QPoint canto, const Camada
 {
     const QRect area(canto, m_tamanho);
     const int dx = canto.x();
-    const Coberto* nenhum = nullptr;
     for (const QRect& recorte : escrita.recortes()) {
         const QRect r = area.intersected(recorte);
         if (r.isEmpty())
             continue;
         for (int y = r.top(); y <= r.bottom(); ++y) {
             // O opaco de cima nesta fileira, se houver.
+            const Coberto* o = nullptr;
+            const Coberto* oFim = nullptr;
             const int sy = y - cantoSob.y();
-            const bool temSob = sob && sy >= 0 && sy < sob->m_tamanho.height();
-            const Coberto* o = temSob ? sob->m_opacos.data() + sob->m_inicioOpacos[static_cast<size_t>(sy)] : nenhum;
-            const Coberto* oFim =
-                temSob ? sob->m_opacos.data() + sob->m_inicioOpacos[static_cast<size_t>(sy) + 1] : nenhum;
+            if (sob && sy >= 0 && sy < sob->m_tamanho.height()) {
+                o = sob->m_opacos.data() + sob->m_inicioOpacos[static_cast<size_t>(sy)];
+                oFim = sob->m_opacos.data() + sob->m_inicioOpacos[static_cast<size_t>(sy) + 1];
+            }
             fileiraSob(escrita.fileira(y), y - canto.y(), dx, r.left(), r.right() + 1, o, oFim, cantoSob.x());
         }
     }

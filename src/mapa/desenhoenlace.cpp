@@ -414,6 +414,21 @@ struct Tinta {
         corOpaca = tracos[0].cor.rgba() | 0xff000000u;
     }
 
+    // Quanto o traço k cobre do pixel a 'dp' da linha, de 0 a 1.
+    float cobertura(float dp, int k) const
+    {
+        return std::clamp(std::min(dp + meia[k], 0.5f) - std::max(dp - meia[k], -0.5f), 0.0f, 1.0f);
+    }
+#if defined(__SSE2__)
+    __m128 cobertura(__m128 dp, int k) const
+    {
+        const __m128 m = _mm_set1_ps(meia[k]);
+        const __m128 c = _mm_sub_ps(_mm_min_ps(_mm_add_ps(dp, m), _mm_set1_ps(0.5f)),
+                                    _mm_max_ps(_mm_sub_ps(dp, m), _mm_set1_ps(-0.5f)));
+        return _mm_min_ps(_mm_max_ps(c, _mm_setzero_ps()), _mm_set1_ps(1.0f));
+    }
+#endif
+
 #if defined(__SSE2__)
     // 'quatro' para N traços da mesma cor, todos largos: o número de traços
     // fixo deixa as constantes em registradores (o brilho do rastro da
@@ -456,20 +471,12 @@ struct Tinta {
     void quatro(quint32* dest, __m128 q, __m128 perto) const
     {
         const __m128i cheio = _mm_set1_epi32(255);
-        const __m128 meioPos = _mm_set1_ps(0.5f);
-        const __m128 meioNeg = _mm_set1_ps(-0.5f);
-        const __m128 zero = _mm_setzero_ps();
         const __m128 um = _mm_set1_ps(1.0f);
-        const __m128 escala = _mm_set1_ps(255.0f);
         const __m128 dp = _mm_sqrt_ps(q);
         if (mesmaCor) {
             __m128 resta = um; // o quanto do fundo passa por todos os traços
-            for (int k = 0; k < n; ++k) {
-            const __m128 m = _mm_set1_ps(meia[k]);
-            __m128 c = _mm_sub_ps(_mm_min_ps(_mm_add_ps(dp, m), meioPos), _mm_max_ps(_mm_sub_ps(dp, m), meioNeg));
-            c = _mm_min_ps(_mm_max_ps(c, zero), um);
-            resta = _mm_mul_ps(resta, _mm_sub_ps(um, _mm_mul_ps(c, _mm_set1_ps(alfa[k]))));
-            }
+            for (int k = 0; k < n; ++k)
+                resta = _mm_mul_ps(resta, _mm_sub_ps(um, _mm_mul_ps(cobertura(dp, k), _mm_set1_ps(alfa[k]))));
             misturarOpacidade(dest, _mm_sub_ps(um, resta), perto);
             return;
         }
@@ -477,10 +484,8 @@ struct Tinta {
         __m128i v = _mm_loadu_si128(pd);
         const __m128i antes = v;
         for (int k = 0; k < n; ++k) {
-            const __m128 m = _mm_set1_ps(meia[k]);
-            __m128 c = _mm_sub_ps(_mm_min_ps(_mm_add_ps(dp, m), meioPos), _mm_max_ps(_mm_sub_ps(dp, m), meioNeg));
-            c = _mm_min_ps(_mm_max_ps(c, zero), um);
-            __m128i c255 = _mm_cvttps_epi32(_mm_add_ps(_mm_mul_ps(c, escala), meioPos));
+            __m128i c255 =
+                _mm_cvttps_epi32(_mm_add_ps(_mm_mul_ps(cobertura(dp, k), _mm_set1_ps(255.0f)), _mm_set1_ps(0.5f)));
             // Cobertura nula nos quatro: o traço não muda nada; cheia: a cor
             // vai inteira (multByte por 255 devolve o próprio valor).
             const int nulos = _mm_movemask_epi8(_mm_cmpeq_epi32(c255, _mm_setzero_si128()));
@@ -506,18 +511,15 @@ struct Tinta {
         quint32 v = *dest;
         if (mesmaCor) {
             float resta = 1;
-            for (int k = 0; k < n; ++k) {
-                const float c = std::min(dp + meia[k], 0.5f) - std::max(dp - meia[k], -0.5f);
-                resta *= 1 - std::clamp(c, 0.0f, 1.0f) * alfa[k];
-            }
+            for (int k = 0; k < n; ++k)
+                resta *= 1 - cobertura(dp, k) * alfa[k];
             const auto a255 = static_cast<quint32>((1 - resta) * 255.0f + 0.5f);
             const quint32 sc = EscritaDireta::multByte(corOpaca, a255);
             *dest = sc + EscritaDireta::multByte(v, 255u - a255);
             return;
         }
         for (int k = 0; k < n; ++k) {
-            const float c = std::min(dp + meia[k], 0.5f) - std::max(dp - meia[k], -0.5f);
-            const int c255 = static_cast<int>(std::clamp(c, 0.0f, 1.0f) * 255.0f + 0.5f);
+            const int c255 = static_cast<int>(cobertura(dp, k) * 255.0f + 0.5f);
             const quint32 sc = EscritaDireta::multByte(premul[k], static_cast<quint32>(c255));
             v = sc + EscritaDireta::multByte(v, 255u - (sc >> 24));
         }
@@ -549,9 +551,11 @@ void comporFileira(quint32* d, const float* d2, int n, float longe, const Tinta&
 // da distância de cada um.
 class Trecho {
 public:
-    Trecho(const QPointF& p0, const QPointF& p1, const QRect& caixa, double r, double alcance)
+    // r: a maior meia largura dos traços; o alcance é r + 1/2.
+    Trecho(const QPointF& p0, const QPointF& p1, const QRect& caixa, double r)
         : m_p0(p0)
     {
+        const double alcance = r + 0.5;
         const QPointF dd = p1 - p0;
         const double l2 = dd.x() * dd.x() + dd.y() * dd.y();
         const double comp = std::sqrt(l2);
@@ -936,8 +940,8 @@ private:
             const QRect r = alvo.intersected(recorte);
             if (r.isEmpty())
                 continue;
-            m_escrita.porFileiras(
-                r.top(), r.bottom(), ADIANTE,
+            m_escrita.porFileiras<ADIANTE>(
+                r.top(), r.bottom(),
                 [&](int, int* xa, int* xb) {
                     *xa = r.left();
                     *xb = r.right();
@@ -1022,7 +1026,7 @@ public:
         std::fill(fim, fim + h, std::numeric_limits<int>::min());
         const int esq = caixa.left();
         for (int k = 0; k + 1 < n; ++k) {
-            const Trecho trecho(pts[k], pts[k + 1], caixa, r, alcance);
+            const Trecho trecho(pts[k], pts[k + 1], caixa, r);
             for (int py = trecho.primeira(); py <= trecho.ultima(); ++py) {
                 int xa = 0;
                 int xb = 0;
@@ -1062,8 +1066,8 @@ public:
         }
         for (const QRect& recorte : m_escrita.recortes()) {
             const QRect area = caixa.intersected(recorte);
-            m_escrita.porFileiras(
-                area.top(), area.bottom(), ADIANTE,
+            m_escrita.porFileiras<ADIANTE>(
+                area.top(), area.bottom(),
                 [&](int py, int* xa, int* xb) {
                     const int fila = py - caixa.top();
                     *xa = std::max(area.left(), ini[fila]);
@@ -1084,7 +1088,7 @@ public:
     void segmento(const QPointF& p0, const QPointF& p1, const QRect& caixa, double r, float longe,
                   const Tinta& tinta)
     {
-        const Trecho trecho(p0, p1, caixa, r, r + 0.5);
+        const Trecho trecho(p0, p1, caixa, r);
 #if defined(__SSE2__)
         // O brilho do rastro (quatro traços largos da mesma cor) tem a conta própria.
         if (tinta.mesmaCor && tinta.largos && tinta.n == 4) {
@@ -1120,7 +1124,7 @@ public:
                 *xb = std::min(*xb, recorte.right());
                 return *xa <= *xb;
             };
-            m_escrita.porFileiras(y0, y1, ADIANTE, pixels, [&](int py, int xa, int xb) {
+            m_escrita.porFileiras<ADIANTE>(y0, y1, pixels, [&](int py, int xa, int xb) {
                 quint32* d = m_escrita.fileira(py);
                 trecho.distancias(
                     py, xa, xb,
@@ -1431,14 +1435,15 @@ void desenharCorrenteCabo(QPainter& p, const QPointF& a, const QPointF& b, const
                 ruido2.avancar();
             }
             if (zigue.size() > 1) {
+                const double larguraFino = 0.7 * i + 1.1;
                 QVarLengthArray<QPointF, 32> fino = zigue;
                 alvo.aparar(zigue, alvo.w(larguraZigue / 2));
-                alvo.aparar(fino, alvo.w((0.7 * i + 1.1) / 2));
+                alvo.aparar(fino, alvo.w(larguraFino / 2));
                 const QColor ceu = comAlfa(CEU, 0.6 * cintila);
                 const QColor branco = comAlfa(BRANCO, 0.95 * cintila);
                 // Aparadas do mesmo jeito (o comum), as duas linhas saem numa
                 // passada só, a branca sobre a azul.
-                const TracoReto juntos[2] = {{alvo.w(larguraZigue), ceu}, {alvo.w(0.7 * i + 1.1), branco}};
+                const TracoReto juntos[2] = {{alvo.w(larguraZigue), ceu}, {alvo.w(larguraFino), branco}};
                 const bool numaSo = zigue.size() > 1 && zigue == fino
                     && alvo.linhaDireta(zigue.constData(), int(zigue.size()), juntos, 2);
                 if (!numaSo && zigue.size() > 1
@@ -1447,8 +1452,8 @@ void desenharCorrenteCabo(QPainter& p, const QPointF& a, const QPointF& b, const
                     p.drawPolyline(zigue.constData(), int(zigue.size()));
                 }
                 if (!numaSo && fino.size() > 1
-                    && !alvo.linhaDireta(fino.constData(), int(fino.size()), alvo.w(0.7 * i + 1.1), branco)) {
-                    p.setPen(caneta(branco, alvo.w(0.7 * i + 1.1), Qt::RoundCap));
+                    && !alvo.linhaDireta(fino.constData(), int(fino.size()), alvo.w(larguraFino), branco)) {
+                    p.setPen(caneta(branco, alvo.w(larguraFino), Qt::RoundCap));
                     p.drawPolyline(fino.constData(), int(fino.size()));
                 }
             }

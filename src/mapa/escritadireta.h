@@ -47,25 +47,32 @@ public:
     }
     // Pinta as fileiras y0..y1 uma a uma: trecho(y, &x0, &x1) diz os pixels
     // [x0, x1] da fileira (falso: nenhum) e pintar(y, x0, x1) os pinta. As
-    // fileiras 'adiante' à frente vão sendo pedidas à memória.
-    template<typename Trecho, typename Pintar>
-    void porFileiras(int y0, int y1, int adiante, const Trecho& trecho, const Pintar& pintar) const
+    // fileiras 'Adiante' à frente vão sendo pedidas à memória; o trecho de
+    // cada fileira é pedido uma vez só e guardado até a vez dela.
+    template<int Adiante, typename Trecho, typename Pintar>
+    void porFileiras(int y0, int y1, const Trecho& trecho, const Pintar& pintar) const
     {
-        auto pedir = [&](int y) {
+        struct Pedido {
             int x0 = 0;
             int x1 = 0;
-            if (trecho(y, &x0, &x1))
-                antecipar(y, x0, x1);
+            bool tem = false;
         };
-        for (int y = y0; y < y0 + adiante && y <= y1; ++y)
+        Pedido pedidos[Adiante];
+        auto pedir = [&](int y) {
+            Pedido& pd = pedidos[(y - y0) % Adiante];
+            pd.tem = trecho(y, &pd.x0, &pd.x1);
+            if (pd.tem)
+                antecipar(y, pd.x0, pd.x1);
+        };
+        for (int y = y0; y < y0 + Adiante && y <= y1; ++y)
             pedir(y);
         for (int y = y0; y <= y1; ++y) {
-            if (y + adiante <= y1)
-                pedir(y + adiante);
-            int x0 = 0;
-            int x1 = 0;
-            if (trecho(y, &x0, &x1))
-                pintar(y, x0, x1);
+            // A casa desta fileira é a da que vai ser pedida agora.
+            const Pedido pd = pedidos[(y - y0) % Adiante];
+            if (y + Adiante <= y1)
+                pedir(y + Adiante);
+            if (pd.tem)
+                pintar(y, pd.x0, pd.x1);
         }
     }
     // Onde se pode escrever, em pixels da imagem.
