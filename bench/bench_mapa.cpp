@@ -9,6 +9,8 @@
 #include <QPainter>
 #include <QRandomGenerator>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <map>
 #include <string>
@@ -220,6 +222,46 @@ void BM_PisoAproximado(benchmark::State& st)
     pintarPiso(st, 1.0);
 }
 BENCHMARK(BM_PisoAproximado)->Unit(benchmark::kMillisecond);
+
+// Quadro e piso medidos em pares, um logo depois do outro: a carga da
+// máquina muda de um segundo para outro e pesa igual nos dois lados do par.
+// A razão de cada par vai para a lista; o resumo usa a mediana delas.
+std::map<std::string, std::vector<double>> g_razoesPares;
+
+void medirPares(benchmark::State& st, const char* nome, double escala)
+{
+    using Relogio = std::chrono::steady_clock;
+    TelaMapa* t = g_sitio->tela;
+    t->aplicarCentro(g_sitio->centro, escala);
+    const Visiveis v = visiveis(escala);
+    QImage& img = imagem();
+    t->render(&img, QPoint(), QRegion(), QWidget::DrawWindowBackground);
+    std::vector<double>& razoes = g_razoesPares[nome];
+    for (auto _ : st) {
+        const auto a = Relogio::now();
+        pintarPisoUmaVez(v, escala);
+        const auto b = Relogio::now();
+        t->render(&img, QPoint(), QRegion(), QWidget::DrawWindowBackground);
+        const auto c = Relogio::now();
+        benchmark::ClobberMemory();
+        const double piso = std::chrono::duration<double>(b - a).count();
+        const double quadro = std::chrono::duration<double>(c - b).count();
+        st.SetIterationTime(piso + quadro);
+        razoes.push_back(quadro / piso);
+    }
+}
+
+void BM_ParAfastado(benchmark::State& st)
+{
+    medirPares(st, "quadro afastado / piso", 0.2);
+}
+BENCHMARK(BM_ParAfastado)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+void BM_ParAproximado(benchmark::State& st)
+{
+    medirPares(st, "quadro aproximado / piso", 1.0);
+}
+BENCHMARK(BM_ParAproximado)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 // Os mesmos quadros com a animação desligada: mostram quanto do custo vem das
 // decorações animadas dos enlaces.
@@ -456,6 +498,13 @@ int main(int argc, char** argv)
     razao(coletor, "leitura do mapa / parse puro", "BM_LerRespostaMapa", "BM_ParsePuroMapa", 2);
     razao(coletor, "quadro afastado / piso (todos)", "BM_QuadroAfastado", "BM_PisoAfastado", 3);
     razao(coletor, "quadro aproximado / piso (visíveis)", "BM_QuadroAproximado", "BM_PisoAproximado", 2);
+    for (const auto& [nome, razoes] : g_razoesPares) {
+        std::vector<double> r = razoes;
+        if (r.empty())
+            continue;
+        std::nth_element(r.begin(), r.begin() + r.size() / 2, r.end());
+        std::printf("  pares %-38s %7.2fx  (%zu pares)\n", nome.c_str(), r[r.size() / 2], r.size());
+    }
     razao(coletor, "afastado sem animação / piso", "BM_QuadroAfastadoParado", "BM_PisoAfastado", 0);
     razao(coletor, "aproximado sem animação / piso", "BM_QuadroAproximadoParado", "BM_PisoAproximado", 0);
     razao(coletor, "arrastando afastado / piso", "BM_ArrastandoAfastado", "BM_PisoAfastado", 0);

@@ -60,7 +60,12 @@ void CamadaEsparsa::escrever(quint32* d, const Faixa& faixa, int desde, int n) c
     }
 }
 
-void CamadaEsparsa::analisar(const QImage& imagem, quint64 chave)
+bool CamadaEsparsa::analisada(quint64 chave, const CamadaEsparsa* sob, QPoint desvio) const
+{
+    return m_valida && m_chave == chave && cortadaSob(sob, desvio);
+}
+
+void CamadaEsparsa::analisar(const QImage& imagem, quint64 chave, const CamadaEsparsa* sob, QPoint desvio)
 {
     m_faixas.clear();
     m_inicio.clear();
@@ -69,6 +74,9 @@ void CamadaEsparsa::analisar(const QImage& imagem, quint64 chave)
     m_inicioOpacos.clear();
     m_tamanho = imagem.size();
     m_chave = chave;
+    m_cortada = sob && sob->m_valida;
+    m_chaveSob = m_cortada ? sob->m_chave : 0;
+    m_desvioSob = m_cortada ? desvio : QPoint();
     const bool rgb = imagem.format() == QImage::Format_RGB32;
     m_valida = rgb || imagem.format() == QImage::Format_ARGB32_Premultiplied;
     if (!m_valida)
@@ -87,12 +95,22 @@ void CamadaEsparsa::analisar(const QImage& imagem, quint64 chave)
     std::vector<Faixa> achadas;
     achadas.swap(m_faixas);
     m_faixas.reserve(achadas.size());
+    std::vector<Faixa> cortadas;
     for (int y = 0; y < m_tamanho.height(); ++y) {
-        const int primeira = m_inicio[static_cast<size_t>(y)];
-        const int fim = m_inicio[static_cast<size_t>(y) + 1];
+        const Faixa* primeira = achadas.data() + m_inicio[static_cast<size_t>(y)];
+        const Faixa* fim = achadas.data() + m_inicio[static_cast<size_t>(y) + 1];
         m_inicio[static_cast<size_t>(y)] = static_cast<int>(m_faixas.size());
-        guardarFileira(reinterpret_cast<const quint32*>(imagem.constScanLine(y)), achadas.data() + primeira,
-                       achadas.data() + fim);
+        const Coberto* o = nullptr;
+        const Coberto* oFim = nullptr;
+        if (m_cortada)
+            sob->opacosDaFileira(y - desvio.y(), &o, &oFim);
+        if (o != oFim) {
+            cortadas.clear();
+            cortar(primeira, fim, o, oFim, desvio.x(), cortadas);
+            primeira = cortadas.data();
+            fim = cortadas.data() + cortadas.size();
+        }
+        guardarFileira(reinterpret_cast<const quint32*>(imagem.constScanLine(y)), primeira, fim);
     }
     m_inicio.back() = static_cast<int>(m_faixas.size());
     m_faixas.shrink_to_fit();
@@ -160,6 +178,34 @@ void CamadaEsparsa::guardarFileira(const quint32* fileira, const Faixa* k, const
     }
 }
 
+void CamadaEsparsa::cortar(const Faixa* k, const Faixa* fim, const Coberto* o, const Coberto* oFim, int sx,
+                           std::vector<Faixa>& saida)
+{
+    for (; k != fim; ++k) {
+        int x = k->x0;
+        // Os trechos estão em ordem e sem sobreposição: os que acabam antes
+        // desta faixa não cortam as seguintes.
+        while (o != oFim && o->x1 + sx <= x)
+            ++o;
+        for (const Coberto* c = o; c != oFim && c->x0 + sx < k->x1 && x < k->x1; ++c) {
+            if (c->x0 + sx > x)
+                saida.push_back({x, c->x0 + sx, 0, k->tipo});
+            x = std::max(x, c->x1 + sx);
+        }
+        if (x < k->x1)
+            saida.push_back({x, k->x1, 0, k->tipo});
+    }
+}
+
+void CamadaEsparsa::opacosDaFileira(int y, const Coberto** o, const Coberto** oFim) const
+{
+    *o = *oFim = nullptr;
+    if (!m_valida || y < 0 || y >= m_tamanho.height())
+        return;
+    *o = m_opacos.data() + m_inicioOpacos[static_cast<size_t>(y)];
+    *oFim = m_opacos.data() + m_inicioOpacos[static_cast<size_t>(y) + 1];
+}
+
 void CamadaEsparsa::limpar()
 {
     // Troca por vazios: a memória volta de verdade.
@@ -170,6 +216,7 @@ void CamadaEsparsa::limpar()
     std::vector<quint32>().swap(m_pixels);
     m_tamanho = QSize();
     m_valida = false;
+    m_cortada = false;
 }
 
 qint64 CamadaEsparsa::bytes() const
@@ -245,6 +292,9 @@ void CamadaEsparsa::por(const EscritaDireta& escrita, QPoint canto, const Camada
 {
     const QRect area(canto, m_tamanho);
     const int dx = canto.x();
+    // Já cortada sob ela, neste desvio: o que ficaria debaixo nem está aqui.
+    if (sob && m_cortada && cortadaSob(sob, cantoSob - canto))
+        sob = nullptr;
     for (const QRect& recorte : escrita.recortes()) {
         const QRect r = area.intersected(recorte);
         if (r.isEmpty())
@@ -253,11 +303,8 @@ void CamadaEsparsa::por(const EscritaDireta& escrita, QPoint canto, const Camada
             // O opaco de cima nesta fileira, se houver.
             const Coberto* o = nullptr;
             const Coberto* oFim = nullptr;
-            const int sy = y - cantoSob.y();
-            if (sob && sy >= 0 && sy < sob->m_tamanho.height()) {
-                o = sob->m_opacos.data() + sob->m_inicioOpacos[static_cast<size_t>(sy)];
-                oFim = sob->m_opacos.data() + sob->m_inicioOpacos[static_cast<size_t>(sy) + 1];
-            }
+            if (sob)
+                sob->opacosDaFileira(y - cantoSob.y(), &o, &oFim);
             fileiraSob(escrita.fileira(y), y - canto.y(), dx, r.left(), r.right() + 1, o, oFim, cantoSob.x());
         }
     }

@@ -23,9 +23,13 @@ class EscritaDireta;
 class CamadaEsparsa {
 public:
     // Guarda o conteúdo da imagem (pré-multiplicada ou RGB32); 'chave'
-    // identifica o que foi guardado.
-    void analisar(const QImage& imagem, quint64 chave);
-    bool analisada(quint64 chave) const { return m_valida && m_chave == chave; }
+    // identifica o que foi guardado. Com 'sob' (a camada que vai por cima,
+    // com o canto 'desvio' pixels adiante do desta), o que fica debaixo do
+    // opaco dela nem é guardado: pôr esta camada sob aquela, no mesmo
+    // desvio, não precisa mais pular nada.
+    void analisar(const QImage& imagem, quint64 chave, const CamadaEsparsa* sob = nullptr,
+                  QPoint desvio = QPoint());
+    bool analisada(quint64 chave, const CamadaEsparsa* sob = nullptr, QPoint desvio = QPoint()) const;
     void limpar();
     // Memória ocupada pelo conteúdo guardado.
     qint64 bytes() const;
@@ -65,6 +69,17 @@ private:
     };
     void fileiraSob(quint32* d, int fy, int dx, int esquerda, int direita, const Coberto* o, const Coberto* oFim,
                     int sx) const;
+    // As faixas [k, fim) menos os trechos [o, oFim) (x deles + sx), em 'saida'.
+    static void cortar(const Faixa* k, const Faixa* fim, const Coberto* o, const Coberto* oFim, int sx,
+                       std::vector<Faixa>& saida);
+    // O opaco da fileira y desta camada, ou nada fora dela.
+    void opacosDaFileira(int y, const Coberto** o, const Coberto** oFim) const;
+    // Cortada sob o opaco de outra: a chave dela e o desvio.
+    bool cortadaSob(const CamadaEsparsa* sob, QPoint desvio) const
+    {
+        return sob ? m_cortada && sob->m_valida && sob->m_chave == m_chaveSob && desvio == m_desvioSob
+                   : !m_cortada;
+    }
 
     std::vector<Faixa> m_faixas;
     std::vector<int> m_inicio; // primeira faixa de cada fileira; uma a mais no fim
@@ -74,6 +89,9 @@ private:
     QSize m_tamanho;
     quint64 m_chave = 0;
     bool m_valida = false;
+    bool m_cortada = false;
+    quint64 m_chaveSob = 0;
+    QPoint m_desvioSob;
 };
 
 }

@@ -1061,20 +1061,23 @@ bool TelaMapa::prepararPronto(QPainter& p, Pronto& pronto, quint64 conteudo, con
 }
 
 bool TelaMapa::prepararCamada(QPainter& p, Camada& camada, quint64 conteudo, const QRectF& mundo,
-                              const std::function<void(QPainter&)>& desenho, qint64 teto)
+                              const std::function<void(QPainter&)>& desenho, qint64 teto, const Camada* sob)
 {
     LugarPronto lugar;
     if (!lugarPronto(p, conteudo, mundo, &lugar))
         return false;
     // Como nas imagens prontas, o lugar segue a transformação de agora.
     camada.posicao = QPointF(lugar.origem) / lugar.razao;
+    camada.origem = lugar.origem;
     camada.razao = lugar.razao;
-    if (camada.chave == lugar.chave && (camada.aoVivo || camada.faixas.analisada(lugar.chave)))
+    const CamadaEsparsa* cobre = sob && sob->razao == lugar.razao ? &sob->faixas : nullptr;
+    const QPoint desvio = cobre ? sob->origem - lugar.origem : QPoint();
+    if (camada.chave == lugar.chave && (camada.aoVivo || camada.faixas.analisada(lugar.chave, cobre, desvio)))
         return !camada.aoVivo;
     // Pintada no rascunho (sempre o mesmo, sem alocar a cada vez) e guardada
     // só no que tem pixels.
     pintarNoLugar(m_rascunho, lugar, p, desenho);
-    camada.faixas.analisar(m_rascunho, lugar.chave);
+    camada.faixas.analisar(m_rascunho, lugar.chave, cobre, desvio);
     camada.inteira = QImage();
     camada.chave = lugar.chave;
     camada.aoVivo = teto >= 0 && camada.faixas.bytes() > teto;
@@ -1259,7 +1262,10 @@ void TelaMapa::paintEvent(QPaintEvent* evento)
                 if (&outra != camada)
                     teto -= outra.faixas.bytes();
         }
-        if (!prepararCamada(p, *camada, passo.conteudo, passo.area, passo.desenho, teto)) {
+        // Sob a camada de nós, o que os cartões cobrem nem é guardado.
+        const bool cobre = sobNos && camada != &m_camadaNos;
+        if (!prepararCamada(p, *camada, passo.conteudo, passo.area, passo.desenho, teto,
+                            cobre ? &m_camadaNos : nullptr)) {
             passo.desenho(p);
             p.restore();
             continue;
@@ -1268,7 +1274,6 @@ void TelaMapa::paintEvent(QPaintEvent* evento)
         p.resetTransform();
         QPoint canto;
         if (escrita.valida() && CamadaEsparsa::cantoNoDispositivo(p, camada->razao, camada->posicao, &canto)) {
-            const bool cobre = sobNos && camada != &m_camadaNos;
             camada->faixas.por(escrita, canto, cobre ? &m_camadaNos.faixas : nullptr, cantoNos);
         } else {
             // Sem escrita direta (outro motor ou formato, recorte complicado):

@@ -301,6 +301,7 @@ private:
     struct Camada {
         quint64 chave = 0;
         QPointF posicao; // canto, em coordenadas lógicas da tela
+        QPoint origem; // o mesmo canto em pixels do dispositivo
         double razao = 1; // pixels do dispositivo por unidade lógica
         bool aoVivo = false; // não coube no teto de memória: pintada a cada quadro
         CamadaEsparsa faixas;
@@ -327,8 +328,11 @@ private:
     static void pintarPronto(QPainter& p, const Pronto& pronto);
     // Falso quando a camada não fica guardada (grande demais, ou passou de
     // 'teto' bytes, se dado) e é para pintá-la direto.
+    // 'sob': a camada que vai por cima desta, já pronta; o que ficar debaixo
+    // do opaco dela não é guardado.
     bool prepararCamada(QPainter& p, Camada& camada, quint64 conteudo, const QRectF& mundo,
-                        const std::function<void(QPainter&)>& desenho, qint64 teto = -1);
+                        const std::function<void(QPainter&)>& desenho, qint64 teto = -1,
+                        const Camada* sob = nullptr);
     void desenharRotuloEnlace(QPainter& p, const Enlace& enlace, const QPointF& meio);
     QRectF caixaRotuloEnlace(const QFont& base, const Enlace& enlace, const QPointF& meio) const;
     double larguraRotulo(const QFont& fonte, const QString& t1, const QString& t2) const;

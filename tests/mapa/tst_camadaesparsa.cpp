@@ -72,6 +72,7 @@ private slots:
     void comoDrawImage();
     void fundoSobACamadaComoAsDuasImagens_data();
     void fundoSobACamadaComoAsDuasImagens();
+    void cortadaSoServeSobAMesmaCamada();
     void cantoSoEmPixelInteiro();
     void guardaSoOConteudo();
 };
@@ -139,22 +140,53 @@ void TstCamadaEsparsa::fundoSobACamadaComoAsDuasImagens()
     const QImage nos = camada(QSize(200, 100));
     CamadaEsparsa faixas;
     faixas.analisar(nos, 7);
-    CamadaEsparsa faixasFundo;
-    faixasFundo.analisar(fundo, 8);
     const QPoint cantoFundo(-2, -2);
 
     QImage esperado = destinoInicial(static_cast<QImage::Format>(formato));
-    QImage obtido = esperado;
     pintar(esperado, regiao, [&](QPainter& p) {
         p.drawImage(cantoFundo, fundo);
         p.drawImage(canto, nos);
     });
-    pintar(obtido, regiao, [&](QPainter& p) {
-        const EscritaDireta escrita(p);
-        faixasFundo.por(escrita, cantoFundo, &faixas, canto);
-        faixas.por(escrita, canto);
-    });
-    QCOMPARE(obtido, esperado);
+    // O fundo inteiro, pulando o opaco na hora de pôr, e o fundo guardado já
+    // sem o que fica debaixo do opaco.
+    for (const bool cortado : {false, true}) {
+        CamadaEsparsa faixasFundo;
+        if (cortado)
+            faixasFundo.analisar(fundo, 8, &faixas, canto - cantoFundo);
+        else
+            faixasFundo.analisar(fundo, 8);
+        QImage obtido = destinoInicial(static_cast<QImage::Format>(formato));
+        pintar(obtido, regiao, [&](QPainter& p) {
+            const EscritaDireta escrita(p);
+            faixasFundo.por(escrita, cantoFundo, &faixas, canto);
+            faixas.por(escrita, canto);
+        });
+        QVERIFY2(obtido == esperado, cortado ? "cortado" : "inteiro");
+    }
+}
+
+// O fundo cortado sob uma camada só serve sob ela, no mesmo desvio e com o
+// mesmo conteúdo; fora disso tem de ser refeito (ficou com buracos).
+void TstCamadaEsparsa::cortadaSoServeSobAMesmaCamada()
+{
+    QImage fundo(204, 124, QImage::Format_RGB32);
+    fundo.fill(QColor(15, 23, 42));
+    const QImage nos = camada(QSize(200, 100));
+    CamadaEsparsa faixas;
+    faixas.analisar(nos, 7);
+    CamadaEsparsa faixasFundo;
+    const QPoint desvio(2, 3);
+    faixasFundo.analisar(fundo, 8, &faixas, desvio);
+    QVERIFY(faixasFundo.analisada(8, &faixas, desvio));
+    QVERIFY(!faixasFundo.analisada(9, &faixas, desvio));
+    QVERIFY(!faixasFundo.analisada(8));
+    QVERIFY(!faixasFundo.analisada(8, &faixas, desvio + QPoint(1, 0)));
+    faixas.analisar(nos, 6);
+    QVERIFY(!faixasFundo.analisada(8, &faixas, desvio));
+    CamadaEsparsa inteira;
+    inteira.analisar(fundo, 8);
+    QVERIFY(inteira.analisada(8));
+    QVERIFY(!inteira.analisada(8, &faixas, desvio));
 }
 
 // Só escala igual à da camada e canto em pixel inteiro, sem opacidade.
