@@ -257,19 +257,37 @@ size_t qHash(const ChaveLuz& c, size_t semente)
     return qHashMulti(semente, c.v, c.borda);
 }
 
-struct ImagemLuz {
+// Uma imagem pronta com as medidas e os pixels à mão: ficam junto da chave
+// na guarda, e pôr a imagem não vai buscar cada um no QImage.
+struct Pronta {
     QImage imagem;
+    const uchar* bits = nullptr;
+    qsizetype linha = 0;
+    int largura = 0;
+    int altura = 0;
+    bool premultiplicada = false;
+
+    Pronta() = default;
+    explicit Pronta(QImage img)
+        : imagem(std::move(img))
+        , bits(imagem.constBits())
+        , linha(imagem.bytesPerLine())
+        , largura(imagem.width())
+        , altura(imagem.height())
+        , premultiplicada(imagem.format() == QImage::Format_ARGB32_Premultiplied)
+    {
+    }
     qint64 bytes() const { return imagem.sizeInBytes(); }
 };
 
-Guarda<ChaveLuz, ImagemLuz>& luzes()
+Guarda<ChaveLuz, Pronta>& luzes()
 {
-    static Guarda<ChaveLuz, ImagemLuz> g;
+    static Guarda<ChaveLuz, Pronta> g;
     return g;
 }
 
 // nucleo: disco cheio; senão o halo em gradiente (alfa 0,55 no centro).
-const QImage& imagemLuz(bool nucleo, const QColor& cor, int raio16, int qx, int qy, int borda)
+const Pronta& imagemLuz(bool nucleo, const QColor& cor, int raio16, int qx, int qy, int borda)
 {
     ChaveLuz chave;
     chave.v = (quint64(nucleo) << 60) | (quint64(cor.rgb() & 0xffffff) << 32) | (quint64(raio16) << 8)
@@ -279,10 +297,9 @@ const QImage& imagemLuz(bool nucleo, const QColor& cor, int raio16, int qx, int 
         .obter(chave,
                [&](const ChaveLuz&) {
                    const int lado = 2 * borda + 1;
-                   ImagemLuz il;
-                   il.imagem = QImage(lado, lado, QImage::Format_ARGB32_Premultiplied);
-                   il.imagem.fill(Qt::transparent);
-                   QPainter q(&il.imagem);
+                   QImage img(lado, lado, QImage::Format_ARGB32_Premultiplied);
+                   img.fill(Qt::transparent);
+                   QPainter q(&img);
                    q.setRenderHint(QPainter::Antialiasing, true);
                    q.setPen(Qt::NoPen);
                    const QPointF c(borda + qx / double(FRACOES), borda + qy / double(FRACOES));
@@ -296,9 +313,9 @@ const QImage& imagemLuz(bool nucleo, const QColor& cor, int raio16, int qx, int 
                        q.setBrush(g);
                    }
                    q.drawEllipse(c, r, r);
-                   return il;
-               })
-        .imagem;
+                   q.end();
+                   return Pronta(std::move(img));
+               });
 }
 
 // Fração de pixel (em oitavos) e o pixel inteiro de um ponto do dispositivo.
@@ -339,9 +356,9 @@ size_t qHash(const ChavePulso& c, size_t semente)
 }
 
 struct ImagemPulso {
-    QImage imagem;
+    Pronta pronta;
     QPoint origem;
-    qint64 bytes() const { return imagem.sizeInBytes(); }
+    qint64 bytes() const { return pronta.bytes(); }
 };
 
 // Frações de pixel da cabeça de um pulso pronto (quartos: o pulso é largo).
@@ -369,7 +386,7 @@ ImagemPulso criarPulso(const ChavePulso& c)
         desenharPontoDeLuz(q, cabeca + passo * j, BRANCO, cor, raio, alfa);
     }
     q.end();
-    ip.imagem = img;
+    ip.pronta = Pronta(std::move(img));
     return ip;
 }
 
@@ -873,7 +890,7 @@ public:
         chave.qx = static_cast<quint8>(qx);
         chave.qy = static_cast<quint8>(qy);
         const ImagemPulso& ip = pulsos().obter(chave, criarPulso);
-        porImagem(ip.imagem, QPointF(ix - ip.origem.x(), iy - ip.origem.y()), m_opacidade);
+        porImagem(ip.pronta, QPointF(ix - ip.origem.x(), iy - ip.origem.y()), m_opacidade);
         return true;
     }
 
@@ -909,24 +926,23 @@ private:
         if (raio16 <= 0)
             return;
         const int borda = tetoInt(raio16 / 16.0) + 1;
-        const QImage& img = imagemLuz(nucleo, cor, raio16, qx, qy, borda);
-        porImagem(img, QPointF(ix - borda, iy - borda), opacidade);
+        porImagem(imagemLuz(nucleo, cor, raio16, qx, qy, borda), QPointF(ix - borda, iy - borda), opacidade);
     }
 
     // Põe uma imagem pronta (pré-multiplicada) com o canto num pixel inteiro
     // do dispositivo e a opacidade dada: o mesmo que drawImage faz, com a
     // mesma conta (fonte vezes opacidade, sobre o destino), sem o custo de
     // cada chamada do pintor para imagens pequenas.
-    void porImagem(const QImage& img, const QPointF& canto, double opacidade)
+    void porImagem(const Pronta& img, const QPointF& canto, double opacidade)
     {
         const int alfa256 = arredondar(opacidade * 256);
         if (alfa256 <= 0)
             return;
-        const int w = img.width();
-        const int h = img.height();
-        if (!m_escrita.valida() || w * h > 128 * 128 || img.format() != QImage::Format_ARGB32_Premultiplied) {
+        const int w = img.largura;
+        const int h = img.altura;
+        if (!m_escrita.valida() || w * h > 128 * 128 || !img.premultiplicada) {
             m_p.setOpacity(opacidade);
-            m_p.drawImage(canto, img);
+            m_p.drawImage(canto, img.imagem);
             m_p.setOpacity(m_opacidade);
             return;
         }
@@ -934,8 +950,8 @@ private:
         const int y0 = arredondar(canto.y());
         const QRect alvo(x0, y0, w, h);
         const uint ca = alfa256 >= 256 ? 255u : static_cast<uint>((alfa256 * 255) >> 8);
-        const uchar* fonte = img.constBits();
-        const qsizetype linhaFonte = img.bytesPerLine();
+        const uchar* fonte = img.bits;
+        const qsizetype linhaFonte = img.linha;
         for (const QRect& recorte : m_escrita.recortes()) {
             const QRect r = alvo.intersected(recorte);
             if (r.isEmpty())

@@ -105,12 +105,6 @@ QColor corDoFundo(const PrefsMapa& prefs, const Tema& tema)
     return tema.fundoMapa;
 }
 
-bool tipoAnimavel(const QString& tipo)
-{
-    return tipo == QLatin1String("PTP") || tipo == QLatin1String("CABO")
-        || tipo == QLatin1String("FIBRA") || tipo == QLatin1String("CABO_100M");
-}
-
 QString textoMetricas(const Estado* e)
 {
     if (!e || e->status.isEmpty())
@@ -416,7 +410,7 @@ const TelaMapa::IndiceEspacial& TelaMapa::membros() const
         if (!enlaceNaVista(m.enlaces.at(i), &a, &b))
             continue;
         ix.enlaces.push_back({i, static_cast<int>(a - base), static_cast<int>(b - base)});
-        if (!ix.temAnimavel && tipoAnimavel(m.enlaces.at(i).tipo))
+        if (!ix.temAnimavel && animacaoDoTipo(m.enlaces.at(i).tipo) != Animacao::Nenhuma)
             ix.temAnimavel = true;
     }
     ix.membrosValidos = true;
@@ -1244,9 +1238,18 @@ void TelaMapa::paintEvent(QPaintEvent* evento)
     // De baixo para cima; cada camada é (re)feita na hora de pô-la.
     for (const Passo& passo : passos) {
         if (passo.animado >= 0) {
+            if (sujo.isEmpty())
+                continue;
+            // Milhares de pedaços afastado: a conta vai aqui, sem a chamada
+            // geral do QRectF (as caixas já são normalizadas e não vazias).
+            const double x0 = sujo.left();
+            const double x1 = sujo.right();
+            const double y0 = sujo.top();
+            const double y1 = sujo.bottom();
             for (int i : c.porNivel[static_cast<size_t>(passo.animado)]) {
                 const PedacoEnlace& pd = c.pedacos[static_cast<size_t>(i)];
-                if (pd.caixa.intersects(sujo))
+                const QRectF& k = pd.caixa;
+                if (k.left() < x1 && x0 < k.right() && k.top() < y1 && y0 < k.bottom())
                     desenharPedaco(p, pd);
             }
             continue;
@@ -1397,23 +1400,25 @@ void TelaMapa::montarCamadasEnlaces(const QTransform& paraDispositivo, const QSi
             QPointF p0 = a;
             QPointF p1 = b;
             double alcance = -1;
-            if (enlace.tipo == QLatin1String("PTP")) {
+            const Animacao animacao = animacaoDoTipo(enlace.tipo);
+            if (animacao == Animacao::Ondas) {
                 const GeoPtp geo = geometriaPtp(na, nb);
                 if (geo.valida) {
                     p0 = geo.inicio;
                     p1 = geo.fim;
                     alcance = alcanceOndasRadio(nivel);
                 }
-            } else if (enlace.tipo == QLatin1String("CABO") || enlace.tipo == QLatin1String("CABO_100M")) {
-                const bool cem = enlace.tipo == QLatin1String("CABO_100M");
+            } else if (animacao == Animacao::Corrente || animacao == Animacao::Corrente100) {
+                const bool cem = animacao == Animacao::Corrente100;
                 const double w = cem ? (enlace.monitorar ? 2.6 : 2.0) : (enlace.monitorar ? 5.0 : 4.2);
                 alcance = alcanceCorrenteCabo(w, nivel);
-            } else if (enlace.tipo == QLatin1String("FIBRA")) {
+            } else if (animacao == Animacao::Pulsos) {
                 alcance = alcancePulsosFibra(nivel);
             }
             PedacoEnlace animado;
             animado.k = k;
             animado.parte = ParteAnimada;
+            animado.animacao = animacao;
             animado.caixa = retanguloDoEnlace(p0, p1).adjusted(-alcance, -alcance, alcance, alcance);
             if (alcance > 0 && animado.caixa.intersects(visivel)) {
                 animado.nivel = niveis.nivelSegmento(paraDispositivo.map(p0), paraDispositivo.map(p1),
@@ -1468,7 +1473,7 @@ void TelaMapa::desenharPedaco(QPainter& p, const PedacoEnlace& pedaco)
         break;
     case ParteAnimada:
         desenharEnlaceAnimado(p, enlace, a, b, &m_camadas.coberturas[static_cast<size_t>(pedaco.cobertura)],
-                              &pedaco.cor);
+                              &pedaco.cor, pedaco.animacao);
         break;
     case ParteRotulo:
         desenharRotuloEnlace(p, enlace, (centroNo(a) + centroNo(b)) / 2);
@@ -1588,18 +1593,36 @@ void TelaMapa::desenharEnlaceFixo(QPainter& p, const Enlace& enlace, const No& n
 }
 
 // O que anda com o relógio: ondas do rádio, corrente do cabo, pulsos da fibra.
+TelaMapa::Animacao TelaMapa::animacaoDoTipo(const QString& tipo)
+{
+    if (tipo == QLatin1String("PTP"))
+        return Animacao::Ondas;
+    if (tipo == QLatin1String("CABO"))
+        return Animacao::Corrente;
+    if (tipo == QLatin1String("CABO_100M"))
+        return Animacao::Corrente100;
+    if (tipo == QLatin1String("FIBRA"))
+        return Animacao::Pulsos;
+    return Animacao::Nenhuma;
+}
+
 void TelaMapa::desenharEnlaceAnimado(QPainter& p, const Enlace& enlace, const No& na, const No& nb,
                                      const Cobertura* cobertura, const QColor* corPronta)
 {
+    desenharEnlaceAnimado(p, enlace, na, nb, cobertura, corPronta, animacaoDoTipo(enlace.tipo));
+}
+
+// Com o tipo já conhecido: as camadas o guardam, e o quadro não compara textos.
+void TelaMapa::desenharEnlaceAnimado(QPainter& p, const Enlace& enlace, const No& na, const No& nb,
+                                     const Cobertura* cobertura, const QColor* corPronta, Animacao animacao)
+{
+    if (animacao == Animacao::Nenhuma)
+        return;
     const NivelAnim nivel = nivelAnimacaoEnlace(m_prefs, enlace);
     if (!nivel.ligado)
         return;
-    const QString& tipo = enlace.tipo;
-    const bool ptp = tipo == QLatin1String("PTP");
-    const bool cabo = tipo == QLatin1String("CABO") || tipo == QLatin1String("CABO_100M");
-    const bool fibra = tipo == QLatin1String("FIBRA");
-    if (!ptp && !cabo && !fibra)
-        return;
+    const bool ptp = animacao == Animacao::Ondas;
+    const bool cabo = animacao == Animacao::Corrente || animacao == Animacao::Corrente100;
     const QPointF a = centroNo(na);
     const QPointF b = centroNo(nb);
     // A corrente do cabo tem cores próprias; nos outros, a cor vem pronta das
@@ -1614,7 +1637,7 @@ void TelaMapa::desenharEnlaceAnimado(QPainter& p, const Enlace& enlace, const No
         if (geo.valida)
             desenharOndasRadio(p, geo, c, nivel, t, cobertura);
     } else if (cabo) {
-        const bool cem = tipo == QLatin1String("CABO_100M");
+        const bool cem = animacao == Animacao::Corrente100;
         const double w = cem ? (mon ? 2.6 : 2.0) : (mon ? 5.0 : 4.2);
         desenharCorrenteCabo(p, a, b, c, w, nivel, t, cobertura);
     } else {

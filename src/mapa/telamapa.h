@@ -338,8 +338,13 @@ private:
     double larguraRotulo(const QFont& fonte, const QString& t1, const QString& t2) const;
     static void textosRotulo(const Enlace& enlace, QString* t1, QString* t2);
     void desenharEnlaceFixo(QPainter& p, const Enlace& enlace, const No& a, const No& b);
+    // A decoração animada de cada tipo de enlace.
+    enum class Animacao : quint8 { Nenhuma, Ondas, Corrente, Corrente100, Pulsos };
+    static Animacao animacaoDoTipo(const QString& tipo);
     void desenharEnlaceAnimado(QPainter& p, const Enlace& enlace, const No& a, const No& b,
                                const Cobertura* cobertura, const QColor* corPronta = nullptr);
+    void desenharEnlaceAnimado(QPainter& p, const Enlace& enlace, const No& a, const No& b,
+                               const Cobertura* cobertura, const QColor* corPronta, Animacao animacao);
     bool cartaoOpaco(const No& no, QRectF* interno) const;
 
     // Os enlaces do quadro em camadas: as partes que não mudam com o relógio
@@ -355,6 +360,7 @@ private:
         QRectF caixa; // onde pode pintar, em unidades do mapa
         int cobertura = -1;
         QColor cor; // do enlace, para as partes animadas
+        Animacao animacao = Animacao::Nenhuma; // das partes animadas
     };
     struct CamadasEnlaces {
         bool valida = false;
