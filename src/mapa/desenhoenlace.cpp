@@ -11,6 +11,7 @@
 #include <QVarLengthArray>
 
 #include <algorithm>
+#include <array>
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
@@ -257,6 +258,14 @@ size_t qHash(const ChaveLuz& c, size_t semente)
     return qHashMulti(semente, c.v, c.borda);
 }
 
+// Imagens prontas pequenas têm a largura completada até múltiplo de quatro
+// com pixels vazios: cada fileira é misturada de quatro em quatro, sem o
+// resto pixel a pixel, e um pixel vazio não muda o destino.
+int larguraEmQuatros(int largura)
+{
+    return (largura + 3) & ~3;
+}
+
 // Uma imagem pronta com as medidas e os pixels à mão: ficam junto da chave
 // na guarda, e pôr a imagem não vai buscar cada um no QImage.
 struct Pronta {
@@ -297,7 +306,7 @@ const Pronta& imagemLuz(bool nucleo, const QColor& cor, int raio16, int qx, int 
         .obter(chave,
                [&](const ChaveLuz&) {
                    const int lado = 2 * borda + 1;
-                   QImage img(lado, lado, QImage::Format_ARGB32_Premultiplied);
+                   QImage img(larguraEmQuatros(lado), lado, QImage::Format_ARGB32_Premultiplied);
                    img.fill(Qt::transparent);
                    QPainter q(&img);
                    q.setRenderHint(QPainter::Antialiasing, true);
@@ -374,7 +383,7 @@ ImagemPulso criarPulso(const ChavePulso& c)
                        static_cast<int>(std::ceil(halo + std::max(0.0, -6 * passo.y()))) + 2);
     const QSize tamanho(static_cast<int>(std::ceil(ip.origem.x() + std::max(0.0, 6 * passo.x()) + halo)) + 3,
                         static_cast<int>(std::ceil(ip.origem.y() + std::max(0.0, 6 * passo.y()) + halo)) + 3);
-    QImage img(tamanho, QImage::Format_ARGB32_Premultiplied);
+    QImage img(larguraEmQuatros(tamanho.width()), tamanho.height(), QImage::Format_ARGB32_Premultiplied);
     img.fill(Qt::transparent);
     QPainter q(&img);
     q.setRenderHint(QPainter::Antialiasing, true);
@@ -419,16 +428,26 @@ struct Tinta {
     Tinta(const TracoReto* tracos, int nTracos)
         : n(nTracos)
     {
+        // Montada a cada traço direto (milhares por quadro afastado): cada
+        // cor é lida uma vez e o alfa sai de uma tabela, sem divisão.
+        static const std::array<float, 256> porAlfa = [] {
+            std::array<float, 256> t{};
+            for (int a = 0; a < 256; ++a)
+                t[static_cast<size_t>(a)] = static_cast<float>(a / 255.0);
+            return t;
+        }();
         mesmaCor = n > 1;
+        const QRgb primeira = n > 0 ? tracos[0].cor.rgba() : 0;
         for (int k = 0; k < n; ++k) {
-            premul[k] = qPremultiply(tracos[k].cor.rgba());
+            const QRgb cor = k == 0 ? primeira : tracos[k].cor.rgba();
+            premul[k] = qPremultiply(cor);
             meia[k] = static_cast<float>(tracos[k].largura / 2);
-            alfa[k] = static_cast<float>(qAlpha(tracos[k].cor.rgba()) / 255.0);
+            alfa[k] = porAlfa[qAlpha(cor)];
             mais[k] = meia[k] + 0.5f;
             largos = largos && meia[k] >= 0.5f;
-            mesmaCor = mesmaCor && (tracos[k].cor.rgba() & 0xffffffu) == (tracos[0].cor.rgba() & 0xffffffu);
+            mesmaCor = mesmaCor && (cor & 0xffffffu) == (primeira & 0xffffffu);
         }
-        corOpaca = tracos[0].cor.rgba() | 0xff000000u;
+        corOpaca = primeira | 0xff000000u;
     }
 
     // Quanto o traço k cobre do pixel a 'dp' da linha, de 0 a 1.
