@@ -64,6 +64,30 @@ void prepararSitio()
     g_sitio = s;
 }
 
+// Medida e piso em pares, um logo depois do outro: a carga da máquina muda de
+// um segundo para outro e pesa igual nos dois lados do par. A razão de cada
+// par vai para a lista; o resumo usa a mediana delas.
+std::map<std::string, std::vector<double>> g_razoesPares;
+
+template<typename Piso, typename Medido>
+void medirPares(benchmark::State& st, const char* nome, const Piso& piso, const Medido& medido)
+{
+    using Relogio = std::chrono::steady_clock;
+    std::vector<double>& razoes = g_razoesPares[nome];
+    for (auto _ : st) {
+        const auto a = Relogio::now();
+        piso();
+        const auto b = Relogio::now();
+        medido();
+        const auto c = Relogio::now();
+        benchmark::ClobberMemory();
+        const double tPiso = std::chrono::duration<double>(b - a).count();
+        const double tMedido = std::chrono::duration<double>(c - b).count();
+        st.SetIterationTime(tPiso + tMedido);
+        razoes.push_back(tMedido / tPiso);
+    }
+}
+
 // ------------------------------------------------------------ leitura
 
 void BM_LerRespostaMapa(benchmark::State& st)
@@ -88,6 +112,20 @@ void BM_ParsePuroMapa(benchmark::State& st)
     st.SetBytesProcessed(st.iterations() * g_sitio->respostaMapa.size());
 }
 BENCHMARK(BM_ParsePuroMapa)->Unit(benchmark::kMillisecond);
+
+void BM_ParLeitura(benchmark::State& st)
+{
+    medirPares(
+        st, "leitura / parse", [] { benchmark::DoNotOptimize(QJsonDocument::fromJson(g_sitio->respostaMapa)); },
+        [] {
+            Mapa m;
+            Catalogos c;
+            PrefsMapa p;
+            lerRespostaMapa(ClienteApi::lerCorpo(g_sitio->respostaMapa), m, c, p);
+            benchmark::DoNotOptimize(m.nos.size());
+        });
+}
+BENCHMARK(BM_ParLeitura)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 // ------------------------------------------------------------ estado ao vivo
 
@@ -223,43 +261,27 @@ void BM_PisoAproximado(benchmark::State& st)
 }
 BENCHMARK(BM_PisoAproximado)->Unit(benchmark::kMillisecond);
 
-// Quadro e piso medidos em pares, um logo depois do outro: a carga da
-// máquina muda de um segundo para outro e pesa igual nos dois lados do par.
-// A razão de cada par vai para a lista; o resumo usa a mediana delas.
-std::map<std::string, std::vector<double>> g_razoesPares;
-
-void medirPares(benchmark::State& st, const char* nome, double escala)
+void medirParesQuadro(benchmark::State& st, const char* nome, double escala)
 {
-    using Relogio = std::chrono::steady_clock;
     TelaMapa* t = g_sitio->tela;
     t->aplicarCentro(g_sitio->centro, escala);
     const Visiveis v = visiveis(escala);
     QImage& img = imagem();
     t->render(&img, QPoint(), QRegion(), QWidget::DrawWindowBackground);
-    std::vector<double>& razoes = g_razoesPares[nome];
-    for (auto _ : st) {
-        const auto a = Relogio::now();
-        pintarPisoUmaVez(v, escala);
-        const auto b = Relogio::now();
-        t->render(&img, QPoint(), QRegion(), QWidget::DrawWindowBackground);
-        const auto c = Relogio::now();
-        benchmark::ClobberMemory();
-        const double piso = std::chrono::duration<double>(b - a).count();
-        const double quadro = std::chrono::duration<double>(c - b).count();
-        st.SetIterationTime(piso + quadro);
-        razoes.push_back(quadro / piso);
-    }
+    medirPares(
+        st, nome, [&] { pintarPisoUmaVez(v, escala); },
+        [&] { t->render(&img, QPoint(), QRegion(), QWidget::DrawWindowBackground); });
 }
 
 void BM_ParAfastado(benchmark::State& st)
 {
-    medirPares(st, "quadro afastado / piso", 0.2);
+    medirParesQuadro(st, "quadro afastado / piso", 0.2);
 }
 BENCHMARK(BM_ParAfastado)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 void BM_ParAproximado(benchmark::State& st)
 {
-    medirPares(st, "quadro aproximado / piso", 1.0);
+    medirParesQuadro(st, "quadro aproximado / piso", 1.0);
 }
 BENCHMARK(BM_ParAproximado)->UseManualTime()->Unit(benchmark::kMillisecond);
 
@@ -387,6 +409,19 @@ void razao(const Coletor& c, const char* texto, const char* a, const char* b, do
         std::printf("  %-44s %7.3fx\n", texto, r);
 }
 
+// A mediana das razões dos pares de um benchmark BM_Par*.
+void parear(const char* texto, const char* nome, double alvo)
+{
+    const auto it = g_razoesPares.find(nome);
+    if (it == g_razoesPares.end() || it->second.empty())
+        return;
+    std::vector<double> r = it->second;
+    std::nth_element(r.begin(), r.begin() + r.size() / 2, r.end());
+    const double m = r[r.size() / 2];
+    std::printf("  %-44s %7.2fx  (alvo <= %.0fx: %s; mediana de %zu pares)\n", texto, m, alvo,
+                m <= alvo ? "ok" : "ACIMA", r.size());
+}
+
 }
 
 // Contagem fixa de quadros, fora do Google Benchmark, para medir com o
@@ -495,16 +530,15 @@ int main(int argc, char** argv)
     Coletor coletor;
     benchmark::RunSpecifiedBenchmarks(&coletor);
     std::printf("\nRazões (5000 nós, 8000 enlaces, quadro 1920x1080 com animação; medianas):\n");
-    razao(coletor, "leitura do mapa / parse puro", "BM_LerRespostaMapa", "BM_ParsePuroMapa", 2);
-    razao(coletor, "quadro afastado / piso (todos)", "BM_QuadroAfastado", "BM_PisoAfastado", 3);
-    razao(coletor, "quadro aproximado / piso (visíveis)", "BM_QuadroAproximado", "BM_PisoAproximado", 2);
-    for (const auto& [nome, razoes] : g_razoesPares) {
-        std::vector<double> r = razoes;
-        if (r.empty())
-            continue;
-        std::nth_element(r.begin(), r.begin() + r.size() / 2, r.end());
-        std::printf("  pares %-38s %7.2fx  (%zu pares)\n", nome.c_str(), r[r.size() / 2], r.size());
-    }
+    // As metas pelos pares: medidos lado a lado, a carga da máquina pesa
+    // igual na medida e no piso. As medidas separadas, que a carga de um
+    // minuto para outro move muito, ficam como referência.
+    parear("leitura do mapa / parse puro", "leitura / parse", 2);
+    parear("quadro afastado / piso (todos)", "quadro afastado / piso", 3);
+    parear("quadro aproximado / piso (visíveis)", "quadro aproximado / piso", 2);
+    razao(coletor, "  separados: leitura / parse", "BM_LerRespostaMapa", "BM_ParsePuroMapa", 0);
+    razao(coletor, "  separados: afastado / piso", "BM_QuadroAfastado", "BM_PisoAfastado", 0);
+    razao(coletor, "  separados: aproximado / piso", "BM_QuadroAproximado", "BM_PisoAproximado", 0);
     razao(coletor, "afastado sem animação / piso", "BM_QuadroAfastadoParado", "BM_PisoAfastado", 0);
     razao(coletor, "aproximado sem animação / piso", "BM_QuadroAproximadoParado", "BM_PisoAproximado", 0);
     razao(coletor, "arrastando afastado / piso", "BM_ArrastandoAfastado", "BM_PisoAfastado", 0);
