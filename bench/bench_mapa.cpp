@@ -65,8 +65,10 @@ void prepararSitio()
 }
 
 // Medida e piso em pares, um logo depois do outro: a carga da máquina muda de
-// um segundo para outro e pesa igual nos dois lados do par. A razão de cada
-// par vai para a lista; o resumo usa a mediana delas.
+// um segundo para outro e pesa igual nos dois lados do par. Cada lado roda
+// duas vezes e só a segunda conta: vem depois de uma do mesmo tipo, com o
+// cache como nas medidas separadas (o quadro não atrapalha o piso nem o
+// contrário). A razão de cada par vai para a lista; o resumo usa a mediana.
 std::map<std::string, std::vector<double>> g_razoesPares;
 
 template<typename Piso, typename Medido>
@@ -74,15 +76,16 @@ void medirPares(benchmark::State& st, const char* nome, const Piso& piso, const 
 {
     using Relogio = std::chrono::steady_clock;
     std::vector<double>& razoes = g_razoesPares[nome];
-    for (auto _ : st) {
+    auto segunda = [](const auto& f) {
+        f();
         const auto a = Relogio::now();
-        piso();
-        const auto b = Relogio::now();
-        medido();
-        const auto c = Relogio::now();
+        f();
         benchmark::ClobberMemory();
-        const double tPiso = std::chrono::duration<double>(b - a).count();
-        const double tMedido = std::chrono::duration<double>(c - b).count();
+        return std::chrono::duration<double>(Relogio::now() - a).count();
+    };
+    for (auto _ : st) {
+        const double tPiso = segunda(piso);
+        const double tMedido = segunda(medido);
         st.SetIterationTime(tPiso + tMedido);
         razoes.push_back(tMedido / tPiso);
     }

@@ -57,9 +57,10 @@ public:
             int x1 = 0;
             bool tem = false;
         };
+        static_assert(Adiante > 0 && (Adiante & (Adiante - 1)) == 0, "a casa sai de uma máscara");
         Pedido pedidos[Adiante];
         auto pedir = [&](int y) {
-            Pedido& pd = pedidos[(y - y0) % Adiante];
+            Pedido& pd = pedidos[(y - y0) & (Adiante - 1)];
             pd.tem = trecho(y, &pd.x0, &pd.x1);
             if (pd.tem)
                 antecipar(y, pd.x0, pd.x1);
@@ -68,7 +69,7 @@ public:
             pedir(y);
         for (int y = y0; y <= y1; ++y) {
             // A casa desta fileira é a da que vai ser pedida agora.
-            const Pedido pd = pedidos[(y - y0) % Adiante];
+            const Pedido pd = pedidos[(y - y0) & (Adiante - 1)];
             if (y + Adiante <= y1)
                 pedir(y + Adiante);
             if (pd.tem)
