@@ -83,6 +83,11 @@ int main(int argc, char** argv)
         if (janela.abas()->tabText(i) == p.value("aba"))
             janela.abas()->setCurrentIndex(i);
     }
+    // O tema da conta, lido do servidor ao abrir, vale sobre o guardado aqui:
+    // o pedido vai para a conta depois dessa leitura.
+    if (p.isSet("tema")) {
+        QTimer::singleShot(1200, &janela, [&] { janela.aplicarTemaPorNome(p.value("tema"), true); });
+    }
     if (p.isSet("rede")) {
         QTimer::singleShot(1500, &janela, [&] {
             const int i = janela.comboRedes() ? janela.comboRedes()->findData(p.value("rede").toInt()) : -1;
