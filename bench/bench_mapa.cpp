@@ -93,40 +93,40 @@ void medirPares(benchmark::State& st, const char* nome, const Piso& piso, const 
 
 // ------------------------------------------------------------ leitura
 
+// A resposta do mapa lida até o Mapa, e o piso: o parse puro dos mesmos bytes.
+void lerMapaUmaVez()
+{
+    Mapa m;
+    Catalogos c;
+    PrefsMapa p;
+    lerRespostaMapa(ClienteApi::lerCorpo(g_sitio->respostaMapa), m, c, p);
+    benchmark::DoNotOptimize(m.nos.size());
+}
+
+void parseUmaVez()
+{
+    benchmark::DoNotOptimize(QJsonDocument::fromJson(g_sitio->respostaMapa).isObject());
+}
+
 void BM_LerRespostaMapa(benchmark::State& st)
 {
-    for (auto _ : st) {
-        Mapa m;
-        Catalogos c;
-        PrefsMapa p;
-        lerRespostaMapa(ClienteApi::lerCorpo(g_sitio->respostaMapa), m, c, p);
-        benchmark::DoNotOptimize(m.nos.size());
-    }
+    for (auto _ : st)
+        lerMapaUmaVez();
     st.SetBytesProcessed(st.iterations() * g_sitio->respostaMapa.size());
 }
 BENCHMARK(BM_LerRespostaMapa)->Unit(benchmark::kMillisecond);
 
 void BM_ParsePuroMapa(benchmark::State& st)
 {
-    for (auto _ : st) {
-        const QJsonDocument d = QJsonDocument::fromJson(g_sitio->respostaMapa);
-        benchmark::DoNotOptimize(d.isObject());
-    }
+    for (auto _ : st)
+        parseUmaVez();
     st.SetBytesProcessed(st.iterations() * g_sitio->respostaMapa.size());
 }
 BENCHMARK(BM_ParsePuroMapa)->Unit(benchmark::kMillisecond);
 
 void BM_ParLeitura(benchmark::State& st)
 {
-    medirPares(
-        st, "leitura / parse", [] { benchmark::DoNotOptimize(QJsonDocument::fromJson(g_sitio->respostaMapa)); },
-        [] {
-            Mapa m;
-            Catalogos c;
-            PrefsMapa p;
-            lerRespostaMapa(ClienteApi::lerCorpo(g_sitio->respostaMapa), m, c, p);
-            benchmark::DoNotOptimize(m.nos.size());
-        });
+    medirPares(st, "leitura / parse", parseUmaVez, lerMapaUmaVez);
 }
 BENCHMARK(BM_ParLeitura)->UseManualTime()->Unit(benchmark::kMillisecond);
 
@@ -471,18 +471,14 @@ __attribute__((noipa)) void cincoPisosAproximados()
 
 __attribute__((noipa)) void cincoLeituras()
 {
-    for (int i = 0; i < 5; ++i) {
-        Mapa m;
-        Catalogos c;
-        PrefsMapa p;
-        lerRespostaMapa(ClienteApi::lerCorpo(g_sitio->respostaMapa), m, c, p);
-    }
+    for (int i = 0; i < 5; ++i)
+        lerMapaUmaVez();
 }
 
 __attribute__((noipa)) void cincoParses()
 {
     for (int i = 0; i < 5; ++i)
-        benchmark::DoNotOptimize(QJsonDocument::fromJson(g_sitio->respostaMapa).isObject());
+        parseUmaVez();
 }
 
 void soQuadros()

@@ -293,7 +293,7 @@ void CamadaEsparsa::por(const EscritaDireta& escrita, QPoint canto, const Camada
     const QRect area(canto, m_tamanho);
     const int dx = canto.x();
     // Já cortada sob ela, neste desvio: o que ficaria debaixo nem está aqui.
-    if (sob && m_cortada && cortadaSob(sob, cantoSob - canto))
+    if (sob && cortadaSob(sob, cantoSob - canto))
         sob = nullptr;
     for (const QRect& recorte : escrita.recortes()) {
         const QRect r = area.intersected(recorte);

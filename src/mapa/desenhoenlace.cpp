@@ -258,12 +258,14 @@ size_t qHash(const ChaveLuz& c, size_t semente)
     return qHashMulti(semente, c.v, c.borda);
 }
 
-// Imagens prontas pequenas têm a largura completada até múltiplo de quatro
-// com pixels vazios: cada fileira é misturada de quatro em quatro, sem o
-// resto pixel a pixel, e um pixel vazio não muda o destino.
-int larguraEmQuatros(int largura)
+// Imagem vazia para uma imagem pronta pequena, com a largura completada até
+// múltiplo de quatro com pixels vazios: cada fileira é misturada de quatro em
+// quatro, sem o resto pixel a pixel, e um pixel vazio não muda o destino.
+QImage imagemVazia(int largura, int altura)
 {
-    return (largura + 3) & ~3;
+    QImage img((largura + 3) & ~3, altura, QImage::Format_ARGB32_Premultiplied);
+    img.fill(Qt::transparent);
+    return img;
 }
 
 // Uma imagem pronta com as medidas e os pixels à mão: ficam junto da chave
@@ -306,8 +308,7 @@ const Pronta& imagemLuz(bool nucleo, const QColor& cor, int raio16, int qx, int 
         .obter(chave,
                [&](const ChaveLuz&) {
                    const int lado = 2 * borda + 1;
-                   QImage img(larguraEmQuatros(lado), lado, QImage::Format_ARGB32_Premultiplied);
-                   img.fill(Qt::transparent);
+                   QImage img = imagemVazia(lado, lado);
                    QPainter q(&img);
                    q.setRenderHint(QPainter::Antialiasing, true);
                    q.setPen(Qt::NoPen);
@@ -383,8 +384,7 @@ ImagemPulso criarPulso(const ChavePulso& c)
                        static_cast<int>(std::ceil(halo + std::max(0.0, -6 * passo.y()))) + 2);
     const QSize tamanho(static_cast<int>(std::ceil(ip.origem.x() + std::max(0.0, 6 * passo.x()) + halo)) + 3,
                         static_cast<int>(std::ceil(ip.origem.y() + std::max(0.0, 6 * passo.y()) + halo)) + 3);
-    QImage img(larguraEmQuatros(tamanho.width()), tamanho.height(), QImage::Format_ARGB32_Premultiplied);
-    img.fill(Qt::transparent);
+    QImage img = imagemVazia(tamanho.width(), tamanho.height());
     QPainter q(&img);
     q.setRenderHint(QPainter::Antialiasing, true);
     const QPointF cabeca(ip.origem.x() + c.qx / double(FRACOES_PULSO), ip.origem.y() + c.qy / double(FRACOES_PULSO));

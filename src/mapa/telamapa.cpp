@@ -1592,7 +1592,6 @@ void TelaMapa::desenharEnlaceFixo(QPainter& p, const Enlace& enlace, const No& n
     p.restore();
 }
 
-// O que anda com o relógio: ondas do rádio, corrente do cabo, pulsos da fibra.
 TelaMapa::Animacao TelaMapa::animacaoDoTipo(const QString& tipo)
 {
     if (tipo == QLatin1String("PTP"))
@@ -1606,6 +1605,7 @@ TelaMapa::Animacao TelaMapa::animacaoDoTipo(const QString& tipo)
     return Animacao::Nenhuma;
 }
 
+// O que anda com o relógio: ondas do rádio, corrente do cabo, pulsos da fibra.
 void TelaMapa::desenharEnlaceAnimado(QPainter& p, const Enlace& enlace, const No& na, const No& nb,
                                      const Cobertura* cobertura, const QColor* corPronta)
 {
