@@ -1,4 +1,5 @@
 #include "servidor/servidordemo.h"
+#include "servidor/rotasdemo.h"
 
 #include <QCryptographicHash>
 #include <QDateTime>
@@ -492,6 +493,16 @@ void ServidorDemo::registrarRotas()
                     [this](const RequisicaoGravada& r) { return statusDoComando(r); });
     rotaManipulador(GET, QStringLiteral("/app/interfaces_ao_vivo.php"),
                     [this](const RequisicaoGravada& r) { return interfacesAoVivo(r); });
+
+    // As rotas das telas, cada área no seu arquivo.
+    registrarDemoFicha(*this);
+    registrarDemoAgente(*this);
+    registrarDemoPainel(*this);
+    registrarDemoHierarquia(*this);
+    registrarDemoCadastros(*this);
+    registrarDemoAdministracao(*this);
+    registrarDemoVigia(*this);
+    registrarDemoComunicacao(*this);
 }
 
 QJsonObject ServidorDemo::dispositivoDoMapa(int codigo) const

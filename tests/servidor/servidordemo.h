@@ -51,6 +51,16 @@ namespace zarn::teste {
 
 class ServidorDemo : public QObject {
     Q_OBJECT
+    // As rotas de cada tela (rotasdemo.h) usam o estado em memória daqui.
+    friend void registrarDemoFicha(ServidorDemo&);
+    friend void registrarDemoAgente(ServidorDemo&);
+    friend void registrarDemoPainel(ServidorDemo&);
+    friend void registrarDemoHierarquia(ServidorDemo&);
+    friend void registrarDemoCadastros(ServidorDemo&);
+    friend void registrarDemoAdministracao(ServidorDemo&);
+    friend void registrarDemoVigia(ServidorDemo&);
+    friend void registrarDemoComunicacao(ServidorDemo&);
+
 public:
     static constexpr quint16 PORTA_PADRAO = 8090;
     static constexpr const char* VERSAO_APP_PADRAO = "1.0.12";

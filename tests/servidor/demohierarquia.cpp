@@ -1,0 +1,11 @@
+#include "servidor/rotasdemo.h"
+#include "servidor/servidordemo.h"
+
+namespace zarn::teste {
+
+void registrarDemoHierarquia(ServidorDemo& demo)
+{
+    (void)demo;
+}
+
+} // namespace zarn::teste

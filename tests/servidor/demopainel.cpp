@@ -1,0 +1,11 @@
+#include "servidor/rotasdemo.h"
+#include "servidor/servidordemo.h"
+
+namespace zarn::teste {
+
+void registrarDemoPainel(ServidorDemo& demo)
+{
+    (void)demo;
+}
+
+} // namespace zarn::teste
