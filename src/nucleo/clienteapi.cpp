@@ -11,7 +11,9 @@
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QPointer>
+#include <QSaveFile>
 #include <QUrl>
+#include <memory>
 
 namespace zarn {
 
@@ -20,6 +22,10 @@ namespace {
 constexpr int LIMITE_JSON_MS = 20000;
 constexpr int LIMITE_ARQUIVO_MS = 600000;
 constexpr int LIMITE_SAIDA_MS = 4000;
+// Baixa para arquivo: o tanto que a resposta guarda antes de o laço de eventos
+// ler (segura a memória) e o tanto do corpo de um erro que vale guardar.
+constexpr qint64 BUFFER_BAIXA = 1 << 20;
+constexpr qint64 MAX_CORPO_ERRO = 64 * 1024;
 
 const QString SEM_ENDERECO = QStringLiteral("Endereço do servidor não configurado.");
 
@@ -237,6 +243,139 @@ void ClienteApi::baixarApp(const QString& rota, AoBytes aoTerminar, const QStrin
                 }
                 if (aoTerminar)
                     aoTerminar(QByteArray());
+            });
+}
+
+void ClienteApi::baixarAppParaArquivo(const QString& rota, const QString& caminho,
+                                      const QByteArray& inicioExigido, AoBaixar aoTerminar,
+                                      const QString& oQue, const QObject* contexto)
+{
+    using R = ResultadoBaixa;
+    if (m_servidor.isEmpty()) {
+        emit falhou(SEM_ENDERECO);
+        if (aoTerminar)
+            aoTerminar(R::Falhou, 0);
+        return;
+    }
+    QNetworkRequest pedido = montarPedido(QStringLiteral("/app") + rota, LIMITE_ARQUIVO_MS);
+    autorizar(pedido, m_sessao.token);
+    QNetworkReply* resposta = m_rede.get(pedido);
+    resposta->setReadBufferSize(BUFFER_BAIXA);
+
+    // O que a baixa acumula entre um pedaço e outro.
+    struct Baixa {
+        std::unique_ptr<QSaveFile> arquivo;
+        QByteArray inicio;     // bytes guardados até o início exigido ser conferido
+        QByteArray corpoErro;  // começo do corpo de uma resposta que não é 200
+        qint64 bytes = 0;
+        bool recusado = false;
+        bool naoGravou = false;
+    };
+    auto baixa = std::make_shared<Baixa>();
+    const Guarda guarda(contexto);
+
+    auto gravar = [baixa, caminho](const QByteArray& pedaco) {
+        if (!baixa->arquivo) {
+            baixa->arquivo = std::make_unique<QSaveFile>(caminho);
+            if (!baixa->arquivo->open(QIODevice::WriteOnly)) {
+                baixa->naoGravou = true;
+                return;
+            }
+        }
+        if (baixa->arquivo->write(pedaco) != pedaco.size())
+            baixa->naoGravou = true;
+    };
+
+    connect(resposta, &QNetworkReply::readyRead, this,
+            [resposta, baixa, guarda, inicioExigido, gravar]() {
+                const QByteArray pedaco = resposta->readAll();
+                if (baixa->recusado || baixa->naoGravou)
+                    return;
+                if (!guarda.vivo()) {
+                    resposta->abort();
+                    return;
+                }
+                if (statusDe(resposta) != 200) {
+                    baixa->corpoErro += pedaco.left(MAX_CORPO_ERRO - baixa->corpoErro.size());
+                    return;
+                }
+                baixa->bytes += pedaco.size();
+                if (baixa->inicio.size() < inicioExigido.size() || !baixa->arquivo) {
+                    baixa->inicio += pedaco;
+                    if (baixa->inicio.size() < inicioExigido.size()) {
+                        if (!inicioExigido.startsWith(baixa->inicio))
+                            baixa->recusado = true;
+                        return;
+                    }
+                    if (!baixa->inicio.startsWith(inicioExigido)) {
+                        // Não é o que se pediu: nem vale a pena trazer o resto.
+                        baixa->recusado = true;
+                        resposta->abort();
+                        return;
+                    }
+                    gravar(baixa->inicio);
+                    baixa->inicio = inicioExigido;
+                } else {
+                    gravar(pedaco);
+                }
+                if (baixa->naoGravou)
+                    resposta->abort();
+            });
+
+    connect(resposta, &QNetworkReply::finished, this,
+            [this, resposta, baixa, guarda, inicioExigido, gravar, aoTerminar = std::move(aoTerminar),
+             oQue]() {
+                resposta->deleteLater();
+                const int status = statusDe(resposta);
+                const QByteArray resto = corpoDe(resposta);
+                if (!guarda.vivo())
+                    return;
+                auto terminar = [&](R r) {
+                    if (r != R::Gravado && baixa->arquivo)
+                        baixa->arquivo->cancelWriting();
+                    if (aoTerminar)
+                        aoTerminar(r, baixa->bytes);
+                };
+                if (baixa->recusado) {
+                    terminar(R::Recusado);
+                    return;
+                }
+                if (status == 200 && resposta->error() == QNetworkReply::NoError) {
+                    if (!resto.isEmpty()) {
+                        baixa->bytes += resto.size();
+                        if (baixa->arquivo)
+                            gravar(resto);
+                        else
+                            baixa->inicio += resto;
+                    }
+                    if (!baixa->arquivo) {
+                        // Corpo inteiro menor que um pedaço: confere e grava agora.
+                        if (!baixa->inicio.startsWith(inicioExigido)) {
+                            terminar(R::Recusado);
+                            return;
+                        }
+                        gravar(baixa->inicio);
+                    }
+                    if (baixa->naoGravou || !baixa->arquivo->commit()) {
+                        terminar(R::NaoGravou);
+                        return;
+                    }
+                    terminar(R::Gravado);
+                    return;
+                }
+                if (baixa->naoGravou && status == 200) {
+                    terminar(R::NaoGravou);
+                    return;
+                }
+                if (status == 0 || status == 200) {
+                    emit falhou(textoSemConexao(resposta));
+                } else {
+                    QString msg = lerTexto(lerCorpo(baixa->corpoErro + resto).value(QStringLiteral("erro")));
+                    if (msg.isEmpty())
+                        msg = QStringLiteral("HTTP %1").arg(status);
+                    emit falhou(QStringLiteral("Falha ao %1: %2").arg(oQue, msg));
+                }
+                terminar(R::Falhou);
             });
 }
 

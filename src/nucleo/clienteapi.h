@@ -33,6 +33,12 @@ public:
     using AoErro = std::function<void(const QString&)>;
     using AoBytes = std::function<void(const QByteArray&)>;
     using AoCredencial = std::function<void(bool, const QString&, const QString&)>;
+    // Desfecho de baixarAppParaArquivo. Falhou: o transporte ou o servidor
+    // falhou e falhou() já disse; Recusado: o corpo não começa com o início
+    // exigido; NaoGravou: o arquivo local não abriu ou não foi escrito inteiro.
+    // Só Gravado mexe no arquivo do caminho.
+    enum class ResultadoBaixa { Falhou, Gravado, Recusado, NaoGravou };
+    using AoBaixar = std::function<void(ResultadoBaixa, qint64 bytes)>;
 
     explicit ClienteApi(QObject* parent = nullptr);
     ~ClienteApi() override;
@@ -51,6 +57,13 @@ public:
                    const QString& oQue, const QObject* contexto = nullptr, AoErro erro = {});
     void baixarApp(const QString& rota, AoBytes aoTerminar, const QString& oQue,
                    const QObject* contexto = nullptr);
+    // Como baixarApp, mas o corpo vai do socket direto para um QSaveFile no
+    // caminho, sem ficar inteiro na memória; o arquivo só é trocado quando
+    // tudo chegou com status 200 e o corpo começa com inicioExigido (vazio
+    // aceita qualquer corpo). Nada roda depois que o contexto morre.
+    void baixarAppParaArquivo(const QString& rota, const QString& caminho,
+                              const QByteArray& inicioExigido, AoBaixar aoTerminar,
+                              const QString& oQue, const QObject* contexto = nullptr);
     void enviarArquivoApp(const QString& rota, const QString& campo, const QString& caminhoArquivo,
                           AoObjeto aoTerminar, const QString& oQue,
                           const QObject* contexto = nullptr);

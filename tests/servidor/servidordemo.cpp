@@ -344,6 +344,7 @@ void ServidorDemo::definirLogin(const QString& usuario, const QString& senha)
     if (!m_usuario.isEmpty())
         m_servidor.removerUsuario(m_usuario);
     m_usuario = usuario;
+    m_senha = senha;
     QJsonObject dados = lerAmostraJson(QStringLiteral("usuario_demo.json"));
     dados.insert(QStringLiteral("usuario"), usuario);
     m_dadosUsuario = dados;

@@ -168,6 +168,7 @@ private:
 
     ServidorTeste m_servidor;
     QString m_usuario;
+    QString m_senha; // a do login de demonstração (a troca da própria senha confere)
     QJsonObject m_dadosUsuario;
     QJsonObject m_mapa;     // a resposta de "/mapa.php", com as posições salvas
     QJsonObject m_cadastro; // por código de dispositivo
