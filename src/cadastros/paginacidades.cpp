@@ -1,0 +1,274 @@
+#include "cadastros/paginacidades.h"
+
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QVBoxLayout>
+
+#include "cadastros/barradefiltro.h"
+#include "cadastros/formulariogenerico.h"
+#include "nucleo/clienteapi.h"
+#include "nucleo/leituras.h"
+
+namespace zarn {
+
+namespace {
+
+enum Coluna { CIDADE, ESTADO, DESCRICAO, EMPRESAS, REDES, CADASTRADO, COLUNAS };
+
+const QString DESTINO_SALVAR = QStringLiteral("/app/cidade_salvar.php");
+const QString SEM_ALTERACAO = QStringLiteral("—");
+
+QString texto(const QJsonObject& o, const char* chave)
+{
+    return lerTexto(o.value(QLatin1String(chave)));
+}
+
+int inteiro(const QJsonObject& o, const char* chave)
+{
+    return lerInteiro(o.value(QLatin1String(chave)), 0);
+}
+
+// Contagem à direita, como as células numéricas das outras tabelas.
+// (Quando ItemNumerico chegar à ficha, esta célula passa a ser ele.)
+QTableWidgetItem* celulaDeNumero(int n)
+{
+    auto* item = new QTableWidgetItem(QString::number(n));
+    item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    return item;
+}
+
+}
+
+QList<CampoForm> camposCidade(const TelaCadastros::Opcoes& estados)
+{
+    CampoForm estado = CampoForm::escolha(QStringLiteral("estado"), PaginaCidades::tr("Estado"), estados, true);
+    estado.textoNenhum = PaginaCidades::tr("(escolha o estado)");
+    return {estado, CampoForm::texto(QStringLiteral("nome_cidade"), PaginaCidades::tr("Nome da cidade"), true, 80),
+            CampoForm::longo(QStringLiteral("descricao"), PaginaCidades::tr("Descrição"), 500)};
+}
+
+PaginaCidades::PaginaCidades(TelaCadastros* tela) : PaginaCadastro(tela)
+{
+    QVBoxLayout* coluna = montarColuna();
+
+    auto* explicacao = new QLabel(tr("Toda cidade pertence a um ESTADO; toda REDE pertence a uma cidade — sem cidade "
+                                     "cadastrada, a tela de Redes recusa salvar."),
+                                  this);
+    explicacao->setWordWrap(true);
+    coluna->addWidget(explicacao);
+
+    alertaCidades = new QLabel(this);
+    alertaCidades->setObjectName(QStringLiteral("alerta"));
+    alertaCidades->setWordWrap(true);
+    alertaCidades->setTextFormat(Qt::RichText);
+    alertaCidades->hide();
+    connect(alertaCidades, &QLabel::linkActivated, tela, &TelaCadastros::abrirHierarquiaPedida);
+    coluna->addWidget(alertaCidades);
+
+    barraFiltroCidades =
+        montarBarraDeFiltro(this, tr("Filtrar cidade, estado ou quem cadastrou…"), &filtroCidades, &contagemCidades);
+    connect(filtroCidades, &QLineEdit::textChanged, this, &PaginaCidades::filtrar);
+    coluna->addWidget(barraFiltroCidades);
+
+    tabelaCidades = new QTableWidget(0, COLUNAS, this);
+    tabelaCidades->setHorizontalHeaderLabels(
+        {tr("Cidade"), tr("Estado"), tr("Descrição"), tr("Empresas"), tr("Redes"), tr("Cadastrado")});
+    tabelaCidades->verticalHeader()->hide();
+    tabelaCidades->setSelectionBehavior(QAbstractItemView::SelectRows);
+    tabelaCidades->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    tabelaCidades->setAlternatingRowColors(true);
+    QHeaderView* cabecalho = tabelaCidades->horizontalHeader();
+    cabecalho->setSectionResizeMode(QHeaderView::ResizeToContents);
+    cabecalho->setSectionResizeMode(CIDADE, QHeaderView::Stretch);
+    cabecalho->setSectionResizeMode(DESCRICAO, QHeaderView::Stretch);
+    cabecalho->setStretchLastSection(false);
+    tabelaCidades->setSortingEnabled(false);
+    connect(tabelaCidades, &QTableWidget::cellDoubleClicked, this, &PaginaCidades::editarCidade);
+    coluna->addWidget(tabelaCidades, 1);
+
+    auto* botoes = new QHBoxLayout;
+    botaoNovaCidade = new QPushButton(tr("Nova cidade…"), this);
+    botaoEditarCidade = new QPushButton(tr("Editar…"), this);
+    botaoExcluirCidade = new QPushButton(tr("Excluir"), this);
+    botaoEstados = new QPushButton(tr("Estados"), this);
+    botaoEstados->setToolTip(tr("O estado se cadastra na Hierarquia (Estado > Cidade > Empresa > Sala)."));
+    for (QPushButton* b : {botaoNovaCidade, botaoEditarCidade, botaoExcluirCidade, botaoEstados})
+        botoes->addWidget(b);
+    botoes->addStretch();
+    coluna->addLayout(botoes);
+    connect(botaoNovaCidade, &QPushButton::clicked, this, &PaginaCidades::novaCidade);
+    connect(botaoEditarCidade, &QPushButton::clicked, this, &PaginaCidades::editarCidade);
+    connect(botaoExcluirCidade, &QPushButton::clicked, this, &PaginaCidades::excluirCidade);
+    connect(botaoEstados, &QPushButton::clicked, tela, &TelaCadastros::abrirHierarquiaPedida);
+}
+
+void PaginaCidades::atualizar()
+{
+    carregarCidades();
+}
+
+void PaginaCidades::carregarCidades(std::function<void()> pronto)
+{
+    api()->buscarApp(
+        QStringLiteral("/cidades.php"),
+        [this, pronto](const QJsonObject& resposta) {
+            preencher(resposta);
+            if (pronto)
+                pronto();
+        },
+        tr("carregar as cidades"), this);
+}
+
+void PaginaCidades::preencher(const QJsonObject& resposta)
+{
+    listaCidades = lerArray(resposta.value(QStringLiteral("cidades")));
+    TelaCadastros::Opcoes estados;
+    for (const QJsonValue& v : lerArray(resposta.value(QStringLiteral("estados")))) {
+        const QJsonObject e = lerObjeto(v);
+        estados.append({QStringLiteral("%1 (%2)").arg(texto(e, "nome"), texto(e, "sigla")),
+                        QString::number(inteiro(e, "codigo"))});
+    }
+
+    TelaCadastros::Opcoes cidades;
+    cidades.reserve(listaCidades.size());
+    // Uma relayout só no fim, e não uma por linha.
+    tabelaCidades->setUpdatesEnabled(false);
+    tabelaCidades->setRowCount(0);
+    tabelaCidades->setRowCount(static_cast<int>(listaCidades.size()));
+    for (int i = 0; i < listaCidades.size(); ++i) {
+        const QJsonObject c = lerObjeto(listaCidades.at(i));
+        const QString nome = texto(c, "nome");
+        const QString sigla = texto(c, "sigla");
+        const int codigo = inteiro(c, "codigo");
+        cidades.append({QStringLiteral("%1 / %2").arg(nome, sigla), QString::number(codigo)});
+
+        auto* celulaNome = new QTableWidgetItem(nome);
+        celulaNome->setData(PAPEL_CODIGO, codigo);
+        tabelaCidades->setItem(i, CIDADE, celulaNome);
+        tabelaCidades->setItem(i, ESTADO, new QTableWidgetItem(QStringLiteral("%1 (%2)").arg(texto(c, "estado"), sigla)));
+        const QString descricao = texto(c, "descricao");
+        auto* celulaDescricao = new QTableWidgetItem(
+            descricao.isEmpty()                       ? SEM_ALTERACAO
+            : descricao.size() > LIMITE_DESCRICAO ? descricao.left(LIMITE_DESCRICAO) + QStringLiteral("…")
+                                                      : descricao);
+        if (!descricao.isEmpty())
+            celulaDescricao->setToolTip(descricao);
+        tabelaCidades->setItem(i, DESCRICAO, celulaDescricao);
+        tabelaCidades->setItem(i, EMPRESAS, celulaDeNumero(inteiro(c, "empresas")));
+        tabelaCidades->setItem(i, REDES, celulaDeNumero(inteiro(c, "redes")));
+        tabelaCidades->setItem(i, CADASTRADO, new QTableWidgetItem(texto(c, "cadastrado")));
+    }
+    tabelaCidades->setUpdatesEnabled(true);
+    tela()->estados = estados;
+    tela()->cidades = cidades;
+
+    const QJsonObject direitos = lerObjeto(resposta.value(QStringLiteral("pode")));
+    podeEditarCidades = lerFlag(direitos.value(QStringLiteral("editar")), false);
+    const bool semEstados = estados.isEmpty();
+    botaoNovaCidade->setEnabled(lerFlag(direitos.value(QStringLiteral("criar")), false) && !semEstados);
+    botaoNovaCidade->setToolTip(semEstados ? tr("Cadastre um estado antes, na Hierarquia.") : QString());
+    botaoEditarCidade->setEnabled(podeEditarCidades);
+    botaoExcluirCidade->setEnabled(lerFlag(direitos.value(QStringLiteral("excluir")), false));
+
+    alertaCidades->setText(tr("Nenhum estado cadastrado ainda. Cadastre o estado primeiro em <a href=\"#\" "
+                              "style=\"color:%1\">Estados</a>.")
+                               .arg(tema().erro.name(QColor::HexRgb).toLower()));
+    alertaCidades->setVisible(semEstados);
+    filtrar();
+}
+
+void PaginaCidades::filtrar()
+{
+    aplicarFiltroDaLista(tabelaCidades, filtroCidades, contagemCidades, barraFiltroCidades);
+}
+
+void PaginaCidades::novaCidade()
+{
+    carregarCidades([this] {
+        if (tela()->estados.isEmpty()) {
+            avisar(tr("Nenhum estado cadastrado. Cadastre o estado na aba Hierarquia."));
+            return;
+        }
+        tela()->abrirFormulario(tr("Nova cidade"), camposCidade(tela()->estados), DESTINO_SALVAR);
+    });
+}
+
+int PaginaCidades::linhaEscolhida()
+{
+    const int linha = tabelaCidades->currentRow();
+    if (linha < 0 || linha >= listaCidades.size()) {
+        avisar(tr("Escolha uma cidade na lista."));
+        return -1;
+    }
+    return linha;
+}
+
+void PaginaCidades::editarCidade()
+{
+    const int linha = linhaEscolhida();
+    if (linha < 0)
+        return;
+    if (!podeEditarCidades) {
+        avisar(tr("Seu perfil só vê as cidades — não as edita."));
+        return;
+    }
+    const QJsonObject c = lerObjeto(listaCidades.at(linha));
+    const int codigo = inteiro(c, "codigo");
+    const QString cadastrado = texto(c, "cadastrado");
+    const QString alterado = texto(c, "alterado");
+    api()->buscarApp(
+        QStringLiteral("/hierarquia_item.php?tipo=cidades&codigo=%1").arg(codigo),
+        [this, codigo, cadastrado, alterado](const QJsonObject& resposta) {
+            const QJsonObject item = lerObjeto(resposta.value(QStringLiteral("item")));
+            QList<CampoForm> campos = camposCidade(tela()->estados);
+            campos[0].valor = QString::number(lerInteiro(resposta.value(QStringLiteral("pai")), 0));
+            campos[1].valor = item.value(QStringLiteral("nome"));
+            campos[2].valor = item.value(QStringLiteral("descricao"));
+
+            QString rodape;
+            if (!cadastrado.isEmpty())
+                rodape = tr("Cadastrado por %1.").arg(cadastrado);
+            if (!alterado.isEmpty() && alterado != SEM_ALTERACAO) {
+                if (!rodape.isEmpty())
+                    rodape += QLatin1Char(' ');
+                rodape += tr("Última alteração: %1.").arg(alterado);
+            }
+            TelaCadastros::OpcoesFormulario opcoes;
+            opcoes.aoMontar = [rodape](FormularioGenerico* f) { f->definirRodape(rodape); };
+            tela()->abrirFormulario(tr("Editar cidade: %1").arg(texto(item, "nome")), campos, DESTINO_SALVAR,
+                                    QJsonObject{{QStringLiteral("codigo"), codigo}}, opcoes);
+        },
+        tr("carregar a cidade"), this);
+}
+
+void PaginaCidades::excluirCidade()
+{
+    const int linha = linhaEscolhida();
+    if (linha < 0)
+        return;
+    const QJsonObject c = lerObjeto(listaCidades.at(linha));
+    const QString nome = texto(c, "nome");
+    const int codigo = inteiro(c, "codigo");
+    // A linha tem de ser a mesma cidade da lista guardada.
+    const QTableWidgetItem* celula = tabelaCidades->item(linha, CIDADE);
+    if (!celula || celula->data(PAPEL_CODIGO).toInt() != codigo) {
+        avisar(tr("A lista mudou de lugar. Recarregue a aba antes de excluir."));
+        return;
+    }
+    if (!tela()->confirmarExclusao(tr("Excluir esta cidade?"), nome, QString()))
+        return;
+    api()->enviarApp(
+        QStringLiteral("/cidade_excluir.php"), QJsonObject{{QStringLiteral("codigo"), codigo}},
+        [this](const QJsonObject&) {
+            avisar(tr("Cidade excluída."));
+            anunciarMudanca();
+            carregarCidades();
+        },
+        tr("excluir a cidade"), this);
+}
+
+}
