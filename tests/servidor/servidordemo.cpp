@@ -454,8 +454,6 @@ void ServidorDemo::registrarRotas()
     rotaManipulador(GET, QStringLiteral("/app/alertas.php"), [this](const RequisicaoGravada&) { return alertas(); });
     rotaManipulador(GET, QStringLiteral("/app/metricas_series.php"),
                     [this](const RequisicaoGravada& r) { return series(r); });
-    rotaManipulador(GET, QStringLiteral("/app/consumo_dados.php"),
-                    [this](const RequisicaoGravada& r) { return consumo(r); });
     rotaManipulador(GET, QStringLiteral("/app/tema.php"), [this](const RequisicaoGravada&) {
         return RespostaRoteirizada::json(QJsonObject{{"ok", true}, {"tema", m_tema}});
     });
@@ -677,31 +675,6 @@ RespostaRoteirizada ServidorDemo::series(const RequisicaoGravada& r) const
         {"horas", horas},
         {"series", m_simulacao.seriesDispositivo(codigo, horas, QDateTime::currentDateTime())},
     });
-}
-
-RespostaRoteirizada ServidorDemo::consumo(const RequisicaoGravada& r) const
-{
-    const QUrlQuery q(r.consulta);
-    const int codigo = inteiroDaConsulta(q, QStringLiteral("conexao"));
-    if (codigo == 0 || !m_simulacao.temEnlace(codigo))
-        return falha(404, QStringLiteral("Enlace não encontrado."));
-    const QDateTime agora = QDateTime::currentDateTime();
-    QDateTime de, ate;
-    if (q.hasQueryItem(QStringLiteral("de")) || q.hasQueryItem(QStringLiteral("ate"))) {
-        const QString formato = QStringLiteral("yyyy-MM-dd");
-        const QDate d0 = QDate::fromString(q.queryItemValue(QStringLiteral("de")), formato);
-        const QDate d1 = QDate::fromString(q.queryItemValue(QStringLiteral("ate")), formato);
-        if (!d0.isValid() || !d1.isValid() || d0 > d1)
-            return falha(400, QStringLiteral("Período inválido."));
-        de = d0.startOfDay();
-        ate = d1.endOfDay();
-    } else {
-        int horas = inteiroDaConsulta(q, QStringLiteral("horas"));
-        horas = horas == 0 ? 8 : qMin(horas, 24 * 366);
-        ate = agora;
-        de = agora.addSecs(-qint64(horas) * 3600);
-    }
-    return RespostaRoteirizada::json(m_simulacao.consumoEnlace(codigo, de, ate, agora));
 }
 
 RespostaRoteirizada ServidorDemo::salvarPosicao(const RequisicaoGravada& r)

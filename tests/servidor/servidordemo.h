@@ -102,7 +102,6 @@ private:
     RespostaRoteirizada painel() const;
     RespostaRoteirizada alertas() const;
     RespostaRoteirizada series(const RequisicaoGravada& r) const;
-    RespostaRoteirizada consumo(const RequisicaoGravada& r) const;
     RespostaRoteirizada salvarPosicao(const RequisicaoGravada& r);
     RespostaRoteirizada salvarPrefs(const RequisicaoGravada& r);
     RespostaRoteirizada salvarTema(const RequisicaoGravada& r);

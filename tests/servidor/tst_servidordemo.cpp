@@ -629,7 +629,7 @@ void TstServidorDemo::temaSobreEConsumo()
     for (const char* k : {"produto", "versao", "desenvolvedor", "empresa", "direitos", "licenca", "email"})
         QVERIFY2(!dados.value(QLatin1String(k)).toString().isEmpty(), k);
 
-    // Consumo de 8 h de um rádio monitorado: pontos de 5 min em Mbps.
+    // Consumo de 8 h de um rádio monitorado: amostras de minuto em Mbps.
     const auto m = c.mapa();
     QVERIFY(m);
     int radio = 0, naoMonitorado = 0;
