@@ -2,6 +2,8 @@
 // principal (ou só o diálogo de entrada), espera e grava a janela num PNG.
 //   tavrin-captura --servidor http://127.0.0.1:8090 --usuario demo --senha demo
 //       --tema escuro --aba Mapa --rede 1 --espera 4000 --saida /tmp/janela.png
+// Com --consumo N grava a janela de consumo do enlace N; com --agente N, o
+// painel do agente de IA do dispositivo N (e --pedido manda um pedido antes).
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QComboBox>
@@ -11,7 +13,10 @@
 #include <QTabWidget>
 #include <QTimer>
 #include <cstdio>
+#include <memory>
 
+#include "ficha/janelaconsumo.h"
+#include "ficha/painelagenteia.h"
 #include "janela/janelaprincipal.h"
 #include "nucleo/clienteapi.h"
 #include "nucleo/dialogologin.h"
@@ -32,6 +37,9 @@ int main(int argc, char** argv)
                   {"rede", "código da rede no seletor", "r", ""},
                   {"espera", "ms antes da captura", "ms", "4000"},
                   {"login", "captura só o diálogo de entrada"},
+                  {"consumo", "código do enlace cuja janela de consumo é gravada", "n", ""},
+                  {"agente", "código do dispositivo cujo painel de IA é gravado", "n", ""},
+                  {"pedido", "pedido enviado ao agente antes da captura", "texto", ""},
                   {"largura", "largura", "w", "1280"},
                   {"altura", "altura", "h", "800"},
                   {"saida", "arquivo PNG", "png", "/tmp/tavrin.png"}});
@@ -95,8 +103,38 @@ int main(int argc, char** argv)
                 janela.comboRedes()->setCurrentIndex(i);
         });
     }
+    // Abertos depois do mapa e do tema da conta.
+    QWidget* alvo = &janela;
+    std::unique_ptr<PainelAgenteIA> agente;
+    if (p.isSet("consumo")) {
+        QTimer::singleShot(1800, &janela, [&] {
+            const int codigo = p.value("consumo").toInt();
+            for (const Enlace& e : janela.ultimoMapa().enlaces) {
+                if (e.codigo == codigo)
+                    janela.abrirConsumo(e);
+            }
+            if (JanelaConsumo* c = janela.consumos().value(codigo))
+                alvo = c;
+        });
+    }
+    if (p.isSet("agente")) {
+        QTimer::singleShot(1800, &janela, [&] {
+            const int codigo = p.value("agente").toInt();
+            QString nome;
+            for (const No& n : janela.ultimoMapa().nos) {
+                if (!n.ehObjeto && n.codigo == codigo)
+                    nome = n.nome;
+            }
+            agente = std::make_unique<PainelAgenteIA>(&api, codigo, nome, janela.tema());
+            agente->resize(620, 640);
+            agente->show();
+            alvo = agente.get();
+            if (p.isSet("pedido"))
+                QTimer::singleShot(800, agente.get(), [&] { agente->perguntar(p.value("pedido")); });
+        });
+    }
     QEventLoop laco;
     QTimer::singleShot(p.value("espera").toInt(), &laco, &QEventLoop::quit);
     laco.exec();
-    return janela.grab().save(p.value("saida")) ? 0 : 1;
+    return alvo->grab().save(p.value("saida")) ? 0 : 1;
 }
