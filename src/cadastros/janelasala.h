@@ -1,13 +1,23 @@
 #pragma once
+#include <QJsonObject>
+#include <QList>
 #include <QWidget>
 
+#include "cadastros/plantasala.h"
 #include "nucleo/tema.h"
+
+class QLabel;
 
 namespace zarn {
 
 class ClienteApi;
 
-// A planta de uma sala numa janela própria (ainda só o marcador).
+// A janela de uma sala: cabeçalho (sala, empresa, cidade), a planta com os
+// dispositivos e um rodapé que diz quantos são e o que o perfil pode fazer.
+// Carrega a sala uma vez, ao nascer ("/sala.php" sob "/app"); grava a posição
+// de uma caixa solta na planta (que é da planta, não do mapa) e repassa o
+// duplo clique como dispositivoAberto. Apaga-se ao fechar; respostas que
+// chegam depois disso se perdem.
 class JanelaSala : public QWidget {
     Q_OBJECT
 public:
@@ -15,15 +25,29 @@ public:
 
     void definirTema(const Tema& tema);
     int sala() const { return m_sala; }
+    QString nome() const { return m_nome; }
+    PlantaSala* planta() const { return m_planta; }
+
+    // Os itens da planta como a resposta da sala os traz, na ordem dela.
+    static QList<ItemPlanta> lerItens(const QJsonObject& resposta);
 
 signals:
     void aviso(QString texto);
     void dispositivoAberto(int codigo, QString nome);
 
 private:
+    void montar();
+    void carregar();
+    void aplicar(const QJsonObject& resposta);
+    void salvarPosicao(int codigo, int x, int y);
+
     ClienteApi* m_api;
     int m_sala;
+    QString m_nome;
     Tema m_tema;
+    PlantaSala* m_planta = nullptr;
+    QLabel* m_titulo = nullptr;
+    QLabel* m_rodape = nullptr;
 };
 
 }

@@ -629,6 +629,17 @@ void ClienteApi::buscarInventario(bool credenciais, const RetornoApi& retorno)
                QStringLiteral("carregar o inventário"), nullptr, std::move(erro));
 }
 
+void ClienteApi::buscarInventarioComCredenciais(
+    std::function<void(const QList<DispositivoCadastro>&)> aoReceber, const QObject* contexto, AoErro erro)
+{
+    requisitar(QStringLiteral("GET"), QStringLiteral("/dispositivos.php?credenciais=1"), {},
+               [aoReceber = std::move(aoReceber)](const QJsonObject& r) {
+                   if (aoReceber)
+                       aoReceber(lerInventario(r));
+               },
+               QStringLiteral("carregar o inventário"), contexto, std::move(erro));
+}
+
 void ClienteApi::gravar(const QString& caminho, const QJsonObject& corpo, const QString& oQue,
                         const QString& textoSucesso, const RetornoApi& retorno,
                         std::function<void(const QJsonObject&)> efeito)

@@ -78,6 +78,11 @@ public:
     void buscarMapa();
     void buscarEstado();
     void buscarInventario(bool credenciais, const RetornoApi& retorno = {});
+    // O inventário com usuário, senha e comunidade de cada ativo, entregue só a
+    // quem pediu (aoReceber, enquanto o contexto viver), nunca pelo sinal
+    // inventarioRecebido: os segredos não chegam às outras telas.
+    void buscarInventarioComCredenciais(std::function<void(const QList<DispositivoCadastro>&)> aoReceber,
+                                        const QObject* contexto, AoErro erro = {});
     void salvarPosicao(int codigo, bool objeto, int x, int y);
     void salvarPosicaoRede(int codigo, int x, int y);
     void salvarDispositivo(const QJsonObject& dados, const RetornoApi& retorno = {});
