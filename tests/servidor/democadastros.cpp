@@ -704,7 +704,8 @@ void registrarDemoCadastros(ServidorDemo& demo)
         return ok({{"dispositivo", QJsonObject{{"codigo", alvo}, {"nome", nome}}}});
     });
 
-    demo.rotaManipulador(GET, QStringLiteral("/app/credencial_ver.php"), [=](const RequisicaoGravada& r) {
+    // A rota é uma só para todas as áreas: os contextos dos dispositivos entram no despacho do demo.
+    const auto verCredencialDispositivo = [=](const RequisicaoGravada& r, int) {
         const QUrlQuery q(r.consulta);
         const QString contexto = q.queryItemValue(QStringLiteral("contexto"));
         static const QHash<QString, QString> campos{{QStringLiteral("dispositivo.usuario"), QStringLiteral("usuario")},
@@ -721,7 +722,9 @@ void registrarDemoCadastros(ServidorDemo& demo)
         const QString valor = d->m_cadastro.value(QString::number(codigo)).toObject().value(L("credenciais"))
                                   .toObject().value(campos.value(contexto)).toString();
         return ok({{"configurado", !valor.isEmpty()}, {"valor", valor}});
-    });
+    };
+    for (const char* contexto : {"dispositivo.usuario", "dispositivo.senha", "dispositivo.snmp"})
+        demo.definirCredencial(QString::fromLatin1(contexto), verCredencialDispositivo);
 
     // --- Permissões por dispositivo -------------------------------------------
 

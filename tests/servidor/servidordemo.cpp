@@ -454,6 +454,8 @@ void ServidorDemo::registrarRotas()
     rotaManipulador(GET, QStringLiteral("/app/alertas.php"), [this](const RequisicaoGravada&) { return alertas(); });
     rotaManipulador(GET, QStringLiteral("/app/metricas_series.php"),
                     [this](const RequisicaoGravada& r) { return series(r); });
+    rotaManipulador(GET, QStringLiteral("/app/credencial_ver.php"),
+                    [this](const RequisicaoGravada& r) { return verCredencial(r); });
     rotaManipulador(GET, QStringLiteral("/app/tema.php"), [this](const RequisicaoGravada&) {
         return RespostaRoteirizada::json(QJsonObject{{"ok", true}, {"tema", m_tema}});
     });
@@ -502,6 +504,24 @@ void ServidorDemo::registrarRotas()
     registrarDemoAdministracao(*this);
     registrarDemoVigia(*this);
     registrarDemoComunicacao(*this);
+}
+
+void ServidorDemo::definirCredencial(const QString& contexto, LeitorCredencial leitor)
+{
+    m_credenciais.insert(contexto, std::move(leitor));
+}
+
+RespostaRoteirizada ServidorDemo::verCredencial(const RequisicaoGravada& r) const
+{
+    const QUrlQuery q(r.consulta);
+    const auto leitor = m_credenciais.constFind(q.queryItemValue(QStringLiteral("contexto")));
+    if (leitor == m_credenciais.cend())
+        return falha(400, QStringLiteral("Contexto de credencial desconhecido."));
+    bool ok = false;
+    const int codigo = q.queryItemValue(QStringLiteral("codigo")).toInt(&ok);
+    if (!ok || codigo < 0)
+        return falha(400, QStringLiteral("Código inválido."));
+    return (*leitor)(r, codigo);
 }
 
 QJsonObject ServidorDemo::dispositivoDoMapa(int codigo) const

@@ -161,6 +161,12 @@ private:
     void porNoOperador(const QString& lista, int codigo);
     int novoCodigo(const QString& lista);
 
+    // Segredos que os botões "Mostrar" buscam em "/app/credencial_ver.php":
+    // cada área registra o leitor dos seus contextos; o leitor recebe o código pedido.
+    using LeitorCredencial = std::function<RespostaRoteirizada(const RequisicaoGravada&, int codigo)>;
+    void definirCredencial(const QString& contexto, LeitorCredencial leitor);
+    RespostaRoteirizada verCredencial(const RequisicaoGravada& r) const;
+
     QJsonObject dispositivoDoMapa(int codigo) const;
     QString nomeNaLista(const QString& lista, int codigo) const;
     QString rotuloDoTipo(const QString& tipo) const;
@@ -177,6 +183,7 @@ private:
     int m_ultimoComando = 0;
     // Maiores códigos já usados: um código excluído não volta para outro item.
     QHash<QString, int> m_ultimoCodigo;
+    QHash<QString, LeitorCredencial> m_credenciais;
 
     QString m_versaoApp = QString::fromLatin1(VERSAO_APP_PADRAO);
     QByteArray m_pacote;
