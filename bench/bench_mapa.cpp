@@ -8,6 +8,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QRandomGenerator>
+#include <QWheelEvent>
 
 #include <algorithm>
 #include <chrono>
@@ -331,6 +332,157 @@ void BM_ArrastandoAproximado(benchmark::State& st)
 }
 BENCHMARK(BM_ArrastandoAproximado)->Unit(benchmark::kMillisecond);
 
+// ------------------------------------------------------------ interação
+
+// Gestos de verdade, por eventos, como o operador faz: arrastar a vista,
+// arrastar um nó, arrastar 50 selecionados e um passo da roda. Cada quadro
+// é um passo do gesto seguido da pintura, medido em par com o piso da mesma
+// escala. Os passos vão e voltam, para a vista não sair do lugar.
+void enviarMouse(QEvent::Type tipo, const QPointF& p, Qt::MouseButton botao, Qt::MouseButtons botoes)
+{
+    QMouseEvent e(tipo, p, p, botao, botoes, Qt::NoModifier);
+    QCoreApplication::sendEvent(g_sitio->tela, &e);
+}
+
+void renderizar()
+{
+    g_sitio->tela->render(&imagem(), QPoint(), QRegion(), QWidget::DrawWindowBackground);
+}
+
+QPointF naTela(const No& n)
+{
+    const TelaMapa* t = g_sitio->tela;
+    return centroNo(n) * t->escala() + t->deslocamento();
+}
+
+// As chaves dos 'quantos' nós mais perto do centro da tela.
+QStringList nosDoCentro(int quantos)
+{
+    const QPointF meio(TAMANHO.width() / 2.0, TAMANHO.height() / 2.0);
+    std::vector<std::pair<double, QString>> d;
+    for (const No& n : g_sitio->tela->mapa().nos) {
+        const QPointF v = naTela(n) - meio;
+        d.emplace_back(v.x() * v.x() + v.y() * v.y(), n.chave);
+    }
+    std::sort(d.begin(), d.end());
+    QStringList r;
+    for (int i = 0; i < quantos && i < static_cast<int>(d.size()); ++i)
+        r << d[static_cast<size_t>(i)].second;
+    return r;
+}
+
+// Um passo de 'k' num vaivém de 32 passos de 3 pixels.
+double vaivem(int k)
+{
+    const int f = k % 64;
+    return 3.0 * (f < 32 ? f : 64 - f);
+}
+
+enum class Gesto { Pan, ArrastoUm, Arrasto50, Roda };
+
+void medirGesto(benchmark::State& st, const char* nome, Gesto gesto, double escala)
+{
+    TelaMapa* t = g_sitio->tela;
+    PrefsMapa prefs;
+    prefs.animacao = true;
+    t->definirPrefs(prefs);
+    t->podeEditarMapa = true;
+    t->aplicarCentro(g_sitio->centro, escala);
+    t->limparSelecao();
+    const Visiveis v = visiveis(escala);
+    renderizar();
+    QPointF inicio(TAMANHO.width() / 2.0, TAMANHO.height() / 2.0);
+    Qt::MouseButton botao = Qt::MiddleButton;
+    if (gesto == Gesto::ArrastoUm || gesto == Gesto::Arrasto50) {
+        const QStringList chaves = nosDoCentro(gesto == Gesto::Arrasto50 ? 50 : 1);
+        t->definirSelecao(chaves);
+        inicio = naTela(*t->mapa().no(chaves.first()));
+        botao = Qt::LeftButton;
+    }
+    if (gesto != Gesto::Roda)
+        enviarMouse(QEvent::MouseButtonPress, inicio, botao, botao);
+    int k = 0;
+    auto passo = [&] {
+        ++k;
+        if (gesto == Gesto::Roda) {
+            // Afastado, a escala mínima prende a roda: lá o vaivém começa aproximando.
+            const int sentido = ((k & 1) != 0) == (escala <= 0.2) ? 120 : -120;
+            QWheelEvent e(inicio, inicio, QPoint(), QPoint(0, sentido), Qt::NoButton, Qt::NoModifier,
+                          Qt::NoScrollPhase, false);
+            QCoreApplication::sendEvent(t, &e);
+        } else {
+            const QPointF p = inicio + QPointF(vaivem(k) + 6, vaivem(k) / 3 + 6);
+            enviarMouse(QEvent::MouseMove, p, Qt::NoButton, botao);
+        }
+        renderizar();
+    };
+    // Os primeiros passos fora da medida: o começo do gesto prepara o que os
+    // passos seguintes usam.
+    passo();
+    passo();
+    medirPares(st, nome, [&] { pintarPisoUmaVez(v, escala); }, passo);
+    if (gesto != Gesto::Roda)
+        enviarMouse(QEvent::MouseButtonRelease, inicio + QPointF(vaivem(k) + 6, vaivem(k) / 3 + 6), botao,
+                    Qt::NoButton);
+    t->limparSelecao();
+    t->podeEditarMapa = false;
+    // O mapa volta às posições geradas: os outros benchmarks medem o mesmo sítio.
+    if (gesto == Gesto::ArrastoUm || gesto == Gesto::Arrasto50) {
+        t->definirMapa(g_sitio->mapa);
+        t->aplicarEstado(g_sitio->porNo, g_sitio->porEnlace);
+    }
+    t->aplicarCentro(g_sitio->centro, escala);
+    renderizar();
+}
+
+void BM_ParPanAfastado(benchmark::State& st)
+{
+    medirGesto(st, "pan afastado / piso", Gesto::Pan, 0.2);
+}
+BENCHMARK(BM_ParPanAfastado)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+void BM_ParPanAproximado(benchmark::State& st)
+{
+    medirGesto(st, "pan aproximado / piso", Gesto::Pan, 1.0);
+}
+BENCHMARK(BM_ParPanAproximado)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+void BM_ParArrastoUmAfastado(benchmark::State& st)
+{
+    medirGesto(st, "arrasto de um nó afastado / piso", Gesto::ArrastoUm, 0.2);
+}
+BENCHMARK(BM_ParArrastoUmAfastado)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+void BM_ParArrastoUmAproximado(benchmark::State& st)
+{
+    medirGesto(st, "arrasto de um nó aproximado / piso", Gesto::ArrastoUm, 1.0);
+}
+BENCHMARK(BM_ParArrastoUmAproximado)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+void BM_ParArrasto50Afastado(benchmark::State& st)
+{
+    medirGesto(st, "arrasto de 50 nós afastado / piso", Gesto::Arrasto50, 0.2);
+}
+BENCHMARK(BM_ParArrasto50Afastado)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+void BM_ParArrasto50Aproximado(benchmark::State& st)
+{
+    medirGesto(st, "arrasto de 50 nós aproximado / piso", Gesto::Arrasto50, 1.0);
+}
+BENCHMARK(BM_ParArrasto50Aproximado)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+void BM_ParRodaAfastado(benchmark::State& st)
+{
+    medirGesto(st, "passo da roda afastado / piso", Gesto::Roda, 0.2);
+}
+BENCHMARK(BM_ParRodaAfastado)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+void BM_ParRodaAproximado(benchmark::State& st)
+{
+    medirGesto(st, "passo da roda aproximado / piso", Gesto::Roda, 1.0);
+}
+BENCHMARK(BM_ParRodaAproximado)->UseManualTime()->Unit(benchmark::kMillisecond);
+
 // ------------------------------------------------------------ hover
 
 QList<QPointF> pontosDeHover()
@@ -535,6 +687,14 @@ int main(int argc, char** argv)
     parear("leitura do mapa / parse puro", "leitura / parse", 2);
     parear("quadro afastado / piso (todos)", "quadro afastado / piso", 3);
     parear("quadro aproximado / piso (visíveis)", "quadro aproximado / piso", 2);
+    parear("pan afastado / piso", "pan afastado / piso", 3);
+    parear("pan aproximado / piso", "pan aproximado / piso", 2);
+    parear("arrasto de um nó afastado / piso", "arrasto de um nó afastado / piso", 3);
+    parear("arrasto de um nó aproximado / piso", "arrasto de um nó aproximado / piso", 2);
+    parear("arrasto de 50 nós afastado / piso", "arrasto de 50 nós afastado / piso", 3);
+    parear("arrasto de 50 nós aproximado / piso", "arrasto de 50 nós aproximado / piso", 2);
+    parear("passo da roda afastado / piso", "passo da roda afastado / piso", 3);
+    parear("passo da roda aproximado / piso", "passo da roda aproximado / piso", 2);
     razao(coletor, "  separados: leitura / parse", "BM_LerRespostaMapa", "BM_ParsePuroMapa", 0);
     razao(coletor, "  separados: afastado / piso", "BM_QuadroAfastado", "BM_PisoAfastado", 0);
     razao(coletor, "  separados: aproximado / piso", "BM_QuadroAproximado", "BM_PisoAproximado", 0);

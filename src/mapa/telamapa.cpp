@@ -15,6 +15,7 @@
 #include <cmath>
 #include <limits>
 
+#include "mapa/apoiotelamapa.h"
 #include "mapa/desenhoenlace.h"
 #include "mapa/escritadireta.h"
 #include "mapa/formasrede.h"
@@ -25,21 +26,16 @@
 
 namespace zarn {
 
+using namespace apoiomapa;
+
 namespace {
 
 constexpr double LIMITE = 20000;
 constexpr double ESCALA_MIN = 0.2;
 constexpr double ESCALA_MAX = 3.0;
-// Folga em unidades do mapa que a pintura de um enlace pode ocupar além do
-// segmento (rótulo de tráfego, ondas, faíscas); cobre também a tolerância do
-// teste de acerto (no máximo 14).
-constexpr double FOLGA_ENLACE = 70;
-constexpr double FOLGA_NO = 10;
 // Teto do que as camadas fixas dos enlaces guardam (só os pixels com conteúdo;
 // um nível de linhas finas ocupa bem menos que a tela inteira).
 constexpr qint64 MEMORIA_CAMADAS = 24 * 1024 * 1024;
-// Teto das imagens prontas de cartões de nós e rótulos de enlaces.
-constexpr qint64 MEMORIA_ITENS = 24 * 1024 * 1024;
 
 const char* const CHAVE_VISTA_POS = "mapa/vista_pos";
 const char* const CHAVE_VISTA_ABERTA = "mapa/vista_aberta";
@@ -95,16 +91,6 @@ QFont fonteCom(const QFont& base, double pixel, int peso)
     return f;
 }
 
-QColor corDoFundo(const PrefsMapa& prefs, const Tema& tema)
-{
-    if (!prefs.fundo.isEmpty()) {
-        const QColor c = QColor::fromString(prefs.fundo);
-        if (c.isValid())
-            return c;
-    }
-    return tema.fundoMapa;
-}
-
 QString textoMetricas(const Estado* e)
 {
     if (!e || e->status.isEmpty())
@@ -135,27 +121,6 @@ double distanciaAoEnlace(const QPointF& ponto, const QPointF& p0, const QPointF&
     s = prender(s, 0, 1);
     const QPointF q = ponto - (p0 + s * v);
     return std::hypot(q.x(), q.y());
-}
-
-QRectF retanguloDoEnlace(const QPointF& a, const QPointF& b)
-{
-    return QRectF(QPointF(std::min(a.x(), b.x()), std::min(a.y(), b.y())),
-                  QPointF(std::max(a.x(), b.x()), std::max(a.y(), b.y())));
-}
-
-// Quanto as partes fixas de um enlace (traços, pratos, ondas paradas, luzes)
-// se afastam do segmento entre os centros, em unidades do mapa.
-double alcanceFixo(const Enlace& e)
-{
-    if (e.tipo == QLatin1String("PTP"))
-        return 22; // prato de 18 com a caneta, anéis de até 17 de raio
-    if (e.tipo == QLatin1String("FIBRA"))
-        return (3.5 + 12) / 2;
-    if (e.tipo == QLatin1String("CABO") || e.tipo == QLatin1String("CABO_100M"))
-        return (5.0 + 1.8) / 2;
-    if (e.tipo == QLatin1String("TRUNK"))
-        return 2.4 + 3.5 / 2;
-    return 3.5 / 2;
 }
 
 // Grade de células em pixels do dispositivo que decide a camada de cada
@@ -316,6 +281,10 @@ TelaMapa::TelaMapa(QWidget* parent)
     m_timerVista.setSingleShot(true);
     m_timerVista.setInterval(350);
     connect(&m_timerVista, &QTimer::timeout, this, &TelaMapa::gravarVistaAgendada);
+    // A roda parou por um instante: o quadro volta nítido.
+    m_timerRoda.setSingleShot(true);
+    m_timerRoda.setInterval(150);
+    connect(&m_timerRoda, &QTimer::timeout, this, &TelaMapa::encerrarRoda);
     m_hint = new HintMapa(this);
     m_minimapa = new Minimapa(this);
     m_minimapa->definirTema(m_tema);
@@ -380,6 +349,9 @@ void TelaMapa::invalidarMembros()
 {
     m_indice.membrosValidos = false;
     m_indice.gradeValida = false;
+    // As posições guardadas nos gestos eram dos membros de antes.
+    m_moveis.validos = false;
+    m_animadosValidos = false;
     ++m_versaoNos;
 }
 
@@ -560,10 +532,9 @@ void TelaMapa::definirMapa(const Mapa& mapa)
         if (!m_chavesConhecidas.contains(no.chave))
             novas << no.chave;
 
-    m_noArrastado.clear();
-    m_arrastoEmGrupo = false;
-    m_posicoesIniciais.clear();
-    m_selecionandoArea = false;
+    // O arrasto de nós e a banda valiam para o mapa ou a vista de antes.
+    if (m_gesto.eh(Gesto::ArrastandoNos) || m_gesto.eh(Gesto::SelecionandoArea))
+        m_gesto.encerrar();
 
     const int antes = m_selecao.size();
     const Mapa& vista = mapaDaVista();
@@ -754,8 +725,22 @@ bool TelaMapa::temEnlaceAnimavelNaVista() const
 
 void TelaMapa::tickAnimacao()
 {
-    if (m_prefs.animacao && membros().temAnimavel)
+    if (!m_prefs.animacao || !isVisible() || !membros().temAnimavel)
+        return;
+    // O quadro anterior ainda não saiu (máquina ocupada, quadro caro): pedir
+    // outro só empilharia trabalho.
+    if (m_quadroAnimadoPedido)
+        return;
+    if (pintaPeloGesto()) {
+        m_quadroAnimadoPedido = true;
         update();
+        return;
+    }
+    const QRegion regiao = regiaoAnimada();
+    if (regiao.isEmpty())
+        return;
+    m_quadroAnimadoPedido = true;
+    update(regiao);
 }
 
 void TelaMapa::aplicarPreviaNo(const No& c)
@@ -826,10 +811,9 @@ void TelaMapa::definirVista(int codigo)
     m_redeAtual = codigo;
     m_vistaDefinida = true;
     invalidarMembros();
-    m_noArrastado.clear();
-    m_arrastoEmGrupo = false;
-    m_posicoesIniciais.clear();
-    m_selecionandoArea = false;
+    // O arrasto de nós e a banda valiam para o mapa ou a vista de antes.
+    if (m_gesto.eh(Gesto::ArrastandoNos) || m_gesto.eh(Gesto::SelecionandoArea))
+        m_gesto.encerrar();
     m_selecao.clear();
     emit selecaoMudou(0);
     if (m_modo != Navegar)
@@ -1090,10 +1074,18 @@ void TelaMapa::pintarPronto(QPainter& p, const Pronto& pronto)
 
 void TelaMapa::paintEvent(QPaintEvent* evento)
 {
+    m_quadroAnimadoPedido = false;
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing, true);
     p.setRenderHint(QPainter::TextAntialiasing, true);
     m_chaveFonte = qHash(p.font().key());
+    if (pintaPeloGesto()) {
+        pintarGesto(p);
+        p.end();
+        if (m_minimapa)
+            m_minimapa->sincronizar();
+        return;
+    }
 
     p.save();
     p.translate(m_deslocamento);
@@ -1188,7 +1180,7 @@ void TelaMapa::paintEvent(QPaintEvent* evento)
     }
     // Cartões e rótulos prontos têm teto de memória: de perto, num sítio
     // grande, cada imagem pesa e o passeio pela vista juntaria milhares.
-    if (m_bytesItens > MEMORIA_ITENS) {
+    if (m_bytesItens > MEMORIA_ITENS_PRONTOS) {
         m_nosProntos.clear();
         m_rotulosProntos.clear();
         m_bytesItens = 0;
@@ -1288,7 +1280,20 @@ void TelaMapa::paintEvent(QPaintEvent* evento)
         p.restore();
     }
 
+    p.restore();
+    desenharSobreposicoes(p);
+    p.end();
+    if (m_minimapa)
+        m_minimapa->sincronizar();
+}
+
+void TelaMapa::desenharSobreposicoes(QPainter& p)
+{
     if (!m_selecao.isEmpty()) {
+        const Mapa& m = mapaDaVista();
+        p.save();
+        p.translate(m_deslocamento);
+        p.scale(m_escala, m_escala);
         QPen caneta(m_tema.destaque, 2 / m_escala);
         p.setPen(caneta);
         p.setBrush(Qt::NoBrush);
@@ -1299,18 +1304,14 @@ void TelaMapa::paintEvent(QPaintEvent* evento)
                 continue;
             p.drawRect(caixaNo(*no).adjusted(-folga, -folga, folga, folga));
         }
+        p.restore();
     }
-    p.restore();
-
-    if (m_selecionandoArea) {
+    if (m_gesto.eh(Gesto::SelecionandoArea)) {
         p.setBrush(comAlfa(m_tema.destaque, 40));
         QPen caneta(m_tema.destaque, 1, Qt::DashLine);
         p.setPen(caneta);
-        p.drawRect(QRectF(m_areaInicio, m_areaFim).normalized());
+        p.drawRect(QRectF(m_gesto.areaInicio, m_gesto.areaFim).normalized());
     }
-    p.end();
-    if (m_minimapa)
-        m_minimapa->sincronizar();
 }
 
 bool TelaMapa::cartaoOpaco(const No& no, QRectF* interno) const
@@ -1395,32 +1396,17 @@ void TelaMapa::montarCamadasEnlaces(const QTransform& paraDispositivo, const QSi
             juntar(fixo);
         }
 
-        const NivelAnim nivel = nivelAnimacaoEnlace(m_prefs, enlace);
-        if (nivel.ligado) {
-            QPointF p0 = a;
-            QPointF p1 = b;
+        {
+            QPointF p0;
+            QPointF p1;
             double alcance = -1;
             const Animacao animacao = animacaoDoTipo(enlace.tipo);
-            if (animacao == Animacao::Ondas) {
-                const GeoPtp geo = geometriaPtp(na, nb);
-                if (geo.valida) {
-                    p0 = geo.inicio;
-                    p1 = geo.fim;
-                    alcance = alcanceOndasRadio(nivel);
-                }
-            } else if (animacao == Animacao::Corrente || animacao == Animacao::Corrente100) {
-                const bool cem = animacao == Animacao::Corrente100;
-                const double w = cem ? (enlace.monitorar ? 2.6 : 2.0) : (enlace.monitorar ? 5.0 : 4.2);
-                alcance = alcanceCorrenteCabo(w, nivel);
-            } else if (animacao == Animacao::Pulsos) {
-                alcance = alcancePulsosFibra(nivel);
-            }
             PedacoEnlace animado;
             animado.k = k;
             animado.parte = ParteAnimada;
             animado.animacao = animacao;
-            animado.caixa = retanguloDoEnlace(p0, p1).adjusted(-alcance, -alcance, alcance, alcance);
-            if (alcance > 0 && animado.caixa.intersects(visivel)) {
+            if (caixaAnimada(enlace, na, nb, animacao, &animado.caixa, &p0, &p1, &alcance)
+                && animado.caixa.intersects(visivel)) {
                 animado.nivel = niveis.nivelSegmento(paraDispositivo.map(p0), paraDispositivo.map(p1),
                                                      alcance * s + margem, true);
                 // Os cartões opacos perto do enlace: o que ficar inteiro sob
@@ -1458,6 +1444,43 @@ void TelaMapa::montarCamadasEnlaces(const QTransform& paraDispositivo, const QSi
         fixa.faixas.limpar();
         fixa.inteira = QImage();
     }
+}
+
+bool TelaMapa::caixaAnimada(const Enlace& enlace, const No& na, const No& nb, Animacao animacao, QRectF* caixa,
+                            QPointF* p0, QPointF* p1, double* alcance) const
+{
+    if (animacao == Animacao::Nenhuma)
+        return false;
+    const NivelAnim nivel = nivelAnimacaoEnlace(m_prefs, enlace);
+    if (!nivel.ligado)
+        return false;
+    QPointF a = centroNo(na);
+    QPointF b = centroNo(nb);
+    double r = -1;
+    if (animacao == Animacao::Ondas) {
+        const GeoPtp geo = geometriaPtp(na, nb);
+        if (geo.valida) {
+            a = geo.inicio;
+            b = geo.fim;
+            r = alcanceOndasRadio(nivel);
+        }
+    } else if (animacao == Animacao::Corrente || animacao == Animacao::Corrente100) {
+        const bool cem = animacao == Animacao::Corrente100;
+        const double w = cem ? (enlace.monitorar ? 2.6 : 2.0) : (enlace.monitorar ? 5.0 : 4.2);
+        r = alcanceCorrenteCabo(w, nivel);
+    } else {
+        r = alcancePulsosFibra(nivel);
+    }
+    if (!(r > 0))
+        return false;
+    *caixa = retanguloDoEnlace(a, b).adjusted(-r, -r, r, r);
+    if (p0)
+        *p0 = a;
+    if (p1)
+        *p1 = b;
+    if (alcance)
+        *alcance = r;
+    return true;
 }
 
 void TelaMapa::desenharPedaco(QPainter& p, const PedacoEnlace& pedaco)
@@ -2363,8 +2386,8 @@ void TelaMapa::definirModoMover(bool ligado)
 {
     m_modoMover = ligado;
     aplicarCursor(ligado ? Qt::OpenHandCursor : Qt::ArrowCursor);
-    if (ligado && m_selecionandoArea) {
-        m_selecionandoArea = false;
+    if (ligado && m_gesto.eh(Gesto::SelecionandoArea)) {
+        m_gesto.encerrar();
         update();
     }
     if (m_escopo.isEmpty())
@@ -2625,9 +2648,10 @@ void TelaMapa::mousePressEvent(QMouseEvent* evento)
     }
     setFocus(Qt::MouseFocusReason);
     auto iniciarPan = [&]() {
-        m_arrastandoVista = true;
-        m_inicioArrastoVista = ponto;
-        m_deslocamentoNoArrasto = m_deslocamento;
+        m_gesto.encerrar();
+        m_gesto.tipo = Gesto::ArrastandoVista;
+        m_gesto.inicioVista = ponto;
+        m_gesto.deslocamentoInicial = m_deslocamento;
         setCursor(Qt::ClosedHandCursor);
     };
     if (evento->button() == Qt::MiddleButton || m_espacoPressionado) {
@@ -2645,11 +2669,12 @@ void TelaMapa::mousePressEvent(QMouseEvent* evento)
             iniciarPan();
             return;
         }
-        m_selecionandoArea = true;
-        m_areaInicio = ponto;
-        m_areaFim = ponto;
-        m_areaAcumula = acumula;
-        m_selecaoAntesDaArea = acumula ? m_selecao : QStringList();
+        m_gesto.encerrar();
+        m_gesto.tipo = Gesto::SelecionandoArea;
+        m_gesto.areaInicio = ponto;
+        m_gesto.areaFim = ponto;
+        m_gesto.areaAcumula = acumula;
+        m_gesto.selecaoAntesDaArea = acumula ? m_selecao : QStringList();
         setCursor(Qt::CrossCursor);
         return;
     }
@@ -2669,16 +2694,16 @@ void TelaMapa::mousePressEvent(QMouseEvent* evento)
     const bool arrastavel = alvo.ehRede ? podeEditarRedes : podeMover(alvo);
     if (!arrastavel)
         return;
-    m_noArrastado = alvo.chave;
-    m_pegaNoArrasto = mundo - QPointF(alvo.x, alvo.y);
-    m_arrastoMoveu = false;
-    m_arrastoEmGrupo = podeEditarMapa && m_selecao.size() > 1;
-    m_posicoesIniciais.clear();
-    if (m_arrastoEmGrupo) {
+    m_gesto.encerrar();
+    m_gesto.tipo = Gesto::ArrastandoNos;
+    m_gesto.noArrastado = alvo.chave;
+    m_gesto.pega = mundo - QPointF(alvo.x, alvo.y);
+    m_gesto.emGrupo = podeEditarMapa && m_selecao.size() > 1;
+    if (m_gesto.emGrupo) {
         const Mapa& m = mapaDaVista();
         for (const QString& chave : std::as_const(m_selecao))
             if (const No* n = m.no(chave))
-                m_posicoesIniciais.insert(chave, QPointF(n->x, n->y));
+                m_gesto.posicoesIniciais.insert(chave, QPointF(n->x, n->y));
     }
     setCursor(Qt::ClosedHandCursor);
 }
@@ -2686,30 +2711,30 @@ void TelaMapa::mousePressEvent(QMouseEvent* evento)
 void TelaMapa::mouseMoveEvent(QMouseEvent* evento)
 {
     const QPointF ponto = evento->position();
-    if (m_arrastandoVista) {
+    if (m_gesto.eh(Gesto::ArrastandoVista)) {
         m_hint->hide();
         m_hintEnlace = -1;
-        m_deslocamento = m_deslocamentoNoArrasto + (ponto - m_inicioArrastoVista);
+        m_deslocamento = m_gesto.deslocamentoInicial + (ponto - m_gesto.inicioVista);
         update();
         return;
     }
-    if (!m_noArrastado.isEmpty()) {
+    if (m_gesto.eh(Gesto::ArrastandoNos)) {
         m_hint->hide();
         m_hintEnlace = -1;
         Mapa& m = mapaDaVistaMut();
-        No* no = m.no(m_noArrastado);
+        No* no = m.no(m_gesto.noArrastado);
         if (!no)
             return;
-        if (!m_arrastoMoveu) {
+        if (!m_gesto.moveu) {
             const QPointF d = ponto - m_pontoPressionado;
             if (std::hypot(d.x(), d.y()) <= 4)
                 return;
         }
-        const QPointF alvo = paraMundo(ponto) - m_pegaNoArrasto;
-        if (m_arrastoEmGrupo) {
-            const QPointF s = m_posicoesIniciais.value(m_noArrastado, QPointF(no->x, no->y));
+        const QPointF alvo = paraMundo(ponto) - m_gesto.pega;
+        if (m_gesto.emGrupo) {
+            const QPointF s = m_gesto.posicoesIniciais.value(m_gesto.noArrastado, QPointF(no->x, no->y));
             double minX = LIMITE, minY = LIMITE, maxX = 0, maxY = 0;
-            for (auto it = m_posicoesIniciais.cbegin(); it != m_posicoesIniciais.cend(); ++it) {
+            for (auto it = m_gesto.posicoesIniciais.cbegin(); it != m_gesto.posicoesIniciais.cend(); ++it) {
                 minX = std::min(minX, it->x());
                 minY = std::min(minY, it->y());
                 maxX = std::max(maxX, it->x());
@@ -2717,7 +2742,7 @@ void TelaMapa::mouseMoveEvent(QMouseEvent* evento)
             }
             const QPointF d(prender(alvo.x() - s.x(), -minX, LIMITE - maxX),
                             prender(alvo.y() - s.y(), -minY, LIMITE - maxY));
-            for (auto it = m_posicoesIniciais.cbegin(); it != m_posicoesIniciais.cend(); ++it)
+            for (auto it = m_gesto.posicoesIniciais.cbegin(); it != m_gesto.posicoesIniciais.cend(); ++it)
                 if (No* n = m.no(it.key())) {
                     n->x = it->x() + d.x();
                     n->y = it->y() + d.y();
@@ -2726,15 +2751,17 @@ void TelaMapa::mouseMoveEvent(QMouseEvent* evento)
             no->x = prenderMapa(alvo.x());
             no->y = prenderMapa(alvo.y());
         }
-        m_arrastoMoveu = true;
-        invalidarGrade();
+        // O índice espacial só é refeito na soltura: durante o arrasto o
+        // quadro sai das camadas sem os nós que se movem, e nada mais
+        // consulta as posições deles.
+        m_gesto.moveu = true;
         update();
         return;
     }
-    if (m_selecionandoArea) {
+    if (m_gesto.eh(Gesto::SelecionandoArea)) {
         m_hint->hide();
         m_hintEnlace = -1;
-        m_areaFim = ponto;
+        m_gesto.areaFim = ponto;
         update();
         return;
     }
@@ -2757,17 +2784,19 @@ void TelaMapa::mouseReleaseEvent(QMouseEvent* evento)
         m_ignorarSoltura = false;
         return;
     }
-    if (!m_noArrastado.isEmpty()) {
-        const QString chave = m_noArrastado;
-        const bool grupo = m_arrastoEmGrupo;
-        m_noArrastado.clear();
-        m_arrastoEmGrupo = false;
-        m_posicoesIniciais.clear();
+    if (m_gesto.eh(Gesto::ArrastandoNos)) {
+        const QString chave = m_gesto.noArrastado;
+        const bool grupo = m_gesto.emGrupo;
+        const bool moveu = m_gesto.moveu;
+        m_gesto.encerrar();
+        if (moveu)
+            invalidarGrade();
+        update();
         const No* achado = mapaDaVista().no(chave);
         if (!achado)
             return;
         const No no = *achado;
-        if (m_arrastoMoveu) {
+        if (moveu) {
             m_redePressionada.clear();
             if (grupo)
                 gravarPosicoes(m_selecao);
@@ -2791,24 +2820,26 @@ void TelaMapa::mouseReleaseEvent(QMouseEvent* evento)
         }
         return;
     }
-    if (m_arrastandoVista) {
-        m_arrastandoVista = false;
-        if (!quaseIgual(m_deslocamento.x(), m_deslocamentoNoArrasto.x())
-            || !quaseIgual(m_deslocamento.y(), m_deslocamentoNoArrasto.y()))
+    if (m_gesto.eh(Gesto::ArrastandoVista)) {
+        const QPointF inicial = m_gesto.deslocamentoInicial;
+        m_gesto.encerrar();
+        update();
+        if (!quaseIgual(m_deslocamento.x(), inicial.x()) || !quaseIgual(m_deslocamento.y(), inicial.y()))
             agendarSalvarVista();
         return;
     }
-    if (m_selecionandoArea) {
-        m_selecionandoArea = false;
-        const QPointF d = m_areaFim - m_areaInicio;
+    if (m_gesto.eh(Gesto::SelecionandoArea)) {
+        const EstadoGesto area = m_gesto;
+        m_gesto.encerrar();
+        const QPointF d = area.areaFim - area.areaInicio;
         if (std::abs(d.x()) > 4 || std::abs(d.y()) > 4) {
-            const QRectF banda(paraMundo(QPointF(std::min(m_areaInicio.x(), m_areaFim.x()),
-                                                 std::min(m_areaInicio.y(), m_areaFim.y()))),
-                               paraMundo(QPointF(std::max(m_areaInicio.x(), m_areaFim.x()),
-                                                 std::max(m_areaInicio.y(), m_areaFim.y()))));
+            const QRectF banda(paraMundo(QPointF(std::min(area.areaInicio.x(), area.areaFim.x()),
+                                                 std::min(area.areaInicio.y(), area.areaFim.y()))),
+                               paraMundo(QPointF(std::max(area.areaInicio.x(), area.areaFim.x()),
+                                                 std::max(area.areaInicio.y(), area.areaFim.y()))));
             const QStringList chaves = nosNoRetangulo(banda);
-            if (m_areaAcumula) {
-                QStringList nova = m_selecaoAntesDaArea;
+            if (area.areaAcumula) {
+                QStringList nova = area.selecaoAntesDaArea;
                 for (const QString& c : chaves)
                     if (!nova.contains(c))
                         nova << c;
@@ -2821,7 +2852,7 @@ void TelaMapa::mouseReleaseEvent(QMouseEvent* evento)
             update();
             emit enlaceAberto(copia);
             return;
-        } else if (!m_areaAcumula) {
+        } else if (!area.areaAcumula) {
             limparSelecao();
         }
         update();
@@ -2860,6 +2891,7 @@ void TelaMapa::wheelEvent(QWheelEvent* evento)
     const QPointF ponto = evento->position();
     m_deslocamento = ponto - (ponto - m_deslocamento) * (nova / antiga);
     m_escala = nova;
+    iniciarRoda();
     update();
     agendarSalvarVista();
 }
@@ -2953,12 +2985,17 @@ void TelaMapa::resizeEvent(QResizeEvent* evento)
 void TelaMapa::showEvent(QShowEvent* evento)
 {
     QWidget::showEvent(evento);
+    m_quadroAnimadoPedido = false;
+    if (!m_timerAnimacao.isActive())
+        m_timerAnimacao.start();
     if (m_restauracaoPendente)
         tratarRestauracaoPendente();
 }
 
 void TelaMapa::hideEvent(QHideEvent* evento)
 {
+    // Escondida, a tela não anima: o tique só volta quando ela aparecer.
+    m_timerAnimacao.stop();
     if (m_timerVista.isActive())
         m_timerVista.stop();
     gravarVistaAgendada();

@@ -8,6 +8,7 @@
 #include <QPainterPath>
 #include <QPointF>
 #include <QRectF>
+#include <QRegion>
 #include <QSet>
 #include <QSize>
 #include <QString>
@@ -19,8 +20,10 @@
 #include <memory>
 #include <vector>
 
+#include "mapa/camadadeslizante.h"
 #include "mapa/camadaesparsa.h"
 #include "mapa/desenhoenlace.h"
+#include "mapa/gestomapa.h"
 #include "nucleo/enlace.h"
 #include "nucleo/estado.h"
 #include "nucleo/mapa.h"
@@ -179,6 +182,10 @@ public:
     void atualizarHint(const QPointF& pontoNaTela);
     QString statusAgregadoDaRede(int rede, int* quantidade) const;
     void entregarConsumoHint(int codigo, const SerieMetrica& entrada, const SerieMetrica& saida);
+
+    // Memória das camadas prontas do quadro (de repouso e dos gestos), sem os
+    // cartões e rótulos prontos de cada item.
+    qint64 memoriaDasCamadas() const;
 
 signals:
     void noAberto(zarn::No no);
@@ -374,6 +381,28 @@ private:
     void desenharPedaco(QPainter& p, const PedacoEnlace& pedaco);
     quint64 chaveDoNo(const No& no) const;
 
+    // --- quadros durante os gestos (telamapagesto.cpp)
+    // Arrastando a vista, os nós ou girando a roda, o quadro sai de duas
+    // camadas deslizantes (fundo com os enlaces fixos; nós) sem o que se
+    // move, com as decorações animadas e o que se move pintados por cima.
+    bool pintaPeloGesto() const;
+    void pintarGesto(QPainter& p);
+    void desenharFixaDoGesto(QPainter& q, const QRectF& area);
+    void desenharNosDoGesto(QPainter& q, const QRectF& area);
+    void prepararMoveisDoGesto();
+    void prepararAnimadosDoGesto();
+    void iniciarRoda();
+    void encerrarRoda();
+    // O que o tique da animação precisa repintar: a caixa, na tela, das
+    // decorações animadas do quadro.
+    QRegion regiaoAnimada() const;
+    // Seleção e banda de seleção, por cima de tudo; o pintor vem na tela.
+    void desenharSobreposicoes(QPainter& p);
+    // Onde a decoração animada de um enlace pode pintar (unidades do mapa);
+    // falso quando ela não aparece.
+    bool caixaAnimada(const Enlace& enlace, const No& na, const No& nb, Animacao animacao, QRectF* caixa,
+                      QPointF* p0 = nullptr, QPointF* p1 = nullptr, double* alcance = nullptr) const;
+
     void montarHintNo(const No& no, const QPointF& pontoNaTela);
     void montarHintEnlace(const Enlace& enlace, const QPointF& pontoNaTela);
 
@@ -402,14 +431,7 @@ private:
     QSize m_gravacaoTamanho{-1, -1};
     QSet<QString> m_chavesConhecidas;
     bool m_ignorarSoltura = false;
-    bool m_arrastandoVista = false;
-    QPointF m_inicioArrastoVista;
-    QPointF m_deslocamentoNoArrasto;
-    // O nó arrastado é guardado pela chave, não por ponteiro: a lista de nós
-    // pode ser realocada durante o arrasto (estado ao vivo, prévia).
-    QString m_noArrastado;
-    QPointF m_pegaNoArrasto;
-    bool m_arrastoMoveu = false;
+    EstadoGesto m_gesto;
     QPointF m_pontoPressionado;
     QString m_redePressionada;
     bool m_ignorarDuploClique = false;
@@ -423,13 +445,6 @@ private:
     int m_cursorModoModo = 0;
     double m_cursorModoRazao = -1.0;
     bool m_espacoPressionado = false;
-    bool m_selecionandoArea = false;
-    QPointF m_areaInicio;
-    QPointF m_areaFim;
-    bool m_areaAcumula = false;
-    QStringList m_selecaoAntesDaArea;
-    QHash<QString, QPointF> m_posicoesIniciais;
-    bool m_arrastoEmGrupo = false;
     PrefsMapa m_prefs;
     QTimer m_timerAnimacao;
     QTimer m_timerGravarSelecao;
@@ -463,6 +478,37 @@ private:
     mutable QRectF m_extensaoVista;
     mutable quint64 m_versaoExtensao = ~quint64(0);
     quint64 m_chaveFonte = 0;
+
+    // Os quadros dos gestos.
+    CamadaDeslizante m_gestoFixa;
+    CamadaDeslizante m_gestoNos;
+    // Os nós que o arrasto move (índices no mapa da vista) e os enlaces
+    // presos a eles (posições em membros().enlaces); 'geracao' muda a cada
+    // arrasto, para as camadas sem eles serem refeitas.
+    struct MoveisDoGesto {
+        bool validos = false;
+        quint64 geracao = 0;
+        std::vector<char> movel; // por índice de nó
+        std::vector<int> nos;
+        std::vector<int> enlaces;
+    };
+    MoveisDoGesto m_moveis;
+    // As decorações animadas da vista inteira (não só da parte visível: a
+    // vista anda durante o gesto), refeitas quando o conteúdo muda.
+    struct AnimadoDoGesto {
+        int k = 0;
+        Animacao animacao = Animacao::Nenhuma;
+        QRectF caixa;
+        QColor cor;
+        bool movel = false;
+    };
+    std::vector<AnimadoDoGesto> m_animados;
+    quint64 m_chaveAnimados = 0;
+    bool m_animadosValidos = false;
+    QTimer m_timerRoda;
+    bool m_rodaComCamadas = false;
+    // Um quadro da animação já pedido e ainda não pintado: o tique não pede outro.
+    bool m_quadroAnimadoPedido = false;
 };
 
 }

@@ -1,0 +1,56 @@
+#pragma once
+// Constantes e contas pequenas que as partes da tela do mapa dividem
+// (telamapa.cpp e telamapagesto.cpp). Não é interface para fora do mapa.
+#include <QColor>
+#include <QLatin1String>
+#include <QPointF>
+#include <QRectF>
+
+#include <algorithm>
+
+#include "nucleo/enlace.h"
+#include "nucleo/prefsmapa.h"
+#include "nucleo/tema.h"
+
+namespace zarn::apoiomapa {
+
+// Folga em unidades do mapa que a pintura de um enlace pode ocupar além do
+// segmento (rótulo de tráfego, ondas, faíscas); cobre também a tolerância do
+// teste de acerto (no máximo 14).
+constexpr double FOLGA_ENLACE = 70;
+constexpr double FOLGA_NO = 10;
+// Teto das imagens prontas de cartões de nós e rótulos de enlaces.
+constexpr qint64 MEMORIA_ITENS_PRONTOS = 24 * 1024 * 1024;
+
+inline QRectF retanguloDoEnlace(const QPointF& a, const QPointF& b)
+{
+    return QRectF(QPointF(std::min(a.x(), b.x()), std::min(a.y(), b.y())),
+                  QPointF(std::max(a.x(), b.x()), std::max(a.y(), b.y())));
+}
+
+// Quanto as partes fixas de um enlace (traços, pratos, ondas paradas, luzes)
+// se afastam do segmento entre os centros, em unidades do mapa.
+inline double alcanceFixo(const Enlace& e)
+{
+    if (e.tipo == QLatin1String("PTP"))
+        return 22; // prato de 18 com a caneta, anéis de até 17 de raio
+    if (e.tipo == QLatin1String("FIBRA"))
+        return (3.5 + 12) / 2;
+    if (e.tipo == QLatin1String("CABO") || e.tipo == QLatin1String("CABO_100M"))
+        return (5.0 + 1.8) / 2;
+    if (e.tipo == QLatin1String("TRUNK"))
+        return 2.4 + 3.5 / 2;
+    return 3.5 / 2;
+}
+
+inline QColor corDoFundo(const PrefsMapa& prefs, const Tema& tema)
+{
+    if (!prefs.fundo.isEmpty()) {
+        const QColor c = QColor::fromString(prefs.fundo);
+        if (c.isValid())
+            return c;
+    }
+    return tema.fundoMapa;
+}
+
+}

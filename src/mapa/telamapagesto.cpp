@@ -1,0 +1,314 @@
+// A tela do mapa durante os gestos: arrastar a vista, arrastar nós e girar a
+// roda. O quadro de repouso (telamapa.cpp) guarda as camadas para uma vista
+// só; aqui elas deslizam com a vista, e o que se move é pintado por cima.
+#include <QPainter>
+
+#include <algorithm>
+
+#include "mapa/apoiotelamapa.h"
+#include "mapa/telamapa.h"
+
+namespace zarn {
+
+using namespace apoiomapa;
+
+bool TelaMapa::pintaPeloGesto() const
+{
+    if (width() <= 0 || height() <= 0 || !(m_escala > 0))
+        return false;
+    switch (m_gesto.tipo) {
+    case Gesto::ArrastandoVista:
+    case Gesto::Roda:
+        return true;
+    case Gesto::ArrastandoNos:
+        return m_gesto.moveu;
+    case Gesto::Nenhum:
+    case Gesto::SelecionandoArea:
+        break;
+    }
+    return false;
+}
+
+void TelaMapa::iniciarRoda()
+{
+    if (m_gesto.eh(Gesto::Nenhum)) {
+        m_gesto.tipo = Gesto::Roda;
+        // O primeiro quadro da roda refaz as camadas na vista dele; os
+        // seguintes as usam em escala.
+        m_rodaComCamadas = false;
+    }
+    if (m_gesto.eh(Gesto::Roda))
+        m_timerRoda.start();
+}
+
+void TelaMapa::encerrarRoda()
+{
+    if (!m_gesto.eh(Gesto::Roda))
+        return;
+    m_gesto.encerrar();
+    update();
+}
+
+void TelaMapa::prepararMoveisDoGesto()
+{
+    MoveisDoGesto& mv = m_moveis;
+    const Mapa& m = mapaDaVista();
+    const IndiceEspacial& ix = membros();
+    mv.movel.assign(static_cast<size_t>(m.nos.size()), 0);
+    mv.nos.clear();
+    mv.enlaces.clear();
+    auto marcar = [&](const QString& chave) {
+        const No* n = m.no(chave);
+        if (!n)
+            return;
+        const size_t i = static_cast<size_t>(n - m.nos.constData());
+        if (!mv.movel[i]) {
+            mv.movel[i] = 1;
+            mv.nos.push_back(static_cast<int>(i));
+        }
+    };
+    if (m_gesto.emGrupo) {
+        for (auto it = m_gesto.posicoesIniciais.cbegin(); it != m_gesto.posicoesIniciais.cend(); ++it)
+            marcar(it.key());
+    } else {
+        marcar(m_gesto.noArrastado);
+    }
+    // Na ordem da lista: por cima dos parados, entre si como no repouso.
+    std::sort(mv.nos.begin(), mv.nos.end());
+    for (size_t k = 0; k < ix.enlaces.size(); ++k) {
+        const EnlaceDaVista& e = ix.enlaces[k];
+        if (mv.movel[static_cast<size_t>(e.a)] || mv.movel[static_cast<size_t>(e.b)])
+            mv.enlaces.push_back(static_cast<int>(k));
+    }
+    mv.validos = true;
+    ++mv.geracao;
+    m_animadosValidos = false;
+}
+
+void TelaMapa::prepararAnimadosDoGesto()
+{
+    const bool arrasto = m_gesto.eh(Gesto::ArrastandoNos);
+    const quint64 chave = qHashMulti(m_versaoNos, m_prefs.animacao, m_prefs.intensidade, m_prefs.velocidade,
+                                     m_prefs.por_dados, m_prefs.limiar, m_prefs.banda_cheia,
+                                     arrasto ? m_moveis.geracao : 0);
+    if (m_animadosValidos && m_chaveAnimados == chave)
+        return;
+    m_animados.clear();
+    m_chaveAnimados = chave;
+    m_animadosValidos = true;
+    if (!m_prefs.animacao)
+        return;
+    const Mapa& m = mapaDaVista();
+    const IndiceEspacial& ix = membros();
+    for (size_t k = 0; k < ix.enlaces.size(); ++k) {
+        const EnlaceDaVista& ev = ix.enlaces[k];
+        const Enlace& enlace = m.enlaces.at(ev.i);
+        AnimadoDoGesto a;
+        a.animacao = animacaoDoTipo(enlace.tipo);
+        if (!caixaAnimada(enlace, m.nos.at(ev.a), m.nos.at(ev.b), a.animacao, &a.caixa))
+            continue;
+        a.k = static_cast<int>(k);
+        a.cor = corDoEnlace(enlace);
+        a.movel = arrasto && (m_moveis.movel[static_cast<size_t>(ev.a)] || m_moveis.movel[static_cast<size_t>(ev.b)]);
+        m_animados.push_back(a);
+    }
+}
+
+// O fundo, a grade, o limite e as partes fixas e rótulos dos enlaces que não
+// se movem, na ordem da lista, dentro de 'area' (coordenadas da tela).
+void TelaMapa::desenharFixaDoGesto(QPainter& q, const QRectF& area)
+{
+    q.setRenderHint(QPainter::Antialiasing, true);
+    q.setRenderHint(QPainter::TextAntialiasing, true);
+    q.setFont(font());
+    q.fillRect(QRectF(0, 0, width(), height()), corDoFundo(m_prefs, m_tema));
+    q.translate(m_deslocamento);
+    q.scale(m_escala, m_escala);
+    if (m_prefs.grade)
+        desenharGrade(q);
+    desenharLimiteDoMapa(q);
+    const QRectF mundo(paraMundo(area.topLeft()), area.size() / m_escala);
+    std::vector<int> nos;
+    std::vector<int> enlaces;
+    candidatos(mundo.adjusted(-FOLGA_ENLACE, -FOLGA_ENLACE, FOLGA_ENLACE, FOLGA_ENLACE), nos, enlaces);
+    const bool arrasto = m_gesto.eh(Gesto::ArrastandoNos);
+    const Mapa& m = mapaDaVista();
+    const QFont base = font();
+    for (int k : enlaces) {
+        const EnlaceDaVista& ev = m_indice.enlaces[static_cast<size_t>(k)];
+        if (arrasto && (m_moveis.movel[static_cast<size_t>(ev.a)] || m_moveis.movel[static_cast<size_t>(ev.b)]))
+            continue;
+        const Enlace& enlace = m.enlaces.at(ev.i);
+        const No& na = m.nos.at(ev.a);
+        const No& nb = m.nos.at(ev.b);
+        const QPointF a = centroNo(na);
+        const QPointF b = centroNo(nb);
+        const double r = alcanceFixo(enlace);
+        if (retanguloDoEnlace(a, b).adjusted(-r, -r, r, r).intersects(mundo))
+            desenharEnlaceFixo(q, enlace, na, nb);
+        if (enlace.monitorar && caixaRotuloEnlace(base, enlace, (a + b) / 2).intersects(mundo))
+            desenharRotuloEnlace(q, enlace, (a + b) / 2);
+    }
+}
+
+// Os nós parados dentro de 'area', das imagens prontas de cada um.
+void TelaMapa::desenharNosDoGesto(QPainter& q, const QRectF& area)
+{
+    q.setRenderHint(QPainter::Antialiasing, true);
+    q.setRenderHint(QPainter::TextAntialiasing, true);
+    q.setFont(font());
+    q.translate(m_deslocamento);
+    q.scale(m_escala, m_escala);
+    const QRectF mundo(paraMundo(area.topLeft()), area.size() / m_escala);
+    std::vector<int> nos;
+    std::vector<int> nenhum;
+    candidatos(mundo.adjusted(-FOLGA_NO, -FOLGA_NO, FOLGA_NO, FOLGA_NO), nos, nenhum);
+    const bool arrasto = m_gesto.eh(Gesto::ArrastandoNos);
+    const Mapa& m = mapaDaVista();
+    for (int i : nos) {
+        if (arrasto && m_moveis.movel[static_cast<size_t>(i)])
+            continue;
+        const No& no = m.nos.at(i);
+        const QRectF caixa = caixaNo(no);
+        if (!caixa.adjusted(-FOLGA_NO, -FOLGA_NO, FOLGA_NO, FOLGA_NO).intersects(mundo))
+            continue;
+        desenharPronto(q, m_nosProntos[no.chave], chaveDoNo(no), caixa, [this, &no](QPainter& r) { desenharNo(r, no); },
+                       &m_bytesItens);
+    }
+}
+
+void TelaMapa::pintarGesto(QPainter& p)
+{
+    const bool arrasto = m_gesto.eh(Gesto::ArrastandoNos);
+    if (arrasto && !m_moveis.validos)
+        prepararMoveisDoGesto();
+    prepararAnimadosDoGesto();
+    if (m_bytesItens > MEMORIA_ITENS_PRONTOS) {
+        m_nosProntos.clear();
+        m_rotulosProntos.clear();
+        m_bytesItens = 0;
+    }
+    const double dpr = devicePixelRatioF() > 0 ? devicePixelRatioF() : 1.0;
+    const QColor fundo = corDoFundo(m_prefs, m_tema);
+    // Tudo o que muda as camadas além da vista: o conteúdo, a fonte, o fundo
+    // e a grade, e, arrastando, quais nós ficam de fora.
+    const quint64 conteudo = qHashMulti(m_versaoNos, m_chaveFonte, m_redeAtual, fundo.rgba(), m_prefs.grade,
+                                        m_tema.grade.rgba(), m_prefs.animacao, m_prefs.intensidade,
+                                        m_prefs.velocidade, m_prefs.por_dados, m_prefs.limiar, m_prefs.banda_cheia,
+                                        arrasto ? m_moveis.geracao : 0);
+    // Girando a roda, as camadas do primeiro quadro dela servem em escala
+    // até a roda parar; o resto dos gestos as desliza na vista de agora.
+    const bool emEscala = m_gesto.eh(Gesto::Roda) && m_rodaComCamadas && m_gestoFixa.valida()
+        && m_gestoNos.valida() && m_gestoFixa.conteudo() == conteudo && m_gestoNos.conteudo() == conteudo;
+    if (!emEscala) {
+        m_gestoFixa.preparar(size(), dpr, true, conteudo, m_escala, m_deslocamento,
+                             [this](QPainter& q, const QRectF& area) { desenharFixaDoGesto(q, area); });
+        m_gestoNos.preparar(size(), dpr, false, conteudo, m_escala, m_deslocamento,
+                            [this](QPainter& q, const QRectF& area) { desenharNosDoGesto(q, area); });
+        m_rodaComCamadas = m_gesto.eh(Gesto::Roda);
+    }
+    // A camada da vista em que foi pintada levada à vista de agora.
+    auto porCamada = [&](const CamadaDeslizante& camada) {
+        p.save();
+        p.resetTransform();
+        if (emEscala) {
+            const double k = m_escala / camada.escala();
+            p.translate(m_deslocamento);
+            p.scale(k, k);
+            p.translate(-camada.deslocamento());
+            p.setRenderHint(QPainter::SmoothPixmapTransform, true);
+        }
+        p.drawImage(QPointF(0, 0), camada.imagem());
+        p.restore();
+    };
+    if (emEscala)
+        p.fillRect(rect(), fundo);
+    porCamada(m_gestoFixa);
+
+    const Mapa& m = mapaDaVista();
+    const QRectF visivel = retanguloVisivel();
+    p.save();
+    p.translate(m_deslocamento);
+    p.scale(m_escala, m_escala);
+    // Os enlaces presos aos nós que se movem, por cima da camada.
+    if (arrasto) {
+        const QFont base = font();
+        for (int k : m_moveis.enlaces) {
+            const EnlaceDaVista& ev = m_indice.enlaces[static_cast<size_t>(k)];
+            const Enlace& enlace = m.enlaces.at(ev.i);
+            const No& na = m.nos.at(ev.a);
+            const No& nb = m.nos.at(ev.b);
+            const QPointF a = centroNo(na);
+            const QPointF b = centroNo(nb);
+            const double r = alcanceFixo(enlace);
+            if (retanguloDoEnlace(a, b).adjusted(-r, -r, r, r).intersects(visivel))
+                desenharEnlaceFixo(p, enlace, na, nb);
+            if (enlace.monitorar && caixaRotuloEnlace(base, enlace, (a + b) / 2).intersects(visivel))
+                desenharRotuloEnlace(p, enlace, (a + b) / 2);
+        }
+    }
+    // As decorações animadas, ao vivo; as dos enlaces que se movem com a caixa de agora.
+    for (const AnimadoDoGesto& an : m_animados) {
+        const EnlaceDaVista& ev = m_indice.enlaces[static_cast<size_t>(an.k)];
+        const Enlace& enlace = m.enlaces.at(ev.i);
+        const No& na = m.nos.at(ev.a);
+        const No& nb = m.nos.at(ev.b);
+        QRectF caixa = an.caixa;
+        if (an.movel && !caixaAnimada(enlace, na, nb, an.animacao, &caixa))
+            continue;
+        if (caixa.intersects(visivel))
+            desenharEnlaceAnimado(p, enlace, na, nb, nullptr, &an.cor, an.animacao);
+    }
+    p.restore();
+
+    porCamada(m_gestoNos);
+    if (arrasto) {
+        p.save();
+        p.translate(m_deslocamento);
+        p.scale(m_escala, m_escala);
+        for (int i : m_moveis.nos) {
+            const No& no = m.nos.at(i);
+            if (caixaNo(no).adjusted(-FOLGA_NO, -FOLGA_NO, FOLGA_NO, FOLGA_NO).intersects(visivel))
+                desenharNo(p, no);
+        }
+        p.restore();
+    }
+    desenharSobreposicoes(p);
+}
+
+QRegion TelaMapa::regiaoAnimada() const
+{
+    // Sem camadas ainda (nenhum quadro pintado na vista de agora), a tela toda.
+    if (!m_camadas.valida)
+        return QRegion(rect());
+    // Poucos retângulos vão como estão; muitos, pela caixa de todos (uma
+    // região com milhares de retângulos custa mais que pintar a caixa).
+    constexpr int MAXIMO_RETANGULOS = 32;
+    QRegion regiao;
+    QRect uniao;
+    int n = 0;
+    const QRect tela = rect();
+    for (const PedacoEnlace& pd : m_camadas.pedacos) {
+        if (pd.parte != ParteAnimada)
+            continue;
+        const QRectF r(pd.caixa.topLeft() * m_escala + m_deslocamento, pd.caixa.size() * m_escala);
+        const QRect q = r.toAlignedRect().adjusted(-2, -2, 2, 2) & tela;
+        if (q.isEmpty())
+            continue;
+        uniao |= q;
+        if (++n <= MAXIMO_RETANGULOS)
+            regiao += q;
+    }
+    return n <= MAXIMO_RETANGULOS ? regiao : QRegion(uniao);
+}
+
+qint64 TelaMapa::memoriaDasCamadas() const
+{
+    qint64 t = m_camadaFundo.faixas.bytes() + m_camadaFundo.inteira.sizeInBytes() + m_camadaNos.faixas.bytes()
+        + m_camadaNos.inteira.sizeInBytes() + m_rascunho.sizeInBytes();
+    for (const Camada& c : m_camadas.fixas)
+        t += c.faixas.bytes() + c.inteira.sizeInBytes();
+    return t + m_gestoFixa.bytes() + m_gestoNos.bytes();
+}
+
+}

@@ -1,0 +1,240 @@
+#include <QImage>
+#include <QPaintEvent>
+#include <QWheelEvent>
+#include <QtTest>
+
+#include "fixturatelamapa.h"
+#include "mapa/telamapa.h"
+
+using namespace zarn;
+using namespace fixtura;
+
+namespace {
+
+// Nós, cartões com rótulos de tráfego e enlaces que se cruzam: o bastante
+// para um erro de pixel nas camadas dos gestos aparecer.
+Mapa mapaDeGestos()
+{
+    Mapa m;
+    m.redes = {rede(1, QStringLiteral("Matriz"))};
+    m.nos = {dispositivo("1", 1, 0, 200), dispositivo("2", 1, 700, 200), dispositivo("3", 1, 300, 0),
+             dispositivo("4", 1, 300, 320), dispositivo("5", 1, 520, 60), objeto("6", 1, 120, 330)};
+    Enlace cruza = enlace(2, "3", "4", QStringLiteral("VPN"));
+    cruza.monitorar = true;
+    m.enlaces = {enlace(1, "1", "2", QStringLiteral("FIBRA")), cruza, enlace(3, "5", "2", QStringLiteral("PTP")),
+                 enlace(4, "6", "1", QStringLiteral("CABO")), enlace(5, "5", "3")};
+    return m;
+}
+
+// Sem animação, para os quadros não mudarem com o relógio.
+void montar(TelaMapa& tela, const Tema& tema, bool grade)
+{
+    tela.resize(800, 400);
+    tela.definirTema(tema);
+    tela.definirMapa(mapaDeGestos());
+    tela.definirVista(1);
+    PrefsMapa prefs;
+    prefs.animacao = false;
+    prefs.grade = grade;
+    tela.definirPrefs(prefs);
+    tela.aplicarCentro(QPointF(400, 200), 1.0);
+}
+
+QImage quadro(TelaMapa& tela)
+{
+    QImage img(tela.size(), QImage::Format_ARGB32_Premultiplied);
+    img.fill(Qt::black);
+    // Sem os filhos (minimapa, hint): só o quadro do mapa.
+    tela.render(&img, QPoint(), QRegion(), QWidget::DrawWindowBackground);
+    return img;
+}
+
+// O quadro de uma tela nova, já em repouso na vista dada.
+QImage quadroEmRepouso(const Mapa& m, const Tema& tema, bool grade, const QPointF& deslocamento)
+{
+    TelaMapa tela;
+    montar(tela, tema, grade);
+    tela.definirMapa(m);
+    tela.aplicarCentro(QPointF(400, 200) - deslocamento, 1.0);
+    return quadro(tela);
+}
+
+// Registra onde cada pintura da tela foi pedida.
+class RegistroPintura : public QObject {
+public:
+    QList<QRect> retangulos;
+    bool eventFilter(QObject*, QEvent* e) override
+    {
+        if (e->type() == QEvent::Paint)
+            retangulos << static_cast<QPaintEvent*>(e)->rect();
+        return false;
+    }
+};
+
+}
+
+class TstTelaMapaGestos : public QObject {
+    Q_OBJECT
+private slots:
+    void init() { isolarConfiguracoes(); }
+    void arrastoDaVistaComoRepouso_data();
+    void arrastoDaVistaComoRepouso();
+    void arrastoDeNosComoRepouso_data();
+    void arrastoDeNosComoRepouso();
+    void rodaVoltaNitidaAoParar();
+    void tiqueRepintaSoAsDecoracoes();
+};
+
+void TstTelaMapaGestos::arrastoDaVistaComoRepouso_data()
+{
+    QTest::addColumn<bool>("escuro");
+    QTest::addColumn<bool>("grade");
+    QTest::newRow("escuro") << true << false;
+    QTest::newRow("claro com grade") << false << true;
+}
+
+// Arrastando a vista, as camadas deslizam e só as faixas descobertas são
+// pintadas: cada quadro do arrasto é o de uma tela parada naquela vista, e
+// o da soltura também.
+void TstTelaMapaGestos::arrastoDaVistaComoRepouso()
+{
+    QFETCH(bool, escuro);
+    QFETCH(bool, grade);
+    const Tema tema = escuro ? Tema::escuroPadrao() : Tema::claro();
+    TelaMapa tela;
+    montar(tela, tema, grade);
+    quadro(tela);
+    const QPointF inicio(400, 200);
+    pressionar(&tela, inicio, Qt::MiddleButton);
+    QCOMPARE(quadro(tela), quadroEmRepouso(mapaDeGestos(), tema, grade, QPointF()));
+    for (const QPointF passo : {QPointF(3, 0), QPointF(-40, 17), QPointF(-41, 19), QPointF(120, -60)}) {
+        mover(&tela, inicio + passo, Qt::MiddleButton);
+        QCOMPARE(tela.deslocamento(), QPointF(0, 0) + passo);
+        QCOMPARE(quadro(tela), quadroEmRepouso(mapaDeGestos(), tema, grade, passo));
+    }
+    soltar(&tela, inicio + QPointF(120, -60), Qt::MiddleButton);
+    QCOMPARE(quadro(tela), quadroEmRepouso(mapaDeGestos(), tema, grade, QPointF(120, -60)));
+}
+
+void TstTelaMapaGestos::arrastoDeNosComoRepouso_data()
+{
+    QTest::addColumn<QStringList>("selecao");
+    QTest::addColumn<QString>("pego");
+    QTest::newRow("um nó") << QStringList() << QStringLiteral("5");
+    QTest::newRow("três selecionados") << QStringList{"5", "3", "6"} << QStringLiteral("3");
+}
+
+// Arrastando nós, eles e os enlaces presos a eles vão por cima das camadas
+// feitas sem eles; o quadro fica perto do de repouso com os nós no lugar
+// novo (só o antialiasing da pintura direta do que se move muda) e, soltos,
+// exatamente igual.
+void TstTelaMapaGestos::arrastoDeNosComoRepouso()
+{
+    QFETCH(QStringList, selecao);
+    QFETCH(QString, pego);
+    const Tema tema = Tema::escuroPadrao();
+    TelaMapa tela;
+    montar(tela, tema, false);
+    tela.podeEditarMapa = true;
+    if (!selecao.isEmpty())
+        tela.definirSelecao(selecao);
+    quadro(tela);
+    const No* no = tela.mapa().no(pego);
+    QVERIFY(no);
+    const QPointF inicio = centroNo(*no) + tela.deslocamento();
+    pressionar(&tela, inicio);
+    const QPointF passo(37, 23);
+    mover(&tela, inicio + QPointF(10, 5));
+    mover(&tela, inicio + passo);
+    const QImage noArrasto = quadro(tela);
+
+    Mapa movido = mapaDeGestos();
+    const QStringList moveis = selecao.isEmpty() ? QStringList{pego} : selecao;
+    for (No& n : movido.nos)
+        if (moveis.contains(n.chave)) {
+            n.x += passo.x();
+            n.y += passo.y();
+        }
+    TelaMapa esperada;
+    montar(esperada, tema, false);
+    esperada.definirMapa(movido);
+    esperada.definirSelecao(tela.selecao());
+    const QImage emRepouso = quadro(esperada);
+    int diferentes = 0;
+    for (int y = 0; y < emRepouso.height(); ++y)
+        for (int x = 0; x < emRepouso.width(); ++x)
+            if (emRepouso.pixel(x, y) != noArrasto.pixel(x, y))
+                ++diferentes;
+    QVERIFY2(diferentes < emRepouso.width() * emRepouso.height() / 100, qPrintable(QString::number(diferentes)));
+
+    soltar(&tela, inicio + passo);
+    QCOMPARE(quadro(tela), emRepouso);
+}
+
+// Girando a roda, o quadro sai das camadas em escala; quando a roda para, a
+// tela se repinta sozinha e fica como a de uma tela parada na escala nova.
+void TstTelaMapaGestos::rodaVoltaNitidaAoParar()
+{
+    TelaMapa tela;
+    montar(tela, Tema::escuroPadrao(), false);
+    tela.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&tela));
+    const QPointF meio(400, 200);
+    for (int i = 0; i < 3; ++i) {
+        QWheelEvent e(meio, tela.mapToGlobal(meio), QPoint(), QPoint(0, 120), Qt::NoButton, Qt::NoModifier,
+                      Qt::NoScrollPhase, false);
+        QCoreApplication::sendEvent(&tela, &e);
+        quadro(tela);
+    }
+    const double escala = tela.escala();
+    QVERIFY(escala > 1.3);
+    // Parada a roda, a tela se repinta por conta própria.
+    QCoreApplication::processEvents();
+    ContadorPintura contador;
+    tela.installEventFilter(&contador);
+    QTRY_VERIFY(contador.n > 0);
+    tela.removeEventFilter(&contador);
+    QTest::qWait(200);
+
+    TelaMapa parada;
+    montar(parada, Tema::escuroPadrao(), false);
+    parada.aplicarCentro((meio - tela.deslocamento()) / escala, escala);
+    QCOMPARE(parada.escala(), escala);
+    QCOMPARE(quadro(tela), quadro(parada));
+}
+
+// Com a animação ligada e parada no resto, o tique repinta só a caixa das
+// decorações animadas, nunca a tela inteira.
+void TstTelaMapaGestos::tiqueRepintaSoAsDecoracoes()
+{
+    Mapa m;
+    m.redes = {rede(1, QStringLiteral("Matriz"))};
+    m.nos = {dispositivo("1", 1, 0, 0), dispositivo("2", 1, 300, 0), dispositivo("3", 1, 0, 300),
+             dispositivo("4", 1, 600, 300)};
+    m.enlaces = {enlace(1, "1", "2", QStringLiteral("FIBRA")), enlace(2, "3", "4", QStringLiteral("VPN"))};
+    TelaMapa tela;
+    tela.resize(800, 400);
+    tela.definirMapa(m);
+    tela.definirVista(1);
+    PrefsMapa prefs;
+    prefs.animacao = true;
+    tela.definirPrefs(prefs);
+    tela.aplicarCentro(QPointF(400, 200), 1.0);
+    tela.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&tela));
+    esperarSemPintura(&tela);
+    RegistroPintura registro;
+    tela.installEventFilter(&registro);
+    QTest::qWait(250);
+    tela.removeEventFilter(&registro);
+    QVERIFY2(registro.retangulos.size() >= 3, qPrintable(QString::number(registro.retangulos.size())));
+    // A fibra vai de (75, 27) a (375, 27) no mapa; na tela, deslocada pela vista.
+    const QRectF fibra = QRectF(QPointF(75, 27), QPointF(375, 27)) .adjusted(-40, -40, 40, 40)
+                             .translated(tela.deslocamento());
+    for (const QRect& r : std::as_const(registro.retangulos))
+        QVERIFY2(fibra.contains(r), qPrintable(QStringLiteral("%1,%2 %3x%4").arg(r.x()).arg(r.y()).arg(r.width())
+                                                   .arg(r.height())));
+}
+
+QTEST_MAIN(TstTelaMapaGestos)
+#include "tst_telamapa_gestos.moc"
