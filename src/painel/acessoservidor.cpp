@@ -46,6 +46,8 @@ QLabel* rotulo(const QString& texto, QWidget* pai, Qt::TextFormat formato = Qt::
 void caixaDeAviso(QWidget* pai, const QString& titulo, const QString& texto)
 {
     QMessageBox caixa(QMessageBox::Warning, titulo, texto, QMessageBox::Ok, pai);
+    // O texto vem do servidor: nunca é lido como marcação.
+    caixa.setTextFormat(Qt::PlainText);
     caixa.exec();
 }
 
