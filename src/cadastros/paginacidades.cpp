@@ -10,6 +10,7 @@
 
 #include "cadastros/barradefiltro.h"
 #include "cadastros/formulariogenerico.h"
+#include "ficha/itemnumerico.h"
 #include "nucleo/clienteapi.h"
 #include "nucleo/leituras.h"
 
@@ -32,13 +33,9 @@ int inteiro(const QJsonObject& o, const char* chave)
     return lerInteiro(o.value(QLatin1String(chave)), 0);
 }
 
-// Contagem à direita, como as células numéricas das outras tabelas.
-// (Quando ItemNumerico chegar à ficha, esta célula passa a ser ele.)
 QTableWidgetItem* celulaDeNumero(int n)
 {
-    auto* item = new QTableWidgetItem(QString::number(n));
-    item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    return item;
+    return new ItemNumerico(QString::number(n), n);
 }
 
 }

@@ -177,6 +177,12 @@ private:
     QJsonObject m_dadosUsuario;
     QJsonObject m_mapa;     // a resposta de "/mapa.php", com as posições salvas
     QJsonObject m_cadastro; // por código de dispositivo
+    // A hierarquia (demohierarquia.cpp): "estados" [{codigo, nome, sigla, ...}],
+    // "cidades" [{codigo, nome, estado (código), descricao, ...}] e "empresas"
+    // [{codigo, nome, cidade (código), endereco, ...}]. As salas são as de
+    // m_mapa["salas"], cada uma com "empresa_codigo"; as redes do mapa guardam
+    // o nome da cidade em "cidade".
+    QJsonObject m_hierarquia;
     QString m_tema = QStringLiteral("escuro");
     SimulacaoDemo m_simulacao;
     QHash<int, Comando> m_comandos;
