@@ -35,6 +35,26 @@ constexpr double RAIO_HOVER = 3.5;
 constexpr int LINHAS_GRADE = 4;
 constexpr int LARGURA_ROTULO_TEMPO = 90;
 
+// Pontos por pedaço de linha (com o de emenda repetido).
+constexpr qsizetype PONTOS_POR_PEDACO = 16;
+
+// Traça a linha em pedaços curtos que se emendam num ponto comum. O traço
+// largo de uma linha de milhares de pontos custa muito mais que a soma dos
+// pedaços (o contorno inteiro cruza cada linha de varredura muitas vezes);
+// com caneta opaca a emenda não se vê. Caneta translúcida escureceria as
+// emendas: aí vai a linha inteira.
+void tracar(QPainter& p, const QPolygonF& linha)
+{
+    if (p.pen().color().alpha() < 255 || linha.size() <= PONTOS_POR_PEDACO) {
+        p.drawPolyline(linha);
+        return;
+    }
+    for (qsizetype i = 0; i + 1 < linha.size(); i += PONTOS_POR_PEDACO - 1) {
+        const qsizetype n = std::min(PONTOS_POR_PEDACO, linha.size() - i);
+        p.drawPolyline(linha.constData() + i, int(n));
+    }
+}
+
 bool temValores(const SerieMetrica& s)
 {
     return !s.valores.isEmpty();
@@ -430,14 +450,12 @@ void GraficoSerie::desenharCamada(QPainter& p)
                 p.drawEllipse(t.first(), RAIO_PONTO_SOLTO, RAIO_PONTO_SOLTO);
                 continue;
             }
-            QPolygonF area = t;
-            area << QPointF(t.last().x(), top + h) << QPointF(t.first().x(), top + h);
             p.setPen(Qt::NoPen);
             p.setBrush(corArea);
-            p.drawPolygon(area);
+            p.drawPolygon(contornoDaArea(t, top + h));
             p.setPen(caneta);
             p.setBrush(Qt::NoBrush);
-            p.drawPolyline(t);
+            tracar(p, t);
         }
         marcarUltimo(m_serieA, m_corA);
     }
@@ -449,7 +467,7 @@ void GraficoSerie::desenharCamada(QPainter& p)
         const QList<QPolygonF> trechos = trechosDaSerie(m_serieB.valores, m_serieB.tempos, m_teto, plot, 0, false);
         for (const QPolygonF& t : trechos) {
             if (t.size() > 1)
-                p.drawPolyline(t);
+                tracar(p, t);
         }
         marcarUltimo(m_serieB, m_corB);
     }

@@ -68,6 +68,37 @@ QPointF pontoNoPlot(double valor, double tempo, double t0, double vao, double te
     return QPointF(x, y);
 }
 
+QPolygonF contornoDaArea(const QPolygonF& trecho, double base)
+{
+    QPolygonF area;
+    if (trecho.isEmpty())
+        return area;
+    area.reserve(trecho.size() + 2);
+    qsizetype i = 0;
+    while (i < trecho.size()) {
+        const double coluna = std::floor(trecho.at(i).x());
+        const double xPrimeiro = trecho.at(i).x();
+        double xUltimo = xPrimeiro;
+        double topo = trecho.at(i).y();
+        qsizetype j = i + 1;
+        for (; j < trecho.size() && std::floor(trecho.at(j).x()) == coluna; ++j) {
+            xUltimo = trecho.at(j).x();
+            topo = std::min(topo, trecho.at(j).y());
+        }
+        if (j == i + 1) {
+            area.append(trecho.at(i));
+        } else {
+            area.append(QPointF(xPrimeiro, topo));
+            if (xUltimo != xPrimeiro)
+                area.append(QPointF(xUltimo, topo));
+        }
+        i = j;
+    }
+    area.append(QPointF(trecho.last().x(), base));
+    area.append(QPointF(trecho.first().x(), base));
+    return area;
+}
+
 void inicioEVao(const QList<double>& tempos, double& t0, double& vao)
 {
     t0 = 0;

@@ -30,6 +30,13 @@ bool temposCrescentes(const QList<double>& tempos);
 QList<QPolygonF> trechosDaSerie(const QList<double>& valores, const QList<double>& tempos, double teto,
                                 const QRectF& plot, double limiar, bool partirNasLacunas);
 
+// O contorno da área sob um trecho, fechado na linha de base: o próprio
+// trecho quando cada coluna de pixel tem um ponto; numa coluna com vários,
+// só o mais alto deles (a área sob o zigue-zague de uma coluna é a área sob
+// o seu ponto mais alto). Preencher isso custa uma fração de preencher o
+// zigue-zague, que cruza cada linha de varredura dezenas de vezes.
+QPolygonF contornoDaArea(const QPolygonF& trecho, double base);
+
 // Primeiro tempo e vão (último − primeiro) de uma série, contando só tempos
 // finitos; vão 0 com menos de dois.
 void inicioEVao(const QList<double>& tempos, double& t0, double& vao);

@@ -193,6 +193,25 @@ private slots:
         QCOMPARE(maiorY, plot.bottom()); // o negativo fica preso ao fundo
     }
 
+    void contornoDaArea_data()
+    {
+        QTest::addColumn<QPolygonF>("trecho");
+        QTest::addColumn<QPolygonF>("contorno");
+        QTest::newRow("um ponto por coluna fica como está")
+            << QPolygonF{{10.5, 50}, {12.5, 40}, {14.5, 60}}
+            << QPolygonF{{10.5, 50}, {12.5, 40}, {14.5, 60}, {14.5, 100}, {10.5, 100}};
+        QTest::newRow("coluna cheia vira o ponto mais alto")
+            << QPolygonF{{10.1, 50}, {10.4, 20}, {10.6, 80}, {10.9, 55}, {11.2, 45}}
+            << QPolygonF{{10.1, 20}, {10.9, 20}, {11.2, 45}, {11.2, 100}, {10.1, 100}};
+        QTest::newRow("vazio") << QPolygonF() << QPolygonF();
+    }
+    void contornoDaArea()
+    {
+        QFETCH(QPolygonF, trecho);
+        QFETCH(QPolygonF, contorno);
+        QCOMPARE(zarn::contornoDaArea(trecho, 100), contorno);
+    }
+
     void indiceMaisProximo_data()
     {
         QTest::addColumn<QList<double>>("tempos");
