@@ -263,6 +263,25 @@ private slots:
         QCOMPARE(grafico()->property("zarn_curvas").toInt(), 2);
     }
 
+    // O resumo de três linhas aparece inteiro, também depois de uma troca de tema.
+    void resumoInteiroAposTrocaDeTema()
+    {
+        abrir();
+        QVERIFY(esperarOcioso());
+        const int linha = rotuloResumo()->fontMetrics().height();
+        QTRY_VERIFY(rotuloResumo()->height() >= 3 * linha);
+        janela->definirTema(Tema::escuroPadrao());
+        QTest::qWait(50);
+        janela->definirTema(Tema::claro());
+        QTest::qWait(50);
+        qApp->setStyleSheet(Tema::claro().folhaDeEstilo());
+        QTest::qWait(50);
+        janela->definirTema(Tema::claro());
+        QTest::qWait(50);
+        QVERIFY2(rotuloResumo()->height() >= 3 * linha, qPrintable(QString::number(rotuloResumo()->height())));
+        qApp->setStyleSheet(QString());
+    }
+
     void humanoBytes_data()
     {
         QTest::addColumn<double>("bytes");

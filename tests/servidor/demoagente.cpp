@@ -181,6 +181,8 @@ bool mudancaCritica(const QString& pedido)
 void concluirPensamento(Interacao& i, const QString& nome, qint64 agora)
 {
     i.desdeMs = agora;
+    // A saída de trabalho era só do pensamento; a resposta traz a sua.
+    i.saida.clear();
     if (!pedeMudanca(i.pedido)) {
         i.status = QStringLiteral("RESPONDIDA");
         i.motor = MOTOR;
