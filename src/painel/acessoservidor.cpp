@@ -30,9 +30,10 @@ constexpr int INTERVALO_MAXIMO = 3600;
 constexpr int ALTURA_DESCRICAO = 60;
 const QString PERFIL_ADMINISTRADOR = QStringLiteral("ADMINISTRADOR");
 
+// O mesmo contexto de tradução do tr() da tela dona destes textos.
 QString trTela(const char* texto)
 {
-    return QCoreApplication::translate("TelaServidor", texto);
+    return QCoreApplication::translate("zarn::TelaServidor", texto);
 }
 
 QLabel* rotulo(const QString& texto, QWidget* pai, Qt::TextFormat formato = Qt::PlainText)
@@ -196,6 +197,8 @@ void AcessoServidor::montarCadastro(QVBoxLayout* pagina)
 
     botaoSalvar = new QPushButton(trTela("Salvar"), grupoCadastro);
     botaoSalvar->setProperty("class", QStringLiteral("primario"));
+    // A folha da aplicação pinta o botão principal pelo nome do objeto.
+    botaoSalvar->setObjectName(QStringLiteral("primario"));
     auto* linhaSalvar = new QHBoxLayout;
     linhaSalvar->addStretch(1);
     linhaSalvar->addWidget(botaoSalvar);

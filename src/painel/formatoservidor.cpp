@@ -14,9 +14,10 @@ constexpr qint64 SEG_MINUTO = 60;
 constexpr qint64 SEG_HORA = 3600;
 constexpr qint64 SEG_DIA = 86400;
 
+// O mesmo contexto de tradução do tr() da tela dona destes textos.
 QString tr(const char* texto)
 {
-    return QCoreApplication::translate("TelaServidor", texto);
+    return QCoreApplication::translate("zarn::TelaServidor", texto);
 }
 
 // Números sem separador de milhar: "1024,0 PB", não "1.024,0 PB".

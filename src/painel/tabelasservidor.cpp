@@ -24,9 +24,10 @@ namespace {
 const QString TRACO = QStringLiteral("—");
 constexpr int ALTURA_MINIMA_TABELA = 60;
 
+// O mesmo contexto de tradução do tr() da tela dona destes textos.
 QString tr(const char* texto)
 {
-    return QCoreApplication::translate("TelaServidor", texto);
+    return QCoreApplication::translate("zarn::TelaServidor", texto);
 }
 
 void prepararTabela(QTableWidget* tabela, int colunaEsticada)

@@ -10,9 +10,10 @@ namespace {
 constexpr int LIMITE_SEGUNDOS = 90;
 constexpr int LIMITE_MINUTOS = 5400;
 
+// O mesmo contexto de tradução do tr() da tela dona destes textos.
 QString tr(const char* texto)
 {
-    return QCoreApplication::translate("TelaPainel", texto);
+    return QCoreApplication::translate("zarn::TelaPainel", texto);
 }
 
 }
