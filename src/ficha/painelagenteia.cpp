@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTextBrowser>
@@ -307,18 +308,24 @@ void PainelAgenteIA::aoClicarNaConversa(const QUrl& url)
         decidir(d.interacao, QStringLiteral("aprovar"), QString());
         return;
     }
-    QInputDialog dialogo(this);
-    dialogo.setInputMode(QInputDialog::TextInput);
-    dialogo.setWindowTitle(tr("Alteração CRÍTICA"));
-    dialogo.setLabelText(tr("Para aplicar, digite o nome do dispositivo:"));
-    dialogo.setOkButtonText(tr("Aplicar"));
-    dialogo.setCancelButtonText(tr("Cancelar"));
-    if (auto* campo = dialogo.findChild<QLineEdit*>())
+    // No heap e vigiado: se o painel (o pai) sumir com o diálogo aberto, o
+    // diálogo vai junto e nada mais aqui pode ser tocado.
+    QPointer<QInputDialog> dialogo = new QInputDialog(this);
+    dialogo->setInputMode(QInputDialog::TextInput);
+    dialogo->setWindowTitle(tr("Alteração CRÍTICA"));
+    dialogo->setLabelText(tr("Para aplicar, digite o nome do dispositivo:"));
+    dialogo->setOkButtonText(tr("Aplicar"));
+    dialogo->setCancelButtonText(tr("Cancelar"));
+    if (auto* campo = dialogo->findChild<QLineEdit*>())
         campo->setPlaceholderText(m_nomeDispositivo);
     const int interacao = d.interacao;
-    if (dialogo.exec() != QDialog::Accepted)
+    const int resultado = dialogo->exec();
+    if (!dialogo)
         return;
-    const QString digitado = dialogo.textValue().trimmed();
+    const QString digitado = dialogo->textValue().trimmed();
+    delete dialogo;
+    if (resultado != QDialog::Accepted)
+        return;
     if (digitado != m_nomeDispositivo) {
         emit aviso(tr("O nome digitado não confere com “%1” — a proposta não foi aplicada.").arg(m_nomeDispositivo));
         return;

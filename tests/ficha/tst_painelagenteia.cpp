@@ -140,7 +140,11 @@ class TestePainelAgenteIA : public QObject {
             return false;
         return QTest::qWaitFor([&] { return estado()->text() != QStringLiteral("Carregando a conversa…"); }, 5000);
     }
-    void clicar(const QString& url) { emit conversa()->anchorClicked(QUrl(url)); }
+    void clicar(const QString& url)
+    {
+        QTextBrowser* c = conversa();
+        emit c->anchorClicked(QUrl(url));
+    }
 
 private slots:
     void init()
@@ -416,6 +420,30 @@ private slots:
         QVERIFY(esperar(DECIDIR, 1));
         QCOMPARE(::corpo(em(DECIDIR).first()), corpo);
         QTRY_COMPARE(textosDeAviso(), QStringList{aviso});
+    }
+
+    // A ficha fecha com o diálogo do nome aberto: nada é enviado e nada quebra.
+    void painelSomeComDialogoAberto()
+    {
+        QVERIFY(abrirCom(historico({proposta(1, true)})));
+        QTimer::singleShot(100, this, [this] {
+            for (QWidget* w : QApplication::topLevelWidgets()) {
+                if (qobject_cast<QInputDialog*>(w) && w->isVisible()) {
+                    delete painel;
+                    return;
+                }
+            }
+        });
+        QTimer::singleShot(2000, [] {
+            // Rede de segurança: se o diálogo ainda estiver aberto, fecha.
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (auto* d = qobject_cast<QInputDialog*>(w))
+                    d->reject();
+        });
+        clicar(QStringLiteral("decidir://aplicar/1"));
+        QVERIFY(painel.isNull());
+        QTest::qWait(100);
+        QCOMPARE(em(DECIDIR).size(), 0);
     }
 
     void indisponivel_data()
