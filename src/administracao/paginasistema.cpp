@@ -21,6 +21,7 @@
 #include <limits>
 
 #include "administracao/estadohistorico.h"
+#include "ficha/itemnumerico.h"
 #include "nucleo/clienteapi.h"
 #include "nucleo/leituras.h"
 
@@ -80,14 +81,6 @@ QCheckBox* caixa(const QString& texto, QWidget* pai, const char* nome)
 QTableWidgetItem* celulaMb(double mb)
 {
     auto* item = new QTableWidgetItem(QLocale().toString(mb, 'f', 1));
-    item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    return item;
-}
-
-// PENDENTE: vira ItemNumerico quando ele estiver no tronco.
-QTableWidgetItem* celulaLinhas(int linhas)
-{
-    auto* item = new QTableWidgetItem(QString::number(linhas));
     item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
     return item;
 }
@@ -479,7 +472,7 @@ void PaginaSistema::aplicarEstadoHistorico(const QJsonObject& r)
         const int i = m_tabelaHistorico->rowCount();
         m_tabelaHistorico->insertRow(i);
         m_tabelaHistorico->setItem(i, ColTabela, nome);
-        m_tabelaHistorico->setItem(i, ColLinhas, celulaLinhas(linhas));
+        m_tabelaHistorico->setItem(i, ColLinhas, new ItemNumerico(QString::number(linhas), linhas));
         m_tabelaHistorico->setItem(i, ColTamanho, celulaMb(mb));
         m_tabelaHistorico->setItem(i, ColDesde, desde);
         return i;

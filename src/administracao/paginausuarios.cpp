@@ -8,6 +8,7 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
+#include "administracao/formulariousuario.h"
 #include "nucleo/clienteapi.h"
 #include "nucleo/leituras.h"
 
@@ -200,9 +201,13 @@ void PaginaUsuarios::desativarUsuario()
 
 void PaginaUsuarios::formularioUsuario(int codigo, const QJsonObject& usuario)
 {
-    // PENDENTE: o formulário entra quando o formulário genérico estiver no tronco.
-    (void)codigo;
-    (void)usuario;
+    FormularioUsuario formulario(m_api, m_tema, this);
+    formulario.definirOpcoes(m_opcoesPerfil, m_opcoesAcessoIa, m_perfisSemIa);
+    connect(&formulario, &FormularioUsuario::gravado, this, [this] {
+        emit aviso(tr("Usuário gravado."));
+        carregarUsuarios();
+    });
+    formulario.executar(codigo, usuario);
 }
 
 }
