@@ -125,6 +125,7 @@ PaginaBackups::PaginaBackups(ClienteApi* api, QWidget* parent) : PaginaAdministr
 
     auto* linhaAcoes = new QHBoxLayout;
     m_botaoBaixarBackup = new QPushButton(tr("Baixar o selecionado…"), this);
+    m_botaoBaixarBackup->setObjectName(QStringLiteral("botaoBaixarBackup"));
     m_botaoApagarBackup = new QPushButton(tr("Apagar o selecionado…"), this);
     m_botaoApagarBackup->setObjectName(QStringLiteral("perigo"));
     m_botaoApagarBackup->setToolTip(tr("Apaga o arquivo .ZRB do servidor. Não há como desfazer."));
@@ -150,6 +151,7 @@ PaginaBackups::PaginaBackups(ClienteApi* api, QWidget* parent) : PaginaAdministr
                               "decide o momento é quem está no servidor.")));
     auto* linhaEnviar = new QHBoxLayout;
     m_botaoEnviarBackup = new QPushButton(tr("Enviar arquivo"), this);
+    m_botaoEnviarBackup->setObjectName(QStringLiteral("botaoEnviarBackup"));
     m_botaoEnviarBackup->setToolTip(tr("Manda um arquivo .ZRB do seu computador para o servidor. Não restaura "
                                        "nada: depois de enviado, a restauração é feita no servidor com "
                                        "“zarn_daemons restaurar”."));
@@ -158,6 +160,7 @@ PaginaBackups::PaginaBackups(ClienteApi* api, QWidget* parent) : PaginaAdministr
     col->addLayout(linhaEnviar);
 
     m_timerBackups = new QTimer(this);
+    m_timerBackups->setObjectName(QStringLiteral("timerBackups"));
     m_timerBackups->setInterval(INTERVALO_RECARGA_MS);
     connect(m_timerBackups, &QTimer::timeout, this, &PaginaBackups::carregarBackups);
     connect(m_botaoGerarBackup, &QPushButton::clicked, this, &PaginaBackups::gerarBackup);
