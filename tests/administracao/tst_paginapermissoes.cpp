@@ -1,0 +1,93 @@
+// A matriz de permissões: origem, recursos sem linha e um bloco por perfil.
+#include <QLabel>
+#include <QTableWidget>
+#include <QtTest>
+
+#include "administracao/paginapermissoes.h"
+#include "apoio/apoioteste.h"
+#include "dialogos/ambiente.h"
+
+using namespace zarn;
+using namespace zarn::teste;
+
+class TestePaginaPermissoes : public QObject {
+    Q_OBJECT
+    ServidorTeste srv;
+    std::unique_ptr<ClienteApi> api;
+
+    QStringList textos(QWidget* w)
+    {
+        QStringList r;
+        for (QLabel* l : w->findChildren<QLabel*>())
+            r << l->text();
+        return r;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(srv.iniciar());
+        api = entrarComPerfil(srv, "ADMINISTRADOR", {"usuarios/ver"});
+        QVERIFY(api);
+    }
+
+    void origem_data()
+    {
+        QTest::addColumn<QJsonValue>("origem");
+        QTest::addColumn<bool>("tabela");
+        QTest::newRow("tabela") << QJsonValue("tabela") << true;
+        QTest::newRow("codigo") << QJsonValue("codigo") << false;
+        QTest::newRow("ausente") << QJsonValue() << false;
+        QTest::newRow("tipo errado") << QJsonValue(1) << false;
+    }
+    void origem()
+    {
+        QFETCH(QJsonValue, origem);
+        QFETCH(bool, tabela);
+        PaginaPermissoes p(api.get());
+        QJsonObject r;
+        if (!origem.isNull())
+            r.insert("origem", origem);
+        p.desenhar(r);
+        const QString texto = p.findChild<QLabel*>("rotuloOrigemMatriz")->text();
+        QCOMPARE(texto.startsWith("Vindo da tabela PERMISSAO_PERFIL"), tabela);
+        QCOMPARE(texto.contains("migração 21"), !tabela);
+    }
+
+    void blocosPorPerfil()
+    {
+        PaginaPermissoes p(api.get());
+        p.definirTema(Tema::claro());
+        srv.roteirizar("GET", "/app/permissoes.php",
+                       ok({{"sem_linha", QJsonArray{"relatorios", "backup"}},
+                           {"acoes", QJsonArray{"ver", "editar"}},
+                           {"recursos", QJsonArray{"mapa", "usuarios"}},
+                           {"perfis", QJsonArray{QJsonObject{{"perfil", "OPERADOR"}, {"resumo", "opera"},
+                                                             {"permissoes", QJsonObject{{"mapa", QJsonObject{{"ver", true}, {"editar", 1}}}}}},
+                                                 QJsonObject{{"perfil", "VISITANTE"}}}}}));
+        p.carregarMatriz();
+        QTRY_COMPARE(p.findChildren<QTableWidget*>().size(), 2);
+        const QStringList rotulos = textos(&p);
+        QVERIFY(rotulos.contains("OPERADOR"));
+        const auto alerta = std::find_if(rotulos.cbegin(), rotulos.cend(),
+                                         [](const QString& t) { return t.startsWith("ATENÇÃO: relatorios, backup — "); });
+        QVERIFY(alerta != rotulos.cend());
+        QTableWidget* t = p.findChildren<QTableWidget*>().first();
+        QCOMPARE(t->columnCount(), 3);
+        QCOMPARE(t->horizontalHeaderItem(0)->text(), QStringLiteral("Recurso"));
+        QCOMPARE(t->item(0, 1)->text(), QStringLiteral("✓"));
+        QCOMPARE(t->item(0, 1)->foreground().color(), Tema::claro().sucesso);
+        QCOMPARE(t->item(0, 2)->text(), QStringLiteral("—")); // 1 não é true
+        QCOMPARE(t->item(1, 1)->text(), QStringLiteral("—"));  // recurso ausente
+        QCOMPARE(t->item(1, 1)->foreground().color(), Tema::claro().neutro);
+        // Uma nova resposta troca tudo; sem ações, só a coluna "Recurso".
+        srv.roteirizar("GET", "/app/permissoes.php",
+                       ok({{"recursos", QJsonArray{"mapa"}}, {"perfis", QJsonArray{QJsonObject{{"perfil", "X"}}}}}));
+        p.carregarMatriz();
+        QTRY_COMPARE(p.findChildren<QTableWidget*>().size(), 1);
+        QCOMPARE(p.findChildren<QTableWidget*>().first()->columnCount(), 1);
+    }
+};
+
+QTEST_MAIN(TestePaginaPermissoes)
+#include "tst_paginapermissoes.moc"
