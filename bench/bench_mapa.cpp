@@ -648,12 +648,39 @@ void soQuadros()
     cincoPisosAproximados();
 }
 
+// Os quadros parados (sem animação) do sítio em três escalas e dois temas,
+// gravados em PNG para comparar versões pixel a pixel:
+//   build-bench/bench/bench_mapa --gravar-quadros /tmp/quadros
+void gravarQuadros(const QString& pasta)
+{
+    TelaMapa* t = g_sitio->tela;
+    PrefsMapa parado;
+    parado.animacao = false;
+    t->definirPrefs(parado);
+    for (const char* tema : {"claro", "escuro"}) {
+        t->definirTema(Tema::porNome(QLatin1String(tema)));
+        for (const double escala : {0.2, 1.0, 2.3}) {
+            t->aplicarCentro(g_sitio->centro, escala);
+            QImage img(TAMANHO, QImage::Format_ARGB32_Premultiplied);
+            img.fill(Qt::black);
+            t->render(&img, QPoint(), QRegion(), QWidget::DrawWindowBackground);
+            img.save(QStringLiteral("%1/%2-%3.png").arg(pasta, QLatin1String(tema), QString::number(escala)));
+        }
+    }
+}
+
 int main(int argc, char** argv)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     prepararSitio();
+    if (argc > 2 && qstrcmp(argv[1], "--gravar-quadros") == 0) {
+        gravarQuadros(QString::fromLocal8Bit(argv[2]));
+        delete g_sitio->tela;
+        delete g_sitio;
+        return 0;
+    }
     if (argc > 1 && qstrcmp(argv[1], "--so-quadros") == 0) {
         soQuadros();
         delete g_sitio->tela;

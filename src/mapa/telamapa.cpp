@@ -988,8 +988,14 @@ bool TelaMapa::lugarPronto(const QPainter& p, quint64 conteudo, const QRectF& mu
                         static_cast<int>(std::ceil(disp.bottom())) + 2 - origem.y());
     if (tamanho.width() <= 0 || tamanho.height() <= 0 || tamanho.width() > 4096 || tamanho.height() > 4096)
         return false;
-    const double fx = t.dx() * d - std::floor(t.dx() * d);
-    const double fy = t.dy() * d - std::floor(t.dy() * d);
+    // A fase subpixel em milionésimos de pixel: o arredondamento das contas
+    // (um nó arrastado por pixels inteiros, por exemplo) não muda a chave.
+    auto fase = [](double v) {
+        constexpr qint64 PARTES = 1000000;
+        return static_cast<qint64>(std::llround((v - std::floor(v)) * PARTES)) % PARTES;
+    };
+    const qint64 fx = fase(t.dx() * d);
+    const qint64 fy = fase(t.dy() * d);
     lugar->origem = origem;
     lugar->tamanho = tamanho;
     lugar->razao = d;

@@ -490,6 +490,7 @@ private:
         quint64 geracao = 0;
         std::vector<char> movel; // por índice de nó
         std::vector<int> nos;
+        std::vector<QPointF> partida; // por índice de nó, onde cada um estava quando o arrasto começou
         std::vector<int> enlaces;
     };
     MoveisDoGesto m_moveis;
@@ -501,6 +502,7 @@ private:
         QRectF caixa;
         QColor cor;
         bool movel = false;
+        Cobertura cobertura;
     };
     std::vector<AnimadoDoGesto> m_animados;
     quint64 m_chaveAnimados = 0;

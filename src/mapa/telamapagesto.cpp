@@ -75,6 +75,11 @@ void TelaMapa::prepararMoveisDoGesto()
     }
     // Na ordem da lista: por cima dos parados, entre si como no repouso.
     std::sort(mv.nos.begin(), mv.nos.end());
+    mv.partida.assign(static_cast<size_t>(m.nos.size()), QPointF());
+    for (int i : mv.nos) {
+        const No& n = m.nos.at(i);
+        mv.partida[static_cast<size_t>(i)] = m_gesto.posicoesIniciais.value(n.chave, QPointF(n.x, n.y));
+    }
     for (size_t k = 0; k < ix.enlaces.size(); ++k) {
         const EnlaceDaVista& e = ix.enlaces[k];
         if (mv.movel[static_cast<size_t>(e.a)] || mv.movel[static_cast<size_t>(e.b)])
@@ -100,6 +105,8 @@ void TelaMapa::prepararAnimadosDoGesto()
         return;
     const Mapa& m = mapaDaVista();
     const IndiceEspacial& ix = membros();
+    std::vector<int> vizinhos;
+    std::vector<int> nenhum;
     for (size_t k = 0; k < ix.enlaces.size(); ++k) {
         const EnlaceDaVista& ev = ix.enlaces[k];
         const Enlace& enlace = m.enlaces.at(ev.i);
@@ -110,6 +117,18 @@ void TelaMapa::prepararAnimadosDoGesto()
         a.k = static_cast<int>(k);
         a.cor = corDoEnlace(enlace);
         a.movel = arrasto && (m_moveis.movel[static_cast<size_t>(ev.a)] || m_moveis.movel[static_cast<size_t>(ev.b)]);
+        // Os cartões opacos parados sobre a decoração (a camada de nós vem
+        // por cima): o que fica inteiro sob eles nem é pintado.
+        if (!a.movel) {
+            candidatos(a.caixa, vizinhos, nenhum);
+            for (int i : vizinhos) {
+                QRectF interno;
+                if (arrasto && m_moveis.movel[static_cast<size_t>(i)])
+                    continue;
+                if (cartaoOpaco(m.nos.at(i), &interno) && interno.intersects(a.caixa))
+                    a.cobertura.opacos.append(interno);
+            }
+        }
         m_animados.push_back(a);
     }
 }
@@ -216,7 +235,9 @@ void TelaMapa::pintarGesto(QPainter& p)
             p.translate(m_deslocamento);
             p.scale(k, k);
             p.translate(-camada.deslocamento());
-            p.setRenderHint(QPainter::SmoothPixmapTransform, true);
+            // Sem filtro: é só enquanto a roda gira, e a imagem em escala
+            // com filtro custaria mais que o quadro de repouso.
+            p.setRenderHint(QPainter::SmoothPixmapTransform, false);
         }
         p.drawImage(QPointF(0, 0), camada.imagem());
         p.restore();
@@ -243,21 +264,55 @@ void TelaMapa::pintarGesto(QPainter& p)
             const double r = alcanceFixo(enlace);
             if (retanguloDoEnlace(a, b).adjusted(-r, -r, r, r).intersects(visivel))
                 desenharEnlaceFixo(p, enlace, na, nb);
-            if (enlace.monitorar && caixaRotuloEnlace(base, enlace, (a + b) / 2).intersects(visivel))
+            if (!enlace.monitorar || !caixaRotuloEnlace(base, enlace, (a + b) / 2).intersects(visivel))
+                continue;
+            const bool ambos = m_moveis.movel[static_cast<size_t>(ev.a)] && m_moveis.movel[static_cast<size_t>(ev.b)];
+            if (!ambos) {
                 desenharRotuloEnlace(p, enlace, (a + b) / 2);
+                continue;
+            }
+            // As duas pontas andam juntas: o rótulo sai da imagem do lugar de
+            // partida, como os nós.
+            No pa = na;
+            No pb = nb;
+            pa.x = m_moveis.partida[static_cast<size_t>(ev.a)].x();
+            pa.y = m_moveis.partida[static_cast<size_t>(ev.a)].y();
+            pb.x = m_moveis.partida[static_cast<size_t>(ev.b)].x();
+            pb.y = m_moveis.partida[static_cast<size_t>(ev.b)].y();
+            p.save();
+            p.translate(na.x - pa.x, na.y - pa.y);
+            desenharRotuloEnlace(p, enlace, (centroNo(pa) + centroNo(pb)) / 2);
+            p.restore();
         }
     }
     // As decorações animadas, ao vivo; as dos enlaces que se movem com a caixa de agora.
+    std::vector<int> vizinhos;
+    std::vector<int> nenhum;
     for (const AnimadoDoGesto& an : m_animados) {
         const EnlaceDaVista& ev = m_indice.enlaces[static_cast<size_t>(an.k)];
         const Enlace& enlace = m.enlaces.at(ev.i);
         const No& na = m.nos.at(ev.a);
         const No& nb = m.nos.at(ev.b);
-        QRectF caixa = an.caixa;
-        if (an.movel && !caixaAnimada(enlace, na, nb, an.animacao, &caixa))
+        if (!an.movel) {
+            if (an.caixa.intersects(visivel))
+                desenharEnlaceAnimado(p, enlace, na, nb, &an.cobertura, &an.cor, an.animacao);
             continue;
-        if (caixa.intersects(visivel))
-            desenharEnlaceAnimado(p, enlace, na, nb, nullptr, &an.cor, an.animacao);
+        }
+        QRectF caixa;
+        if (!caixaAnimada(enlace, na, nb, an.animacao, &caixa) || !caixa.intersects(visivel))
+            continue;
+        // Cobertura de agora: os cartões parados perto e os que se movem junto.
+        Cobertura cobertura;
+        candidatos(caixa, vizinhos, nenhum);
+        QRectF interno;
+        for (int i : vizinhos)
+            if (!m_moveis.movel[static_cast<size_t>(i)] && cartaoOpaco(m.nos.at(i), &interno)
+                && interno.intersects(caixa))
+                cobertura.opacos.append(interno);
+        for (int i : m_moveis.nos)
+            if (cartaoOpaco(m.nos.at(i), &interno) && interno.intersects(caixa))
+                cobertura.opacos.append(interno);
+        desenharEnlaceAnimado(p, enlace, na, nb, &cobertura, &an.cor, an.animacao);
     }
     p.restore();
 
@@ -266,10 +321,21 @@ void TelaMapa::pintarGesto(QPainter& p)
         p.save();
         p.translate(m_deslocamento);
         p.scale(m_escala, m_escala);
+        // Cada nó que se move sai da imagem pronta dele no lugar de onde
+        // partiu, com o pintor levado até o lugar de agora: com o passo em
+        // pixels inteiros (o mouse anda assim) a imagem é a mesma a cada quadro.
         for (int i : m_moveis.nos) {
             const No& no = m.nos.at(i);
-            if (caixaNo(no).adjusted(-FOLGA_NO, -FOLGA_NO, FOLGA_NO, FOLGA_NO).intersects(visivel))
-                desenharNo(p, no);
+            if (!caixaNo(no).adjusted(-FOLGA_NO, -FOLGA_NO, FOLGA_NO, FOLGA_NO).intersects(visivel))
+                continue;
+            No partida = no;
+            partida.x = m_moveis.partida[static_cast<size_t>(i)].x();
+            partida.y = m_moveis.partida[static_cast<size_t>(i)].y();
+            p.save();
+            p.translate(no.x - partida.x, no.y - partida.y);
+            desenharPronto(p, m_nosProntos[no.chave], chaveDoNo(partida), caixaNo(partida),
+                           [this, &partida](QPainter& r) { desenharNo(r, partida); }, &m_bytesItens);
+            p.restore();
         }
         p.restore();
     }
