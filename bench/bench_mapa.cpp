@@ -730,6 +730,11 @@ int main(int argc, char** argv)
     razao(coletor, "arrastando afastado / piso", "BM_ArrastandoAfastado", "BM_PisoAfastado", 0);
     razao(coletor, "arrastando aproximado / piso", "BM_ArrastandoAproximado", "BM_PisoAproximado", 0);
     razao(coletor, "hover com índice / varredura linear", "BM_HoverComIndice", "BM_HoverVarredura", 0);
+    // Memória das camadas depois de tudo (repouso e gestos já usados), em
+    // imagens do tamanho da tela.
+    const double tela = TAMANHO.width() * TAMANHO.height() * 4.0;
+    std::printf("  %-44s %7.2f  (%.1f MB)\n", "memória das camadas / imagem da tela",
+                g_sitio->tela->memoriaDasCamadas() / tela, g_sitio->tela->memoriaDasCamadas() / 1048576.0);
     benchmark::Shutdown();
     delete g_sitio->tela;
     delete g_sitio;

@@ -465,7 +465,7 @@ void JanelaPrincipal::aoReceberMapa(const Mapa& mapa)
     m_telaMapa->definirMapa(mapa);
     bool ok = false;
     const int vista = m_comboRedes ? m_comboRedes->currentData().toInt(&ok) : 0;
-    m_telaMapa->definirVista(ok ? vista : 0);
+    m_telaMapa->definirVista(ok ? vista : TelaMapa::VISTA_PADRAO);
     atualizarBarraParaVista();
     atualizarResumo();
 }
@@ -500,7 +500,7 @@ void JanelaPrincipal::atualizarResumo()
 {
     if (!m_resumo)
         return;
-    if (m_telaMapa && m_telaMapa->redeAtual() != -2) {
+    if (m_telaMapa && m_telaMapa->redeAtual() != TelaMapa::VISTA_REDES) {
         const int r = qMax(0, m_telaMapa->redeAtual());
         int online = 0, offline = 0, semDado = 0;
         for (const No& no : m_mapa.nos) {
@@ -868,7 +868,7 @@ QWidget* JanelaPrincipal::montarBarraDoMapa(QWidget* pai)
     caixaRede->setSpacing(6);
     caixaRede->addWidget(new QLabel(tr("Rede:"), grupoRede));
     m_comboRedes = new QComboBox(grupoRede);
-    m_comboRedes->addItem(QIcon(iconeTodasAsRedes()), tr("Todas as redes"), -2);
+    m_comboRedes->addItem(QIcon(iconeTodasAsRedes()), tr("Todas as redes"), TelaMapa::VISTA_REDES);
     // O nome inteiro da rede e a contagem cabem sem cortar.
     m_comboRedes->setSizeAdjustPolicy(QComboBox::AdjustToContents);
     caixaRede->addWidget(m_comboRedes);
@@ -996,8 +996,7 @@ QWidget* JanelaPrincipal::montarBarraDoMapa(QWidget* pai)
     caixaLegenda->addWidget(chipDaLegenda(tr("sem dado"), QStringLiteral("#6b7280"), legenda));
     fluxo->addWidget(legenda);
 
-    connect(m_telaMapa, &TelaMapa::modoEdicaoMudou, this,
-            [this](TelaMapa::ModoEdicao modo) { aoMudarModoEdicao(int(modo)); });
+    connect(m_telaMapa, &TelaMapa::modoEdicaoMudou, this, &JanelaPrincipal::aoMudarModoEdicao);
     connect(m_telaMapa, &TelaMapa::insercaoPedida, this, &JanelaPrincipal::criarNoEm);
     connect(m_telaMapa, &TelaMapa::ligacaoPedida, this, &JanelaPrincipal::aoPedirLigacao);
     connect(m_telaMapa, &TelaMapa::exclusaoNoPedida, this, &JanelaPrincipal::excluirNoDoMapa);
@@ -1018,10 +1017,12 @@ void JanelaPrincipal::aoTrocarRede()
     atualizarResumo();
 }
 
-void JanelaPrincipal::aoMudarModoEdicao(int modo)
+void JanelaPrincipal::aoMudarModoEdicao(TelaMapa::ModoEdicao modo)
 {
-    const QList<QPair<QAbstractButton*, int>> botoes = {
-        {m_botaoDispositivo, 1}, {m_botaoObjeto, 2}, {m_botaoLigar, 3}, {m_botaoExcluir, 4}};
+    const QList<QPair<QAbstractButton*, TelaMapa::ModoEdicao>> botoes = {{m_botaoDispositivo, TelaMapa::InserirDispositivo},
+                                                                        {m_botaoObjeto, TelaMapa::InserirObjeto},
+                                                                        {m_botaoLigar, TelaMapa::Ligar},
+                                                                        {m_botaoExcluir, TelaMapa::Excluir}};
     for (const auto& [b, m] : botoes) {
         if (!b)
             continue;
@@ -1029,15 +1030,15 @@ void JanelaPrincipal::aoMudarModoEdicao(int modo)
         b->setChecked(modo == m);
         b->blockSignals(antes);
     }
-    const bool raiz = m_telaMapa->redeAtual() == -2;
+    const bool raiz = m_telaMapa->redeAtual() == TelaMapa::VISTA_REDES;
     switch (modo) {
-    case 1:
+    case TelaMapa::InserirDispositivo:
         mostrarStatus(tr("Clique no mapa onde o DISPOSITIVO deve nascer (Esc cancela)."), 0);
         break;
-    case 2:
+    case TelaMapa::InserirObjeto:
         mostrarStatus(tr("Clique no mapa onde o OBJETO deve nascer (Esc cancela)."), 0);
         break;
-    case 3: {
+    case TelaMapa::Ligar: {
         const QString primeira = m_telaMapa->ligarOrigem();
         if (!primeira.isEmpty() && raiz) {
             mostrarStatus(tr("Modo Ligar: clique agora na outra rede (Esc cancela)."), 0);
@@ -1050,15 +1051,15 @@ void JanelaPrincipal::aoMudarModoEdicao(int modo)
         }
         break;
     }
-    case 4:
+    case TelaMapa::Excluir:
         mostrarStatus(raiz ? tr("Modo Excluir (raiz): clique num enlace ENTRE REDES para apagar (Esc cancela).")
                            : tr("Modo Excluir: clique num enlace, objeto ou dispositivo para apagar (Esc cancela)."),
                       0);
         break;
-    case 5:
+    case TelaMapa::Religar:
         mostrarStatus(tr("Religar: clique no equipamento que entra no lugar de “%1” (Esc cancela).").arg(m_nomeQueSai), 0);
         break;
-    default:
+    case TelaMapa::Navegar:
         statusBar()->clearMessage();
         m_religando = false;
         break;
@@ -1073,7 +1074,7 @@ void JanelaPrincipal::atualizarBarraParaVista()
     const bool E = s.pode(QStringLiteral("mapa"), QStringLiteral("editar"));
     const bool RE = s.pode(QStringLiteral("redes"), QStringLiteral("editar"));
     const bool DX = s.pode(QStringLiteral("dispositivos"), QStringLiteral("excluir"));
-    const bool R = m_telaMapa->redeAtual() == -2;
+    const bool R = m_telaMapa->redeAtual() == TelaMapa::VISTA_REDES;
     const bool m = E ? true : m_mapa.criar;
     const bool h = E ? true : m_mapa.criar_objeto;
     const bool x = E ? false : m_mapa.excluir;
@@ -1110,7 +1111,7 @@ void JanelaPrincipal::atualizarComboRedes(const Mapa& mapa)
     const int p = m_comboRedes->currentData().toInt(&ok);
     const bool antes = m_comboRedes->blockSignals(true);
     m_comboRedes->clear();
-    m_comboRedes->addItem(QIcon(iconeTodasAsRedes()), tr("Todas as redes"), -2);
+    m_comboRedes->addItem(QIcon(iconeTodasAsRedes()), tr("Todas as redes"), TelaMapa::VISTA_REDES);
     for (const Rede& r : mapa.redes) {
         m_comboRedes->addItem(r.nome, r.codigo);
         const QString dica = r.cidade.isEmpty() ? r.nome : tr("%1 · %2").arg(r.nome, r.cidade);
@@ -1118,7 +1119,7 @@ void JanelaPrincipal::atualizarComboRedes(const Mapa& mapa)
     }
     for (const No& no : mapa.nos) {
         if (!no.ehRede && no.rede == 0) {
-            m_comboRedes->addItem(tr("Sem rede"), -1);
+            m_comboRedes->addItem(tr("Sem rede"), TelaMapa::VISTA_SEM_REDE);
             break;
         }
     }
@@ -1130,7 +1131,7 @@ void JanelaPrincipal::atualizarComboRedes(const Mapa& mapa)
     if (!m_comboPreenchido) {
         m_comboPreenchido = true;
         const int r = m_telaMapa->vistaLembrada(-999);
-        int alvo = -2;
+        int alvo = TelaMapa::VISTA_REDES;
         if (r != -999 && r != 0 && m_comboRedes->findData(r) >= 0)
             alvo = r;
         const int j = m_comboRedes->findData(alvo);
@@ -1145,7 +1146,7 @@ void JanelaPrincipal::pintarStatusDoCombo()
         return;
     for (int i = 0; i < m_comboRedes->count(); ++i) {
         const int d = m_comboRedes->itemData(i).toInt();
-        if (d == -2)
+        if (d == TelaMapa::VISTA_REDES)
             continue;
         const int f = d > 0 ? d : 0;
         int n = 0;
@@ -1296,7 +1297,7 @@ void JanelaPrincipal::criarNoEm(bool objeto, const QPointF& mundo)
         mostrarStatus(tr("Cadastro indisponível para o seu perfil."), 8000);
         return;
     }
-    if (m_telaMapa && m_telaMapa->redeAtual() == -2) {
+    if (m_telaMapa && m_telaMapa->redeAtual() == TelaMapa::VISTA_REDES) {
         mostrarStatus(tr("Na vista “Todas as redes” os itens são redes: entre numa rede (ou no grupo “Sem rede”) para cadastrar ali."),
                       10000);
         return;
@@ -2035,7 +2036,7 @@ void JanelaPrincipal::menuDoFundo(const QPointF& mundo, QPoint onde)
     menu.setToolTipsVisible(true);
     const bool E = s.pode(QStringLiteral("mapa"), QStringLiteral("editar"));
     const bool DC = s.pode(QStringLiteral("dispositivos"), QStringLiteral("criar"));
-    const bool raiz = !m_comboRedes || m_comboRedes->currentData().toInt() == -2;
+    const bool raiz = !m_comboRedes || m_comboRedes->currentData().toInt() == TelaMapa::VISTA_REDES;
     const QString t1 = tr(T1);
     // O ponto vai truncado, mas preso à faixa do mapa como qualquer coordenada.
     const int x = int(qBound(0.0, std::trunc(mundo.x()), 20000.0));
@@ -2091,7 +2092,7 @@ void JanelaPrincipal::menuDaSelecao(const No& noClicado, int quantidade, QPoint 
     const bool E = s.pode(QStringLiteral("mapa"), QStringLiteral("editar"));
     const bool DX = s.pode(QStringLiteral("dispositivos"), QStringLiteral("excluir"));
     const bool DV = s.pode(QStringLiteral("dispositivos"), QStringLiteral("ver"));
-    const bool raiz = !m_comboRedes || m_comboRedes->currentData().toInt() == -2;
+    const bool raiz = !m_comboRedes || m_comboRedes->currentData().toInt() == TelaMapa::VISTA_REDES;
     const QString t1 = tr(T1);
 
     menu.addAction(tr("Seleção — %1 itens").arg(quantidade))->setEnabled(false);

@@ -7,6 +7,7 @@
 #include <QTimer>
 
 #include "ficha/fichadispositivo.h"
+#include "mapa/telamapa.h"
 #include "nucleo/dispositivocadastro.h"
 #include "nucleo/enlace.h"
 #include "nucleo/estado.h"
@@ -145,7 +146,7 @@ private:
     void pintarStatusDoCombo();
     void uniformizarBotoesDaBarra();
     void aoTrocarRede();
-    void aoMudarModoEdicao(int modo);
+    void aoMudarModoEdicao(TelaMapa::ModoEdicao modo);
     void buscarConsumoHint(int enlaceCodigo);
     void aoPedirLigacao(const No& a, const No& b);
     void aoPedirExclusaoEnlace(const Enlace& enlace);

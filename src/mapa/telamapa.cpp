@@ -304,17 +304,17 @@ TelaMapa::~TelaMapa()
 
 const Mapa& TelaMapa::mapaDaVista() const
 {
-    return m_redeAtual == -2 ? m_raiz : m_mapa;
+    return m_redeAtual == VISTA_REDES ? m_raiz : m_mapa;
 }
 
 Mapa& TelaMapa::mapaDaVistaMut()
 {
-    return m_redeAtual == -2 ? m_raiz : m_mapa;
+    return m_redeAtual == VISTA_REDES ? m_raiz : m_mapa;
 }
 
 bool TelaMapa::noNaVista(const No& no) const
 {
-    if (m_redeAtual == -2)
+    if (m_redeAtual == VISTA_REDES)
         return true;
     if (m_redeAtual < 0)
         return no.rede == 0;
@@ -560,7 +560,7 @@ void TelaMapa::definirMapa(const Mapa& mapa)
         bool algumVisivel = false;
         for (const QString& chave : std::as_const(novas)) {
             const No* no = m_mapa.no(chave);
-            if (!no || (m_redeAtual != -2 && !noNaVista(*no)))
+            if (!no || (m_redeAtual != VISTA_REDES && !noNaVista(*no)))
                 continue;
             if (caixaNo(*no).intersects(visivel))
                 algumVisivel = true;
@@ -637,7 +637,7 @@ void TelaMapa::reconstruirRaiz()
     }
     m_raiz.indexar();
     atualizarCoresRaiz();
-    if (m_redeAtual == -2)
+    if (m_redeAtual == VISTA_REDES)
         invalidarMembros();
 }
 
@@ -800,8 +800,8 @@ void TelaMapa::definirVista(int codigo)
     if (m_timerVista.isActive())
         m_timerVista.stop();
     gravarVistaAgendada();
-    if (codigo == 0)
-        codigo = -2;
+    if (codigo == VISTA_PADRAO)
+        codigo = VISTA_REDES;
     if (m_vistaDefinida && codigo == m_redeAtual) {
         m_hint->hide();
         m_hintEnlace = -1;
@@ -2322,7 +2322,7 @@ bool TelaMapa::podeMover(const No& no) const
 
 void TelaMapa::definirModoEdicao(ModoEdicao modo, const QString& chaveInicial)
 {
-    const bool raiz = m_redeAtual == -2;
+    const bool raiz = m_redeAtual == VISTA_REDES;
     bool pode = true;
     switch (modo) {
     case Navegar:
@@ -2374,7 +2374,7 @@ void TelaMapa::definirModoEdicao(ModoEdicao modo, const QString& chaveInicial)
 
 void TelaMapa::definirModoReligar(const QString& fica, const QString& nomeQueSai)
 {
-    if (!podeEditarMapa || m_redeAtual == -2) {
+    if (!podeEditarMapa || m_redeAtual == VISTA_REDES) {
         emit aviso(tr("Religar é alterar o mapa — seu perfil só visualiza."));
         return;
     }
@@ -2444,7 +2444,7 @@ bool TelaMapa::tratarCliqueDeModo(const QPointF& mundo)
 {
     if (m_modo == Navegar)
         return false;
-    const bool raiz = m_redeAtual == -2;
+    const bool raiz = m_redeAtual == VISTA_REDES;
     if (m_modo == InserirDispositivo || m_modo == InserirObjeto) {
         const bool objeto = m_modo == InserirObjeto;
         definirModoEdicao(Navegar, QString());
@@ -3077,7 +3077,7 @@ QStringList TelaMapa::nosNoRetangulo(const QRectF& r) const
 
 void TelaMapa::moverSelecao(double dx, double dy)
 {
-    const bool direito = m_redeAtual == -2 ? podeEditarRedes : podeEditarMapa;
+    const bool direito = m_redeAtual == VISTA_REDES ? podeEditarRedes : podeEditarMapa;
     if (!direito)
         return;
     const QStringList chaves = selecionados();
@@ -3151,7 +3151,7 @@ void TelaMapa::gravarPosicoes(const QStringList& chaves)
 
 void TelaMapa::alinharSelecao(const QString& como)
 {
-    const bool direito = m_redeAtual == -2 ? podeEditarRedes : podeEditarMapa;
+    const bool direito = m_redeAtual == VISTA_REDES ? podeEditarRedes : podeEditarMapa;
     const QStringList chaves = selecionados();
     if (!direito || chaves.size() < 2)
         return;
@@ -3191,7 +3191,7 @@ void TelaMapa::alinharSelecao(const QString& como)
 
 void TelaMapa::distribuirSelecao(bool horizontal)
 {
-    const bool direito = m_redeAtual == -2 ? podeEditarRedes : podeEditarMapa;
+    const bool direito = m_redeAtual == VISTA_REDES ? podeEditarRedes : podeEditarMapa;
     QStringList chaves = selecionados();
     if (!direito || chaves.size() < 3)
         return;
@@ -3224,7 +3224,7 @@ void TelaMapa::distribuirSelecao(bool horizontal)
 
 void TelaMapa::organizarEmGrade()
 {
-    const bool direito = m_redeAtual == -2 ? podeEditarRedes : podeEditarMapa;
+    const bool direito = m_redeAtual == VISTA_REDES ? podeEditarRedes : podeEditarMapa;
     QStringList chaves = selecionados();
     if (!direito || chaves.size() < 2)
         return;
@@ -3296,7 +3296,7 @@ void TelaMapa::atualizarHint(const QPointF& pontoNaTela)
         montarHintNo(*no, pontoNaTela);
         return;
     }
-    if (m_redeAtual != -2) {
+    if (m_redeAtual != VISTA_REDES) {
         const Enlace* e = enlaceSobCursor(mundo);
         if (e && e->monitorar) {
             if (e->codigo != m_hintEnlace) {

@@ -67,6 +67,13 @@ public:
     };
     Q_ENUM(ModoEdicao)
 
+    // Códigos de vista: todas as redes; os nós sem rede (qualquer código
+    // negativo serve, a janela usa este); um positivo é uma rede.
+    // definirVista(VISTA_PADRAO) mostra VISTA_REDES.
+    static constexpr int VISTA_REDES = -2;
+    static constexpr int VISTA_SEM_REDE = -1;
+    static constexpr int VISTA_PADRAO = 0;
+
     // Consumo de um enlace recebido para o gráfico do hint.
     struct ConsumoHint {
         qint64 recebidoEm = 0;
@@ -410,7 +417,7 @@ private:
     Mapa m_raiz;
     Tema m_tema;
     QHash<QString, Estado> m_estados;
-    int m_redeAtual = -2;
+    int m_redeAtual = VISTA_REDES;
     bool m_podeCriar = false;
     bool m_podeExcluir = false;
     QSet<int> m_proprios;
@@ -459,7 +466,7 @@ private:
     // Nós empurrados pelo teclado que ainda não foram informados, com a vista
     // em que foram empurrados.
     QStringList m_empurrados;
-    int m_empurradosRede = -2;
+    int m_empurradosRede = VISTA_REDES;
     mutable IndiceEspacial m_indice;
     mutable QHash<ChaveElisao, QString> m_cacheElisao;
     mutable QHash<quint64, double> m_largurasRotulo;
