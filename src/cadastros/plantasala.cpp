@@ -184,13 +184,17 @@ void PlantaSala::paintEvent(QPaintEvent*)
         p.setBrush(corDoTipo(it.tipo));
         p.drawRoundedRect(caixa, 8 * s, 8 * s);
         p.setPen(QColor(Qt::white));
+        // Cortado também pela largura: em telas de mais pontos por polegada o
+        // texto abreviado ainda passaria da caixa, e o "…" sumiria no corte.
+        const QRectF linhaNome(caixa.left() + 10 * s, caixa.top() + 6 * s, 116 * s, 18 * s);
+        const QRectF linhaTipo(caixa.left() + 10 * s, caixa.top() + 24 * s, 116 * s, 18 * s);
         p.setFont(fonteNome);
-        p.drawText(QRectF(caixa.left() + 10 * s, caixa.top() + 6 * s, 116 * s, 18 * s),
-                   Qt::AlignLeft | Qt::AlignVCenter, abreviar(it.nome, 16));
+        p.drawText(linhaNome, Qt::AlignLeft | Qt::AlignVCenter,
+                   p.fontMetrics().elidedText(abreviar(it.nome, 16), Qt::ElideRight, int(linhaNome.width())));
         p.setFont(fonteTipo);
-        p.drawText(QRectF(caixa.left() + 10 * s, caixa.top() + 24 * s, 116 * s, 18 * s),
-                   Qt::AlignLeft | Qt::AlignVCenter,
-                   abreviar(it.tipo_rotulo.isEmpty() ? it.tipo : it.tipo_rotulo, 18));
+        p.drawText(linhaTipo, Qt::AlignLeft | Qt::AlignVCenter,
+                   p.fontMetrics().elidedText(abreviar(it.tipo_rotulo.isEmpty() ? it.tipo : it.tipo_rotulo, 18),
+                                              Qt::ElideRight, int(linhaTipo.width())));
     }
 }
 

@@ -3,18 +3,21 @@
 //   tavrin-captura --servidor http://127.0.0.1:8090 --usuario demo --senha demo
 //       --tema escuro --aba Mapa --rede 1 --espera 4000 --saida /tmp/janela.png
 // Com --consumo N grava a janela de consumo do enlace N; com --agente N, o
-// painel do agente de IA do dispositivo N (e --pedido manda um pedido antes).
+// painel do agente de IA do dispositivo N (e --pedido manda um pedido antes);
+// com --sala N, a janela da planta da sala N.
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QComboBox>
 #include <QEventLoop>
 #include <QMessageBox>
+#include <QPointer>
 #include <QSettings>
 #include <QTabWidget>
 #include <QTimer>
 #include <cstdio>
 #include <memory>
 
+#include "cadastros/janelasala.h"
 #include "ficha/janelaconsumo.h"
 #include "ficha/painelagenteia.h"
 #include "janela/janelaprincipal.h"
@@ -39,6 +42,7 @@ int main(int argc, char** argv)
                   {"login", "captura só o diálogo de entrada"},
                   {"consumo", "código do enlace cuja janela de consumo é gravada", "n", ""},
                   {"agente", "código do dispositivo cujo painel de IA é gravado", "n", ""},
+                  {"sala", "código da sala cuja janela da planta é gravada", "n", ""},
                   {"pedido", "pedido enviado ao agente antes da captura", "texto", ""},
                   {"largura", "largura", "w", "1280"},
                   {"altura", "altura", "h", "800"},
@@ -131,6 +135,14 @@ int main(int argc, char** argv)
             alvo = agente.get();
             if (p.isSet("pedido"))
                 QTimer::singleShot(800, agente.get(), [&] { agente->perguntar(p.value("pedido")); });
+        });
+    }
+    QPointer<JanelaSala> sala;
+    if (p.isSet("sala")) {
+        QTimer::singleShot(1800, &janela, [&] {
+            sala = new JanelaSala(&api, p.value("sala").toInt(), QString(), janela.tema(), &janela);
+            sala->show();
+            alvo = sala;
         });
     }
     QEventLoop laco;

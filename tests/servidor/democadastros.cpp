@@ -245,10 +245,10 @@ void registrarDemoCadastros(ServidorDemo& demo)
         d->trocarLista(QStringLiteral("dispositivos"), dispositivos);
         d->recontarSalas();
     }
-    // Na planta do datacenter, metade já tem lugar e metade espera ser posta.
+    // Na planta do datacenter, sete já têm lugar embaixo; os cinco sem lugar vão para as vagas de cima.
     const QList<std::pair<int, QPoint>> posicionados{
-        {1, {40, 40}}, {4, {220, 40}}, {2, {40, 160}}, {23, {220, 160}}, {3, {520, 60}},
-        {24, {520, 180}}, {5, {720, 400}}, {9, {60, 60}}, {13, {300, 300}}, {17, {40, 40}}};
+        {1, {60, 290}}, {4, {230, 290}}, {2, {400, 290}}, {23, {570, 290}}, {3, {60, 390}},
+        {24, {230, 390}}, {5, {620, 420}}, {9, {60, 60}}, {13, {300, 300}}, {17, {40, 40}}};
     for (const auto& [codigo, ponto] : posicionados) {
         const int sala = d->dispositivoDoMapa(codigo).value(L("sala")).toInt();
         if (sala > 0)
