@@ -5,10 +5,13 @@
 #include <QPushButton>
 
 #include "cadastros/formulariogenerico.h"
+#include "cadastros/editordispositivo.h"
 #include "cadastros/paginacidades.h"
+#include "cadastros/paginadispositivos.h"
+#include "cadastros/paginaobjetos.h"
+#include "cadastros/paginaredes.h"
 #include "cadastros/paginahierarquia.h"
 #include "nucleo/clienteapi.h"
-#include "nucleo/paginaprovisoria.h"
 
 namespace zarn {
 
@@ -52,12 +55,16 @@ TelaCadastros::TelaCadastros(ClienteApi* api, QWidget* parent)
     m_cidades = new PaginaCidades(this);
     paginaCidades = m_cidades;
 
-    // GANCHO (dispositivos, objetos, redes): troque cada marcador pela classe
-    // da página (PaginaCadastro) e guarde também o ponteiro tipado.
-    paginaDispositivos = criarPaginaProvisoria(tr("Dispositivos"), this);
-    paginaObjetos = criarPaginaProvisoria(tr("Objetos"), this);
-    paginaRedes = criarPaginaProvisoria(tr("Redes"), this);
-    // GANCHO (dispositivos): ligar ClienteApi::inventarioRecebido à página de dispositivos.
+    m_editorDispositivo = new EditorDispositivo(this);
+    m_dispositivos = new PaginaDispositivos(this, m_editorDispositivo);
+    paginaDispositivos = m_dispositivos;
+    m_objetos = new PaginaObjetos(this);
+    paginaObjetos = m_objetos;
+    m_redes = new PaginaRedes(this);
+    paginaRedes = m_redes;
+    // Todo inventário anunciado, seja de quem for o pedido, refaz a tabela.
+    connect(m_api, &ClienteApi::inventarioRecebido, this,
+            [this](const QList<DispositivoCadastro>& lista) { m_dispositivos->aoReceberInventarioCadastro(lista); });
 
     for (QWidget* p : paginas())
         p->hide();
@@ -87,8 +94,8 @@ void TelaCadastros::atualizar()
     m_hierarquia->atualizar();
     carregarCidades();
     carregarRedes();
-    // GANCHO (dispositivos): ClienteApi::buscarInventario com a caixa de credenciais da página.
-    // GANCHO (objetos): a carga da página de objetos.
+    m_dispositivos->pedirInventario();
+    m_objetos->carregarObjetos();
 }
 
 void TelaCadastros::atualizarHierarquia()
@@ -103,44 +110,37 @@ void TelaCadastros::atualizarCidades()
 
 void TelaCadastros::atualizarRedes()
 {
-    // GANCHO (redes): a página de redes (que também recarrega as cidades).
+    m_redes->atualizar();
 }
 
 void TelaCadastros::atualizarDispositivos()
 {
-    // GANCHO (dispositivos).
+    m_dispositivos->atualizar();
 }
 
 void TelaCadastros::atualizarObjetos()
 {
-    // GANCHO (objetos).
+    m_objetos->atualizar();
 }
 
-void TelaCadastros::aplicarEstado(const QHash<QString, Estado>&)
+void TelaCadastros::aplicarEstado(const QHash<QString, Estado>& porNo)
 {
-    // GANCHO (dispositivos): a coluna de status da página de dispositivos.
+    m_dispositivos->aplicarEstado(porNo);
 }
 
-void TelaCadastros::novoDispositivoEm(int, int, int)
+void TelaCadastros::novoDispositivoEm(int x, int y, int rede)
 {
-    // GANCHO (dispositivos): o formulário de dispositivo novo na posição.
-    if (m_api->catalogos().tipos_dispositivo.isEmpty()) {
-        emit aviso(tr("Os tipos de dispositivo ainda não chegaram (abra o Mapa uma vez)."));
-        return;
-    }
-    emit aviso(tr("O cadastro de dispositivos chega numa próxima versão."));
+    m_editorDispositivo->novoDispositivoEm(x, y, rede);
 }
 
-void TelaCadastros::novoObjetoEm(int, int, int)
+void TelaCadastros::novoObjetoEm(int x, int y, int rede)
 {
-    // GANCHO (objetos).
-    emit aviso(tr("O cadastro de objetos chega numa próxima versão."));
+    m_objetos->novoObjetoEm(x, y, rede);
 }
 
-void TelaCadastros::editarDispositivoPorCodigo(int)
+void TelaCadastros::editarDispositivoPorCodigo(int codigo)
 {
-    // GANCHO (dispositivos).
-    emit aviso(tr("O cadastro de dispositivos chega numa próxima versão."));
+    m_editorDispositivo->editarDispositivoPorCodigo(codigo);
 }
 
 void TelaCadastros::carregarCamposHierarquia()
@@ -160,9 +160,7 @@ void TelaCadastros::carregarCidades(std::function<void()> pronto)
 
 void TelaCadastros::carregarRedes(std::function<void()> pronto, bool mesmoComErro)
 {
-    // GANCHO (redes): a carga da página de redes, que enche `redes`.
-    if (pronto && mesmoComErro)
-        pronto();
+    m_redes->carregarRedes(std::move(pronto), mesmoComErro);
 }
 
 void TelaCadastros::abrirFormulario(const QString& titulo, const QList<CampoForm>& campos, const QString& destino,

@@ -17,8 +17,12 @@ namespace zarn {
 
 class ClienteApi;
 class FormularioGenerico;
+class EditorDispositivo;
 class PaginaCidades;
+class PaginaDispositivos;
 class PaginaHierarquia;
+class PaginaObjetos;
+class PaginaRedes;
 
 // A tela de cadastros: cinco páginas que a janela principal mostra como
 // abas (hierarquia, cidades, dispositivos, objetos, redes, cada uma só com
@@ -119,6 +123,10 @@ public:
 
     PaginaHierarquia* paginaDeHierarquia() const { return m_hierarquia; }
     PaginaCidades* paginaDeCidades() const { return m_cidades; }
+    PaginaRedes* paginaDeRedes() const { return m_redes; }
+    PaginaDispositivos* paginaDeDispositivos() const { return m_dispositivos; }
+    PaginaObjetos* paginaDeObjetos() const { return m_objetos; }
+    EditorDispositivo* editorDispositivo() const { return m_editorDispositivo; }
 
 signals:
     void aviso(QString texto);
@@ -139,6 +147,10 @@ private:
     Tema m_tema;
     PaginaHierarquia* m_hierarquia = nullptr;
     PaginaCidades* m_cidades = nullptr;
+    EditorDispositivo* m_editorDispositivo = nullptr;
+    PaginaDispositivos* m_dispositivos = nullptr;
+    PaginaObjetos* m_objetos = nullptr;
+    PaginaRedes* m_redes = nullptr;
 };
 
 // A folha de estilo que a tela põe em cada página.

@@ -186,7 +186,7 @@ void registrarDemoCadastros(ServidorDemo& demo)
 
     // --- Estado inicial ----------------------------------------------------
 
-    // As cidades das redes do exemplo, com os códigos que o cadastro de cidades usa.
+    // As cidades das redes do exemplo, para quando a hierarquia não as tiver.
     base->cidades = QJsonArray{
         QJsonObject{{"codigo", 1}, {"nome", "Curitiba"}, {"sigla", "PR"}},
         QJsonObject{{"codigo", 2}, {"nome", "Campo Largo"}, {"sigla", "PR"}},
@@ -261,15 +261,20 @@ void registrarDemoCadastros(ServidorDemo& demo)
                                               {"permissoes", QJsonArray{"ver", "alterar", "pingar", "reiniciar"}}},
                               });
 
-    auto nomeDaCidade = [base](int codigo) {
-        for (const auto& v : std::as_const(base->cidades)) {
+    // As cidades são as da hierarquia quando ela as tem; senão, as do exemplo.
+    auto cidades = [base, d] {
+        const QJsonArray daHierarquia = d->m_hierarquia.value(L("cidades")).toArray();
+        return daHierarquia.isEmpty() ? base->cidades : daHierarquia;
+    };
+    auto nomeDaCidade = [cidades](int codigo) {
+        for (const auto& v : cidades()) {
             if (v.toObject().value(L("codigo")).toInt() == codigo)
                 return v.toObject().value(L("nome")).toString();
         }
         return QString();
     };
-    auto codigoDaCidade = [base](const QString& nome) {
-        for (const auto& v : std::as_const(base->cidades)) {
+    auto codigoDaCidade = [cidades](const QString& nome) {
+        for (const auto& v : cidades()) {
             if (v.toObject().value(L("nome")).toString() == nome)
                 return v.toObject().value(L("codigo")).toInt();
         }
