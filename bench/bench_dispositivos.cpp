@@ -166,16 +166,16 @@ int main(int argc, char** argv)
     Relator relator;
     benchmark::RunSpecifiedBenchmarks(&relator);
     const auto& m = relator.medianas;
-    auto razao = [&m](const char* a, const char* b) {
+    auto razao = [&m](const char* a, const char* b, const char* meta) {
         const auto ia = m.find(a), ib = m.find(b);
         if (ia == m.end() || ib == m.end() || ib->second <= 0)
             return;
-        std::printf("%-40s %.3fx (meta <= 0.5x)\n", (std::string(a) + " / " + b).c_str(), ia->second / ib->second);
+        std::printf("%-42s %.3fx %s\n", (std::string(a) + " / " + b).c_str(), ia->second / ib->second, meta);
     };
     std::printf("\nRazões (medianas):\n");
-    razao("BM_EstadoTodosMudam", "BM_PisoModeloPadrao");
-    razao("BM_EstadoTipico", "BM_PisoModeloPadrao");
-    razao("BM_RefazerTabela", "BM_PisoModeloPadrao");
+    razao("BM_EstadoTodosMudam", "BM_PisoModeloPadrao", "(meta <= 0.5x)");
+    razao("BM_EstadoTipico", "BM_PisoModeloPadrao", "(meta <= 0.5x)");
+    razao("BM_RefazerTabela", "BM_PisoModeloPadrao", "(referência: o que a rodada evita)");
     delete g->tabela;
     delete g;
     benchmark::Shutdown();

@@ -8,6 +8,7 @@ namespace zarn {
 namespace {
 
 const QString TRACO = QStringLiteral("\u2014");
+constexpr int MARGEM_STATUS = 24; // folga das bordas da célula e do cabeçalho
 
 QString ouTraco(const QString& texto)
 {
@@ -29,6 +30,13 @@ TabelaDispositivos::TabelaDispositivos(QWidget* parent) : QTableWidget(0, NUM_CO
     for (int c : {ColNome, ColTipo, ColEndereco})
         h->setSectionResizeMode(c, QHeaderView::Stretch);
     h->setStretchLastSection(false);
+    // O status muda sem refazer a tabela: a coluna já nasce larga para a
+    // maior das três palavras, para nenhuma ficar cortada depois.
+    int largura = h->fontMetrics().horizontalAdvance(tr("Status"));
+    for (Situacao s : {Situacao::SemDado, Situacao::Online, Situacao::Offline})
+        largura = qMax(largura, fontMetrics().horizontalAdvance(textoSituacao(s)));
+    h->setSectionResizeMode(ColStatus, QHeaderView::Fixed);
+    h->resizeSection(ColStatus, largura + MARGEM_STATUS);
     setSortingEnabled(false);
 }
 
@@ -116,8 +124,10 @@ void TabelaDispositivos::aplicarEstado(const QHash<QString, Estado>& porNo)
     if (m_inventario.isEmpty())
         return;
     const int n = qMin(int(m_inventario.size()), rowCount());
-    // Uma notícia só à vista no fim, em vez de uma por célula trocada.
-    int primeira = -1, ultima = -1;
+    // Com o modelo calado, a vista não recalcula a largura das colunas (que
+    // varre até mil linhas por coluna a cada notícia): só a faixa da coluna
+    // de status é repintada, lendo os textos novos.
+    bool mudou = false;
     {
         const QSignalBlocker calado(model());
         for (int i = 0; i < n; ++i) {
@@ -132,14 +142,11 @@ void TabelaDispositivos::aplicarEstado(const QHash<QString, Estado>& porNo)
                 continue;
             celula->setText(texto);
             celula->setForeground(QBrush(cor));
-            if (primeira < 0)
-                primeira = i;
-            ultima = i;
+            mudou = true;
         }
     }
-    if (primeira >= 0)
-        emit model()->dataChanged(model()->index(primeira, ColStatus), model()->index(ultima, ColStatus),
-                                  {Qt::DisplayRole, Qt::ForegroundRole});
+    if (mudou)
+        viewport()->update(columnViewportPosition(ColStatus), 0, columnWidth(ColStatus), viewport()->height());
 }
 
 void TabelaDispositivos::esquecerCredenciais()

@@ -10,6 +10,7 @@
 #include <memory>
 
 #include "apoio/apoioteste.h"
+#include "dialogos/ambiente.h"
 #include "nucleo/clienteapi.h"
 #include "servidor/servidorteste.h"
 
@@ -68,16 +69,6 @@ inline QJsonArray opcoes(std::initializer_list<std::pair<const char*, const char
     for (const auto& [rotulo, valor] : pares)
         a.append(QJsonObject{{"rotulo", QString::fromUtf8(rotulo)}, {"valor", QString::fromUtf8(valor)}});
     return a;
-}
-
-// Primeiro botão (do tipo pedido) com este texto.
-template <typename B = QAbstractButton>
-B* botaoComTexto(QWidget* w, const QString& texto)
-{
-    for (B* b : w->findChildren<B*>())
-        if (b->text() == texto)
-            return b;
-    return nullptr;
 }
 
 inline QByteArray compactoJson(const QJsonObject& o)
