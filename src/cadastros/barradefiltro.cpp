@@ -41,23 +41,33 @@ void aplicarFiltroDaLista(QTableWidget* tabela, QLineEdit* filtro, QLabel* conta
     const QString procura = comBarra && filtro ? filtro->text().trimmed().toLower() : QString();
     const int colunas = tabela->columnCount();
     int visiveis = 0;
-    QStringList partes;
+    // Esconder linha por linha com a vista acordada custa um relayout por
+    // linha; com ela parada, um só no fim.
+    const bool atualizava = tabela->updatesEnabled();
+    tabela->setUpdatesEnabled(false);
+    QString linha;
     for (int r = 0; r < total; ++r) {
         bool mostra = true;
         if (!procura.isEmpty()) {
-            partes.clear();
+            // As células juntas por um espaço, num texto reaproveitado.
+            linha.clear();
+            bool primeira = true;
             for (int c = 0; c < colunas; ++c) {
-                if (const QTableWidgetItem* item = tabela->item(r, c))
-                    partes << item->text();
+                if (const QTableWidgetItem* item = tabela->item(r, c)) {
+                    if (!primeira)
+                        linha += QLatin1Char(' ');
+                    linha += item->text();
+                    primeira = false;
+                }
             }
-            mostra = partes.join(QLatin1Char(' ')).toLower().contains(procura);
+            mostra = linha.contains(procura, Qt::CaseInsensitive);
         }
-        // Só mexe no que muda: esconder linha por linha custa uma relayout cada.
         if (tabela->isRowHidden(r) == mostra)
             tabela->setRowHidden(r, !mostra);
         if (mostra)
             ++visiveis;
     }
+    tabela->setUpdatesEnabled(atualizava);
     if (contagem) {
         contagem->setText(procura.isEmpty()
                               ? QCoreApplication::translate("TelaCadastros", "%1 registro(s)").arg(total)

@@ -33,9 +33,25 @@ int inteiro(const QJsonObject& o, const char* chave)
     return lerInteiro(o.value(QLatin1String(chave)), 0);
 }
 
-QTableWidgetItem* celulaDeNumero(int n)
+// A célula de texto da linha: recarregar reaproveita a que já existe (apagar
+// e recriar milhares de células é o grosso de uma carga); senão, uma nova.
+QTableWidgetItem* celulaDeTexto(QTableWidget* t, int linha, int coluna, const QString& texto)
 {
-    return new ItemNumerico(QString::number(n), n);
+    if (QTableWidgetItem* item = t->item(linha, coluna)) {
+        item->setText(texto);
+        return item;
+    }
+    auto* item = new QTableWidgetItem(texto);
+    t->setItem(linha, coluna, item);
+    return item;
+}
+
+// Uma contagem: a célula que já mostra o mesmo número fica.
+void celulaDeNumero(QTableWidget* t, int linha, int coluna, int n)
+{
+    const auto* atual = dynamic_cast<const ItemNumerico*>(t->item(linha, coluna));
+    if (!atual || atual->valor != n)
+        t->setItem(linha, coluna, new ItemNumerico(QString::number(n), n));
 }
 
 }
@@ -83,6 +99,9 @@ PaginaCidades::PaginaCidades(TelaCadastros* tela) : PaginaCadastro(tela)
     cabecalho->setSectionResizeMode(CIDADE, QHeaderView::Stretch);
     cabecalho->setSectionResizeMode(DESCRICAO, QHeaderView::Stretch);
     cabecalho->setStretchLastSection(false);
+    // A largura pelo conteúdo olha as linhas à vista e mais uma amostra: com
+    // milhares de cidades, medir todas (o que a vista faz escondida) trava a aba.
+    cabecalho->setResizeContentsPrecision(AMOSTRA_DA_LARGURA);
     tabelaCidades->setSortingEnabled(false);
     connect(tabelaCidades, &QTableWidget::cellDoubleClicked, this, &PaginaCidades::editarCidade);
     coluna->addWidget(tabelaCidades, 1);
@@ -132,33 +151,35 @@ void PaginaCidades::preencher(const QJsonObject& resposta)
 
     TelaCadastros::Opcoes cidades;
     cidades.reserve(listaCidades.size());
-    // Uma relayout só no fim, e não uma por linha.
+    // Uma relayout só no fim, e não uma por linha: as células entram com o
+    // modelo calado e um só aviso de mudança cobre a tabela inteira.
+    const int linhas = static_cast<int>(listaCidades.size());
     tabelaCidades->setUpdatesEnabled(false);
-    tabelaCidades->setRowCount(0);
-    tabelaCidades->setRowCount(static_cast<int>(listaCidades.size()));
-    for (int i = 0; i < listaCidades.size(); ++i) {
+    tabelaCidades->setRowCount(linhas);
+    QAbstractItemModel* modelo = tabelaCidades->model();
+    const bool calado = modelo->blockSignals(true);
+    for (int i = 0; i < linhas; ++i) {
         const QJsonObject c = lerObjeto(listaCidades.at(i));
         const QString nome = texto(c, "nome");
         const QString sigla = texto(c, "sigla");
         const int codigo = inteiro(c, "codigo");
         cidades.append({QStringLiteral("%1 / %2").arg(nome, sigla), QString::number(codigo)});
 
-        auto* celulaNome = new QTableWidgetItem(nome);
-        celulaNome->setData(PAPEL_CODIGO, codigo);
-        tabelaCidades->setItem(i, CIDADE, celulaNome);
-        tabelaCidades->setItem(i, ESTADO, new QTableWidgetItem(QStringLiteral("%1 (%2)").arg(texto(c, "estado"), sigla)));
+        celulaDeTexto(tabelaCidades, i, CIDADE, nome)->setData(PAPEL_CODIGO, codigo);
+        celulaDeTexto(tabelaCidades, i, ESTADO, QStringLiteral("%1 (%2)").arg(texto(c, "estado"), sigla));
         const QString descricao = texto(c, "descricao");
-        auto* celulaDescricao = new QTableWidgetItem(
-            descricao.isEmpty()                       ? SEM_ALTERACAO
-            : descricao.size() > LIMITE_DESCRICAO ? descricao.left(LIMITE_DESCRICAO) + QStringLiteral("…")
-                                                      : descricao);
-        if (!descricao.isEmpty())
-            celulaDescricao->setToolTip(descricao);
-        tabelaCidades->setItem(i, DESCRICAO, celulaDescricao);
-        tabelaCidades->setItem(i, EMPRESAS, celulaDeNumero(inteiro(c, "empresas")));
-        tabelaCidades->setItem(i, REDES, celulaDeNumero(inteiro(c, "redes")));
-        tabelaCidades->setItem(i, CADASTRADO, new QTableWidgetItem(texto(c, "cadastrado")));
+        celulaDeTexto(tabelaCidades, i, DESCRICAO,
+                      descricao.isEmpty()                       ? SEM_ALTERACAO
+                      : descricao.size() > LIMITE_DESCRICAO ? descricao.left(LIMITE_DESCRICAO) + QStringLiteral("…")
+                                                                : descricao)
+            ->setToolTip(descricao);
+        celulaDeNumero(tabelaCidades, i, EMPRESAS, inteiro(c, "empresas"));
+        celulaDeNumero(tabelaCidades, i, REDES, inteiro(c, "redes"));
+        celulaDeTexto(tabelaCidades, i, CADASTRADO, texto(c, "cadastrado"));
     }
+    modelo->blockSignals(calado);
+    if (linhas > 0)
+        emit modelo->dataChanged(modelo->index(0, 0), modelo->index(linhas - 1, COLUNAS - 1));
     tabelaCidades->setUpdatesEnabled(true);
     tela()->estados = estados;
     tela()->cidades = cidades;

@@ -25,6 +25,7 @@ class PaginaCidades : public PaginaCadastro {
 public:
     static constexpr int LIMITE_DESCRICAO = 60; // caracteres mostrados na coluna
     static constexpr int PAPEL_CODIGO = Qt::UserRole + 1;
+    static constexpr int AMOSTRA_DA_LARGURA = 100; // linhas medidas além das visíveis
 
     explicit PaginaCidades(TelaCadastros* tela);
 
@@ -34,6 +35,8 @@ public:
     void novaCidade();
     void editarCidade();
     void excluirCidade();
+    // Refaz a página com uma resposta de "/cidades.php" (a carga chama isto).
+    void preencher(const QJsonObject& resposta);
 
     QTableWidget* tabelaCidades = nullptr;
     QPushButton* botaoNovaCidade = nullptr;
@@ -49,7 +52,6 @@ public:
     QJsonArray listaCidades;
 
 private:
-    void preencher(const QJsonObject& resposta);
     void filtrar();
     // A linha atual, ou -1 (com o aviso) quando não há cidade escolhida.
     int linhaEscolhida();

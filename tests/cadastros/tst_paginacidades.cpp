@@ -96,6 +96,28 @@ private slots:
         QCOMPARE(pagina->contagemCidades->text(), QString("3 registro(s)"));
     }
 
+    // Uma recarga reaproveita as células: nada da lista anterior pode sobrar.
+    void recargaNaoDeixaRestos()
+    {
+        QVERIFY(carregar(resposta({cidade(1, "Curitiba", "com descrição"), cidade(2, "Lapa"), cidade(3, "Tijucas")})));
+        pagina->filtroCidades->setText("lapa");
+        QJsonObject outra = cidade(9, "Joinville");
+        outra["empresas"] = 4;
+        QVERIFY(carregar(resposta({outra, cidade(2, "Lapa", "nova")})));
+        QTableWidget* t = pagina->tabelaCidades;
+        QCOMPARE(t->rowCount(), 2);
+        QCOMPARE(t->item(0, 0)->text(), QString("Joinville"));
+        QCOMPARE(t->item(0, 0)->data(PaginaCidades::PAPEL_CODIGO).toInt(), 9);
+        QCOMPARE(t->item(0, 2)->text(), QString("—"));
+        QVERIFY(t->item(0, 2)->toolTip().isEmpty());
+        QCOMPARE(t->item(0, 3)->text(), QString("4"));
+        QCOMPARE(t->item(0, 4)->text(), QString("18"));
+        QCOMPARE(t->item(1, 2)->toolTip(), QString("nova"));
+        // Poucas linhas: a barra some e tudo aparece.
+        QVERIFY(!t->isRowHidden(0) && !t->isRowHidden(1));
+        QCOMPARE(pagina->listaCidades.size(), 2);
+    }
+
     void direitosDoPode_data()
     {
         QTest::addColumn<QJsonObject>("pode");

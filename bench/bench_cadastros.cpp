@@ -1,0 +1,198 @@
+// Benchmark da página de cidades: carregar uma lista de 5000 cidades (a
+// primeira vez e de novo sobre a tabela cheia) e uma tecla no filtro, contra
+// o piso de encher um QStandardItemModel puro com as mesmas linhas (meta:
+// carga + tecla <= 3x o piso). O resumo no fim imprime as razões pelas medianas.
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QJsonArray>
+#include <QLabel>
+#include <QLineEdit>
+#include <QStandardItemModel>
+#include <QTableWidget>
+
+#include <cstdio>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "cadastros/paginacidades.h"
+#include "cadastros/telacadastros.h"
+#include "nucleo/clienteapi.h"
+
+using namespace zarn;
+
+namespace {
+
+constexpr int N_CIDADES = 5000;
+constexpr int COLUNAS = 6;
+
+struct Cenario {
+    ClienteApi api;
+    TelaCadastros* tela = nullptr;
+    PaginaCidades* pagina = nullptr;
+    QJsonObject resposta;
+    // As mesmas células, já em texto, para o piso.
+    std::vector<QStringList> linhas;
+};
+
+Cenario* g = nullptr;
+
+void preparar()
+{
+    g = new Cenario;
+    static const char* const estados[][2] = {{"Paraná", "PR"}, {"Santa Catarina", "SC"}, {"São Paulo", "SP"},
+                                             {"Minas Gerais", "MG"}, {"Bahia", "BA"}};
+    static const char* const nomes[] = {"Curitiba", "Londrina", "Maringá", "Cascavel", "Joinville", "Blumenau",
+                                        "Campinas", "Santos", "Uberlândia", "Salvador", "Feira", "Lapa"};
+    QJsonArray cidades;
+    for (int i = 0; i < N_CIDADES; ++i) {
+        const auto& e = estados[i % 5];
+        const QString nome = QStringLiteral("%1 %2").arg(QString::fromUtf8(nomes[i % 12])).arg(i);
+        const QString descricao = i % 3 == 0 ? QString()
+                                             : QStringLiteral("Região atendida pelo anel %1, com POP e torre de rádio "
+                                                              "na saída da cidade, sentido norte.")
+                                                   .arg(i % 97);
+        cidades.append(QJsonObject{{"codigo", i + 1}, {"nome", nome}, {"estado", QString::fromUtf8(e[0])},
+                                   {"sigla", e[1]}, {"descricao", descricao}, {"empresas", i % 7},
+                                   {"redes", i % 4}, {"cadastrado", QStringLiteral("operador%1").arg(i % 9)},
+                                   {"alterado", "—"}});
+        const QString curta = descricao.isEmpty() ? QStringLiteral("—")
+                              : descricao.size() > 60 ? descricao.left(60) + QStringLiteral("…")
+                                                      : descricao;
+        g->linhas.push_back({nome, QStringLiteral("%1 (%2)").arg(QString::fromUtf8(e[0]), QString::fromLatin1(e[1])),
+                             curta, QString::number(i % 7), QString::number(i % 4),
+                             QStringLiteral("operador%1").arg(i % 9)});
+    }
+    QJsonArray listaEstados;
+    for (int i = 0; i < 5; ++i)
+        listaEstados.append(QJsonObject{{"codigo", i + 1}, {"nome", QString::fromUtf8(estados[i][0])},
+                                        {"sigla", estados[i][1]}});
+    g->resposta = QJsonObject{{"ok", true}, {"cidades", cidades}, {"estados", listaEstados},
+                              {"pode", QJsonObject{{"editar", true}, {"criar", true}, {"excluir", true}}}};
+
+    // A página como o operador a vê: numa janela de 1400 x 900.
+    g->tela = new TelaCadastros(&g->api);
+    g->tela->definirTema(Tema::escuroPadrao());
+    g->tela->resize(1400, 900);
+    g->tela->show();
+    g->pagina = g->tela->paginaDeCidades();
+    g->pagina->setGeometry(0, 0, 1400, 900);
+    g->pagina->show();
+    g->pagina->preencher(g->resposta);
+    QCoreApplication::processEvents();
+}
+
+// Piso: um modelo padrão, sem vista, cheio com as mesmas 5000 x 6 células.
+void BM_PisoModeloPadrao(benchmark::State& st)
+{
+    for (auto _ : st) {
+        QStandardItemModel modelo(0, COLUNAS);
+        modelo.setRowCount(N_CIDADES);
+        for (int i = 0; i < N_CIDADES; ++i) {
+            const QStringList& textos = g->linhas[static_cast<size_t>(i)];
+            for (int c = 0; c < COLUNAS; ++c)
+                modelo.setItem(i, c, new QStandardItem(textos.at(c)));
+        }
+        benchmark::DoNotOptimize(modelo.rowCount());
+    }
+}
+
+// A carga: a resposta inteira vira tabela, listas de escolha e filtro, e a vista se pinta.
+void BM_CarregarCidades(benchmark::State& st)
+{
+    g->pagina->filtroCidades->clear();
+    for (auto _ : st) {
+        g->pagina->preencher(g->resposta);
+        QCoreApplication::processEvents();
+    }
+}
+
+// A primeira carga: a tabela vazia, toda célula nova.
+void BM_PrimeiraCarga(benchmark::State& st)
+{
+    g->pagina->filtroCidades->clear();
+    for (auto _ : st) {
+        st.PauseTiming();
+        g->pagina->tabelaCidades->setRowCount(0);
+        QCoreApplication::processEvents();
+        st.ResumeTiming();
+        g->pagina->preencher(g->resposta);
+        QCoreApplication::processEvents();
+    }
+}
+
+// Uma tecla no filtro ("c" -> "cu"): esconde a maioria das linhas e repinta.
+void BM_TeclaDoFiltro(benchmark::State& st)
+{
+    for (auto _ : st) {
+        st.PauseTiming();
+        g->pagina->filtroCidades->setText(QStringLiteral("c"));
+        QCoreApplication::processEvents();
+        st.ResumeTiming();
+        g->pagina->filtroCidades->setText(QStringLiteral("cu"));
+        QCoreApplication::processEvents();
+    }
+    benchmark::DoNotOptimize(g->pagina->contagemCidades->text());
+}
+
+BENCHMARK(BM_PisoModeloPadrao)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CarregarCidades)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PrimeiraCarga)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TeclaDoFiltro)->Unit(benchmark::kMillisecond);
+
+// Guarda as medianas por nome para o resumo das razões.
+class Relator : public benchmark::ConsoleReporter {
+public:
+    std::map<std::string, double> medianas;
+    void ReportRuns(const std::vector<Run>& runs) override
+    {
+        ConsoleReporter::ReportRuns(runs);
+        for (const Run& r : runs) {
+            if (r.run_type == Run::RT_Aggregate && r.aggregate_name == "median")
+                medianas[r.run_name.function_name] = r.GetAdjustedRealTime();
+        }
+    }
+};
+
+}
+
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    std::vector<char*> args(argv, argv + argc);
+    std::string repeticoes = "--benchmark_repetitions=5";
+    bool temRepeticoes = false;
+    for (int i = 1; i < argc; ++i)
+        temRepeticoes = temRepeticoes || std::string(argv[i]).rfind("--benchmark_repetitions", 0) == 0;
+    if (!temRepeticoes)
+        args.push_back(repeticoes.data());
+    int n = int(args.size());
+    benchmark::Initialize(&n, args.data());
+    preparar();
+    Relator relator;
+    benchmark::RunSpecifiedBenchmarks(&relator);
+    const auto& m = relator.medianas;
+    auto mediana = [&m](const char* nome) {
+        const auto it = m.find(nome);
+        return it == m.end() ? -1.0 : it->second;
+    };
+    const double piso = mediana("BM_PisoModeloPadrao");
+    const double carga = mediana("BM_CarregarCidades");
+    const double primeira = mediana("BM_PrimeiraCarga");
+    const double tecla = mediana("BM_TeclaDoFiltro");
+    if (piso > 0 && carga >= 0 && primeira >= 0 && tecla >= 0) {
+        std::printf("\nRazões (medianas) contra o piso de %d linhas:\n", N_CIDADES);
+        std::printf("  recarga / piso                  %.2fx\n", carga / piso);
+        std::printf("  primeira carga / piso           %.2fx\n", primeira / piso);
+        std::printf("  tecla / piso                    %.2fx\n", tecla / piso);
+        std::printf("  (recarga + tecla) / piso        %.2fx (meta <= 3x)\n", (carga + tecla) / piso);
+        std::printf("  (primeira carga + tecla) / piso %.2fx (meta <= 3x)\n", (primeira + tecla) / piso);
+    }
+    delete g->tela;
+    delete g;
+    benchmark::Shutdown();
+    return 0;
+}
