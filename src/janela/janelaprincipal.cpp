@@ -1030,6 +1030,10 @@ void JanelaPrincipal::aoMudarModoEdicao(TelaMapa::ModoEdicao modo)
         b->setChecked(modo == m);
         b->blockSignals(antes);
     }
+    // O modo começa com o foco no mapa: sem isto ele fica no botão (ou na barra de
+    // abas) e o Esc que a barra de status anuncia nunca chega à tela do mapa.
+    if (modo != TelaMapa::Navegar)
+        m_telaMapa->setFocus(Qt::OtherFocusReason);
     const bool raiz = m_telaMapa->redeAtual() == TelaMapa::VISTA_REDES;
     switch (modo) {
     case TelaMapa::InserirDispositivo:

@@ -9,6 +9,7 @@
 #include <QSettings>
 #include <QSignalSpy>
 #include <QStatusBar>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QtTest>
 #include <memory>
@@ -260,6 +261,50 @@ private slots:
             QVERIFY2(b, texto);
             QVERIFY2(!b->isVisibleTo(j.get()), texto);
         }
+    }
+
+    void escCancelaModoAbertoPelaBarra_data()
+    {
+        QTest::addColumn<QString>("texto");
+        QTest::addColumn<int>("modo");
+        QTest::newRow("dispositivo") << "Dispositivo" << int(TelaMapa::InserirDispositivo);
+        QTest::newRow("objeto") << "Objeto" << int(TelaMapa::InserirObjeto);
+        QTest::newRow("ligar") << "Ligar" << int(TelaMapa::Ligar);
+        QTest::newRow("excluir") << "Excluir" << int(TelaMapa::Excluir);
+    }
+    void escCancelaModoAbertoPelaBarra()
+    {
+        // Como o operador faz: foco na barra de abas, clique no botão, Esc no teclado
+        // (vai a quem tem o foco, não direto ao mapa).
+        QFETCH(QString, texto);
+        QFETCH(int, modo);
+        auto api = entrar("ADMINISTRADOR", {"mapa/ver", "mapa/editar", "redes/editar", "dispositivos/criar",
+                                             "dispositivos/excluir"});
+        QVERIFY(api);
+        auto j = janela(api.get());
+        QVERIFY(j);
+        j->comboRedes()->setCurrentIndex(j->comboRedes()->findData(1));
+        j->show();
+        j->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(j.get()));
+        QTabWidget* abas = j->abas();
+        QVERIFY(abas);
+        abas->tabBar()->setFocus();
+        // O botão da barra do mapa: outras telas também têm um "Excluir".
+        QAbstractButton* b = nullptr;
+        for (auto* x : j->paginaMapa()->findChildren<QAbstractButton*>())
+            if (x->text() == texto)
+                b = x;
+        QVERIFY(b);
+        QVERIFY(b->isEnabled());
+        QTest::mouseClick(b, Qt::LeftButton);
+        QCOMPARE(int(j->telaMapa()->modoEdicao()), modo);
+        QVERIFY(b->isChecked());
+        QWidget* foco = QApplication::focusWidget();
+        QVERIFY(foco);
+        QTest::keyClick(foco, Qt::Key_Escape);
+        QCOMPARE(int(j->telaMapa()->modoEdicao()), int(TelaMapa::Navegar));
+        QVERIFY(!b->isChecked());
     }
 
     void raizSemEditarRedesExplicaLigar()
