@@ -10,6 +10,9 @@ namespace zarn {
 
 namespace {
 
+// Recuo das arestas de cima e de baixo do hexágono, em fração da largura.
+constexpr double recuoHexagono = 0.24;
+
 // Ponto a distância c de v em direção a alvo; alvo colado em v dá o próprio v.
 QPointF rumo(const QPointF& v, const QPointF& alvo, double c)
 {
@@ -23,7 +26,8 @@ QPointF rumo(const QPointF& v, const QPointF& alvo, double c)
 QPainterPath hexagonoNaOrigem(double w, double h)
 {
     const QPointF v[6] = {
-        {0.24 * w, 0}, {0.76 * w, 0}, {w, h / 2}, {0.76 * w, h}, {0.24 * w, h}, {0, h / 2},
+        {recuoHexagono * w, 0}, {(1 - recuoHexagono) * w, 0}, {w, h / 2},
+        {(1 - recuoHexagono) * w, h}, {recuoHexagono * w, h}, {0, h / 2},
     };
     const double c = 0.1 * std::min(w, h);
     QPainterPath caminho;
@@ -55,6 +59,19 @@ QPainterPath caminhoRede(const QRectF& r)
     if (r.x() == 0 && r.y() == 0)
         return *it;
     return it->translated(r.x(), r.y());
+}
+
+double larguraRedeNaFaixa(const QRectF& r, double topo, double base)
+{
+    const double meiaAltura = r.height() / 2;
+    if (!(meiaAltura > 0) || !(r.width() > 0))
+        return 0;
+    // Mesmos vértices de hexagonoNaOrigem: as pontas laterais no meio da altura.
+    auto larguraEm = [&](double y) {
+        const double t = std::clamp(std::abs(y - r.center().y()) / meiaAltura, 0.0, 1.0);
+        return r.width() * (1 - 2 * recuoHexagono * t);
+    };
+    return std::min(larguraEm(topo), larguraEm(base));
 }
 
 void pintarGlifo(QPainter& p, double cx, double cy, double tamanho, const QString& glifo)

@@ -1750,7 +1750,11 @@ void TelaMapa::desenharNo(QPainter& p, const No& no)
         const QFont f = fonteCom(base, 13, 600);
         p.setFont(f);
         p.setPen(Qt::white);
-        const QString nome = elidido(f, no.nome, r.width() - 12);
+        // Cortado na largura do hexágono à altura do corpo das letras (não na da
+        // caixa), com 4 de folga de cada lado: letra branca fora dele some no tema claro.
+        const double meio = glifo ? r.y() + 0.78 * r.height() : r.center().y();
+        const double meioCorpo = 0.3 * f.pixelSize();
+        const QString nome = elidido(f, no.nome, larguraRedeNaFaixa(r, meio - meioCorpo, meio + meioCorpo) - 8);
         if (glifo)
             p.drawText(QRectF(r.x(), r.y() + 0.78 * r.height() - 9, r.width(), 18), Qt::AlignCenter, nome);
         else

@@ -78,6 +78,9 @@ private slots:
     void larguraDaCaneta_data();
     void larguraDaCaneta();
     void glifoPreservaOPintor();
+    void larguraNaFaixaSegueOContorno_data();
+    void larguraNaFaixaSegueOContorno();
+    void larguraNaFaixaFicaComABordaMaisEstreita();
 };
 
 void TstFormasRede::hexagonoPadrao()
@@ -189,6 +192,44 @@ void TstFormasRede::glifoPreservaOPintor()
         QCOMPARE(p.brush(), QBrush(Qt::blue));
         QCOMPARE(p.transform(), antes);
     }
+}
+
+void TstFormasRede::larguraNaFaixaSegueOContorno_data()
+{
+    QTest::addColumn<QRectF>("r");
+    QTest::addColumn<double>("y");
+    // Alturas longe dos cantos arredondados, onde a aresta é reta.
+    QTest::newRow("linha do nome sob o glifo") << QRectF(0, 0, 160, 100) << 78.0 + 4.55;
+    QTest::newRow("acima do meio") << QRectF(0, 0, 160, 100) << 30.0;
+    QTest::newRow("deslocado e largo") << QRectF(1000, 300.5, 260, 80) << 300.5 + 0.78 * 80;
+    QTest::newRow("estreito e alto") << QRectF(-50, -20, 90, 140) << -20 + 0.2 * 140;
+}
+
+void TstFormasRede::larguraNaFaixaSegueOContorno()
+{
+    // A largura tem de ser a do hexágono desenhado: um nome cortado nela não vaza.
+    QFETCH(QRectF, r);
+    QFETCH(double, y);
+    const QPainterPath c = caminhoRede(r);
+    const double l = larguraRedeNaFaixa(r, y, y);
+    QVERIFY(l > 0.5 * r.width() && l < r.width());
+    const double cx = r.center().x();
+    QVERIFY(c.contains(QPointF(cx - l / 2 + 0.5, y)));
+    QVERIFY(c.contains(QPointF(cx + l / 2 - 0.5, y)));
+    QVERIFY(!c.contains(QPointF(cx - l / 2 - 0.5, y)));
+    QVERIFY(!c.contains(QPointF(cx + l / 2 + 0.5, y)));
+}
+
+void TstFormasRede::larguraNaFaixaFicaComABordaMaisEstreita()
+{
+    const QRectF r(0, 0, 160, 100);
+    QCOMPARE(larguraRedeNaFaixa(r, 50, 50), 160.0);
+    // Faixa que cruza o meio: manda a borda mais longe dele, em qualquer ordem.
+    QCOMPARE(larguraRedeNaFaixa(r, 45, 90), larguraRedeNaFaixa(r, 90, 90));
+    QCOMPARE(larguraRedeNaFaixa(r, 90, 45), larguraRedeNaFaixa(r, 90, 90));
+    // Fora da caixa vale a aresta de cima ou de baixo, nunca menos.
+    QCOMPARE(larguraRedeNaFaixa(r, -30, 130), 160 * 0.52);
+    QCOMPARE(larguraRedeNaFaixa(QRectF(0, 0, 160, 0), 0, 0), 0.0);
 }
 
 QTEST_MAIN(TstFormasRede)
