@@ -4,6 +4,7 @@
 
 #include <QCoreApplication>
 #include <QGuiApplication>
+#include <QPalette>
 #include <QStyleHints>
 #include <QtGlobal>
 
@@ -143,9 +144,10 @@ QString Tema::folhaDeEstilo() const
                               .arg(textoSuave.green())
                               .arg(textoSuave.blue());
 
-    // Em fundo quase preto o indicador nativo some; desenha um próprio.
+    // Em fundo escuro o indicador nativo desmarcado quase some; desenha um próprio,
+    // com borda clara, e a marca branca sobre o destaque quando marcado.
     QString indicadores;
-    if (fundo.lightness() <= 11) {
+    if (escuro) {
         indicadores = QStringLiteral(
             "QCheckBox::indicator, QRadioButton::indicator { width: 13px; height: 13px; "
             "border: 1px solid %1; background: %2; }\n"
@@ -153,9 +155,12 @@ QString Tema::folhaDeEstilo() const
             "QRadioButton::indicator { border-radius: 7px; }\n"
             "QCheckBox::indicator:checked, QRadioButton::indicator:checked { "
             "background: %3; border-color: %3; }\n"
+            "QCheckBox::indicator:checked { image: url(%5); }\n"
+            "QRadioButton::indicator:checked { image: url(%6); }\n"
             "QCheckBox::indicator:disabled, QRadioButton::indicator:disabled { "
             "border-color: %4; }\n")
-            .arg(hex(textoSuave), hex(cartao), hex(destaque), hex(bordaRealce));
+            .arg(hex(textoSuave), hex(cartao), hex(destaque), hex(bordaRealce),
+                 QStringLiteral(":/icones/marca-caixa.svg"), QStringLiteral(":/icones/marca-radio.svg"));
     }
 
     const QString perigoBloco = QStringLiteral(
@@ -191,6 +196,11 @@ QString Tema::folhaDeEstilo() const
     principal += QStringLiteral(
         "QComboBox QAbstractItemView::item { min-height: 24px; padding: 2px 8px; }\n");
     principal += QStringLiteral("QComboBox::drop-down { width: 22px; border: 0; }\n");
+    // Com a área da seta estilizada o Qt não desenha a seta nativa: sem esta
+    // imagem o combo parece um campo de texto.
+    principal += QStringLiteral("QComboBox::down-arrow { image: url(%1); width: 10px; height: 10px; }\n")
+                     .arg(escuro ? QStringLiteral(":/icones/seta-combo-tema-escuro.svg")
+                                 : QStringLiteral(":/icones/seta-combo-tema-claro.svg"));
     principal += QStringLiteral(
         "QPushButton { background: %1; color: %2; border: 1px solid %3; border-radius: 8px; "
         "padding: 7px 14px; }\n")
@@ -221,6 +231,14 @@ QString Tema::folhaDeEstilo() const
 
 void alinharAparenciaDoSistema(const Tema& tema)
 {
+    // Os links de texto rico pegam a cor da paleta da aplicação ao montar o
+    // texto; o azul escuro padrão some nos temas escuros. Vale o destaque.
+    if (qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
+        QPalette paleta = QGuiApplication::palette();
+        paleta.setColor(QPalette::Link, tema.destaque);
+        paleta.setColor(QPalette::LinkVisited, tema.destaque);
+        QGuiApplication::setPalette(paleta);
+    }
 #if QT_VERSION >= QT_VERSION_CHECK(6, 8, 0)
     if (auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
         app->styleHints()->setColorScheme(tema.escuro ? Qt::ColorScheme::Dark

@@ -46,7 +46,8 @@ struct Tema {
     QString folhaDeEstilo() const;
 };
 
-// Pede à plataforma a aparência clara ou escura conforme o tema.
+// Pede à plataforma a aparência clara ou escura conforme o tema e põe o
+// destaque do tema como cor dos links na paleta da aplicação.
 void alinharAparenciaDoSistema(const Tema& tema);
 
 }

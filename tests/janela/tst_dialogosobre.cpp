@@ -445,6 +445,38 @@ private slots:
         QVERIFY(v.situacao->text().size() > prefixo.size());
     }
 
+    void linkDoEmailNaCorDoTema_data()
+    {
+        QTest::addColumn<QString>("tema");
+        for (const auto& par : Tema::disponiveis())
+            QTest::newRow(qPrintable(par.first)) << par.first;
+    }
+    void linkDoEmailNaCorDoTema()
+    {
+        // Como a janela principal aplica um tema: paleta alinhada e folha da aplicação.
+        // O sublinhado do link sai na cor exata: ela tem de ser o destaque do tema,
+        // legível no fundo dele, e não o azul escuro padrão.
+        QFETCH(QString, tema);
+        const Tema t = Tema::porNome(tema);
+        const QPalette antes = QGuiApplication::palette();
+        alinharAparenciaDoSistema(t);
+        qApp->setStyleSheet(t.folhaDeEstilo());
+        int naCor = 0;
+        {
+            DialogoSobre d(nullptr);
+            d.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&d));
+            const QImage img = Vista(&d).email->grab().toImage();
+            for (int y = 0; y < img.height(); ++y)
+                for (int x = 0; x < img.width(); ++x)
+                    if (QColor(img.pixel(x, y)).rgb() == t.destaque.rgb())
+                        ++naCor;
+        }
+        qApp->setStyleSheet(QString());
+        QGuiApplication::setPalette(antes);
+        QVERIFY2(naCor > 20, qPrintable(QString::number(naCor)));
+    }
+
     void capturaEmDoisTemas_data()
     {
         QTest::addColumn<QString>("tema");

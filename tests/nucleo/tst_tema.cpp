@@ -2,6 +2,11 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
+#include <QFile>
+#include <QRadioButton>
+#include <QStyleOption>
+#include <QVBoxLayout>
 #include <QHash>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -40,6 +45,25 @@ QString hex(const char* c)
     return QString::fromLatin1(c);
 }
 
+// "url(:/x.svg)" -> ":/x.svg"; vazio quando não é url().
+QString caminhoDaImagem(const QString& valor)
+{
+    static const QRegularExpression re(QStringLiteral("^url\\((.+)\\)$"));
+    const auto m = re.match(valor);
+    return m.hasMatch() ? m.captured(1) : QString();
+}
+
+// Maior diferença de luminosidade entre o fundo e um pixel do retângulo.
+int contrasteMaximo(const QImage& img, const QRect& r, const QColor& fundo)
+{
+    int maior = 0;
+    const QRect dentro = r.intersected(img.rect());
+    for (int y = dentro.top(); y <= dentro.bottom(); ++y)
+        for (int x = dentro.left(); x <= dentro.right(); ++x)
+            maior = std::max(maior, std::abs(QColor(img.pixel(x, y)).lightness() - fundo.lightness()));
+    return maior;
+}
+
 }
 
 class TesteTema : public QObject {
@@ -54,6 +78,8 @@ private slots:
     void folha();
     void folhaAceitaPeloQt_data();
     void folhaAceitaPeloQt();
+    void setaEIndicadoresVisiveis_data();
+    void setaEIndicadoresVisiveis();
 };
 
 void TesteTema::porNome_data()
@@ -150,10 +176,11 @@ void TesteTema::folha_data()
     QTest::addColumn<QString>("desabilitado");
     QTest::addColumn<bool>("indicadores");
 
+    // Os três escuros desenham o indicador próprio: o nativo some no fundo escuro.
     QTest::newRow("claro") << "claro" << "rgba(107,114,128,0.45)" << false;
-    QTest::newRow("escuro") << "escuro" << "rgba(148,163,184,0.45)" << false;
+    QTest::newRow("escuro") << "escuro" << "rgba(148,163,184,0.45)" << true;
     QTest::newRow("escuro-oled") << "escuro-oled" << "rgba(148,163,184,0.45)" << true;
-    QTest::newRow("noturno-azul") << "noturno-azul" << "rgba(148,163,184,0.45)" << false;
+    QTest::newRow("noturno-azul") << "noturno-azul" << "rgba(148,163,184,0.45)" << true;
 }
 
 void TesteTema::folha()
@@ -193,6 +220,11 @@ void TesteTema::folha()
                      .value("background"),
                  t.destaque.name());
         QCOMPARE(r.value("QRadioButton::indicator").value("border-radius"), hex("7px"));
+        // A marca do marcado é imagem embutida que existe de verdade.
+        for (const char* sel : {"QCheckBox::indicator:checked", "QRadioButton::indicator:checked"}) {
+            const QString arquivo = caminhoDaImagem(r.value(QString::fromLatin1(sel)).value("image"));
+            QVERIFY2(QFile::exists(arquivo), sel);
+        }
     } else {
         QVERIFY(folha.startsWith(QLatin1String("QPushButton#perigo")));
         QVERIFY(!folha.contains(QLatin1String("::indicator")));
@@ -236,6 +268,12 @@ void TesteTema::folha()
     QCOMPARE(r.value("QLabel#titulo").value("font-size"), hex("16pt"));
     QCOMPARE(r.value("QLabel#suave").value("color"), t.textoSuave.name());
 
+    // A seta do combo é imagem embutida, na cor do texto do tema.
+    const QString seta = caminhoDaImagem(r.value("QComboBox::down-arrow").value("image"));
+    QFile arquivoSeta(seta);
+    QVERIFY2(arquivoSeta.open(QIODevice::ReadOnly), qPrintable(seta));
+    QVERIFY(arquivoSeta.readAll().contains("stroke=\"" + t.texto.name().toLatin1() + "\""));
+
     const auto& primario = r.value("QPushButton#primario");
     QCOMPARE(primario.value("background"), t.destaque.name());
     QCOMPARE(primario.value("color"), t.textoDestaque.name());
@@ -274,6 +312,57 @@ void TesteTema::folhaAceitaPeloQt()
     w.ensurePolished();
     b->ensurePolished();
     qApp->setStyleSheet(QString());
+}
+
+void TesteTema::setaEIndicadoresVisiveis_data()
+{
+    folhaAceitaPeloQt_data();
+}
+
+void TesteTema::setaEIndicadoresVisiveis()
+{
+    // Desenhado como o programa roda, com a folha da aplicação: a seta do combo e,
+    // nos temas escuros, os indicadores desmarcados se destacam do que há em volta.
+    QFETCH(QString, id);
+    const Tema t = Tema::porNome(id);
+    qApp->setStyleSheet(t.folhaDeEstilo());
+    QWidget w;
+    auto* lay = new QVBoxLayout(&w);
+    auto* combo = new QComboBox(&w);
+    combo->addItem(QStringLiteral("Todas as redes"));
+    auto* caixa = new QCheckBox(QStringLiteral("caixa"), &w);
+    auto* radio = new QRadioButton(QStringLiteral("rádio"), &w);
+    radio->setAutoExclusive(false);
+    lay->addWidget(combo);
+    lay->addWidget(caixa);
+    lay->addWidget(radio);
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    const QImage imgCombo = combo->grab().toImage();
+    const QImage imgCaixa = caixa->grab().toImage();
+    const QImage imgRadio = radio->grab().toImage();
+    qApp->setStyleSheet(QString());
+
+    // A seta fica na área da direita; o texto do item, longe dela, não conta.
+    QStyleOptionComboBox opc;
+    opc.initFrom(combo);
+    const QRect areaSeta = combo->style()->subControlRect(QStyle::CC_ComboBox, &opc, QStyle::SC_ComboBoxArrow, combo);
+    QVERIFY(!areaSeta.isEmpty());
+    QVERIFY2(contrasteMaximo(imgCombo, areaSeta, t.cartao) >= 80,
+             qPrintable(QString::number(contrasteMaximo(imgCombo, areaSeta, t.cartao))));
+
+    // No claro fica o indicador nativo, escuro sobre claro; os escuros têm o próprio.
+    if (!t.escuro)
+        return;
+    QStyleOptionButton opb;
+    opb.initFrom(caixa);
+    const QRect indCaixa = caixa->style()->subElementRect(QStyle::SE_CheckBoxIndicator, &opb, caixa);
+    QVERIFY2(contrasteMaximo(imgCaixa, indCaixa, t.fundo) >= 80,
+             qPrintable(QString::number(contrasteMaximo(imgCaixa, indCaixa, t.fundo))));
+    opb.initFrom(radio);
+    const QRect indRadio = radio->style()->subElementRect(QStyle::SE_RadioButtonIndicator, &opb, radio);
+    QVERIFY2(contrasteMaximo(imgRadio, indRadio, t.fundo) >= 80,
+             qPrintable(QString::number(contrasteMaximo(imgRadio, indRadio, t.fundo))));
 }
 
 QTEST_MAIN(TesteTema)
