@@ -5,12 +5,14 @@
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QEvent>
+#include <QFontMetricsF>
 #include <QPointer>
 #include <QScreen>
 #include <QTimer>
 #include <QWidget>
 
 #include <algorithm>
+#include <cmath>
 
 namespace zarn {
 
@@ -20,7 +22,29 @@ const char* const PROP_INSTALADO = "zarn_ajuste_popup_combo";
 const char* const PROP_MODELO = "zarn_popup_modelo_ouvido";
 const char* const PROP_PENDENTE = "zarn_ajuste_popup_pendente";
 
+// O que o item desenhado pede além do texto: margens de cada lado e, com ícone,
+// o lado do ícone mais o espaço até o texto. Medido no estilo da aplicação, com e
+// sem a folha do tema (21 e 12 px), com folga para o arredondamento do texto.
+constexpr int margensDoItem = 24;
+constexpr int espacoAposIcone = 14;
+
 void ajustarPopupDeCombo(QWidget* popup, QComboBox* combo, int tentativa);
+
+// Largura do item mais largo, medida pelos textos e ícones. sizeHintForColumn
+// não serve sob a folha da aplicação: responde a largura do próprio combo.
+int larguraDosItens(const QComboBox* combo, const QAbstractItemView* vista)
+{
+    const QFontMetricsF metricas(vista->font());
+    const int icone = combo->iconSize().width() + espacoAposIcone;
+    double maior = 0;
+    for (int i = 0; i < combo->count(); ++i) {
+        double w = metricas.horizontalAdvance(combo->itemText(i));
+        if (!combo->itemIcon(i).isNull())
+            w += icone;
+        maior = std::max(maior, w);
+    }
+    return static_cast<int>(std::ceil(maior)) + margensDoItem;
+}
 
 // Adia o ajuste para depois do próprio QComboBox posicionar a lista.
 void agendarAjuste(QWidget* popup, QComboBox* combo, int tentativa)
@@ -57,7 +81,8 @@ void ajustarPopupDeCombo(QWidget* popup, QComboBox* combo, int tentativa)
     const int limiteH = std::max(static_cast<int>(0.62 * area.height()),
                                  std::min(3 * alturaLinha + extraH, area.height()));
     const int queridaH = std::min(combo->count() * alturaLinha + extraH, limiteH);
-    const int queridaW = std::min(vista->sizeHintForColumn(0) + extraW, area.width());
+    const int itens = std::max(vista->sizeHintForColumn(0), larguraDosItens(combo, vista));
+    const int queridaW = std::min(itens + extraW, area.width());
 
     // Só cresce: uma lista já maior que o necessário fica como está.
     const int novaH = std::max(queridaH, atual.height());

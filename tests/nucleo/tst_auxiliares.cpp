@@ -6,6 +6,8 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QLocale>
+#include <QPaintEngine>
+#include <QPainter>
 #include <QScreen>
 #include <QStandardItemModel>
 #include <QVBoxLayout>
@@ -50,6 +52,65 @@ struct ComboAberto {
     int alturaLinha() const { return combo->view()->sizeHintForRow(0); }
 };
 
+// Dispositivo de pintura que só anota os textos desenhados: mostra o que a lista
+// escreveu de fato, já cortado com "…" quando não coube.
+class GravadorDeTexto : public QPaintDevice {
+    struct Motor : QPaintEngine {
+        QStringList textos;
+        Motor() : QPaintEngine(QPaintEngine::AllFeatures) {}
+        bool begin(QPaintDevice*) override { return true; }
+        bool end() override { return true; }
+        void updateState(const QPaintEngineState&) override {}
+        void drawPixmap(const QRectF&, const QPixmap&, const QRectF&) override {}
+        void drawTextItem(const QPointF&, const QTextItem& item) override { textos << item.text(); }
+        void drawPath(const QPainterPath&) override {}
+        Type type() const override { return QPaintEngine::User; }
+    };
+    mutable Motor motor;
+    QSize tamanho;
+
+public:
+    explicit GravadorDeTexto(QSize t) : tamanho(t) {}
+    ~GravadorDeTexto() override = default;
+    QPaintEngine* paintEngine() const override { return &motor; }
+    const QStringList& textos() const { return motor.textos; }
+
+protected:
+    int metric(PaintDeviceMetric m) const override
+    {
+        switch (m) {
+        case PdmWidth: return tamanho.width();
+        case PdmHeight: return tamanho.height();
+        case PdmDpiX: case PdmDpiY: case PdmPhysicalDpiX: case PdmPhysicalDpiY: return 96;
+        case PdmDepth: return 32;
+        case PdmNumColors: return INT_MAX;
+        case PdmDevicePixelRatio: return 1;
+        case PdmDevicePixelRatioScaled: return int(QPaintDevice::devicePixelRatioFScale());
+        default: return 0;
+        }
+    }
+};
+
+// Os textos que a lista aberta desenha no seu viewport.
+QStringList textosDesenhados(QAbstractItemView* vista)
+{
+    GravadorDeTexto g(vista->viewport()->size());
+    vista->viewport()->render(&g, QPoint(), QRegion(), QWidget::DrawChildren);
+    return g.textos();
+}
+
+QPixmap pontoColorido(const QColor& cor)
+{
+    QPixmap px(12, 12);
+    px.fill(Qt::transparent);
+    QPainter p(&px);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setBrush(cor);
+    p.setPen(Qt::NoPen);
+    p.drawEllipse(QRectF(1, 1, 10, 10));
+    return px;
+}
+
 int moldura(QWidget* popup, QComboBox* combo)
 {
     return std::max(0, popup->height() - combo->view()->viewport()->height());
@@ -78,6 +139,8 @@ private slots:
     void popupAcimaCresceParaCima();
     void popupMaiorQueONecessarioFica();
     void listaMudaComPopupAberto();
+    void listaComIconesMostraOsNomesInteiros_data();
+    void listaComIconesMostraOsNomesInteiros();
 };
 
 void TesteAuxiliares::cleanup()
@@ -299,6 +362,51 @@ void TesteAuxiliares::listaMudaComPopupAberto()
     QTRY_VERIFY(popup->height() > comUm);
     c.combo->hidePopup();
     c.combo->setModel(new QStandardItemModel(c.combo));
+}
+
+void TesteAuxiliares::listaComIconesMostraOsNomesInteiros_data()
+{
+    QTest::addColumn<QString>("tema");
+    QTest::addColumn<bool>("ajustaAoConteudo");
+    for (const auto& par : Tema::disponiveis()) {
+        QTest::addRow("%s, do tamanho do conteúdo", qPrintable(par.first)) << par.first << true;
+        QTest::addRow("%s, estreito", qPrintable(par.first)) << par.first << false;
+    }
+}
+
+void TesteAuxiliares::listaComIconesMostraOsNomesInteiros()
+{
+    // Como o seletor de redes: itens com ícone, folha do tema na aplicação. Nenhum
+    // nome sai cortado com "…", nem quando o combo já se ajusta ao conteúdo.
+    QFETCH(QString, tema);
+    QFETCH(bool, ajustaAoConteudo);
+    qApp->setStyleSheet(Tema::porNome(tema).folhaDeEstilo());
+    const QStringList nomes = {QStringLiteral("Todas as redes"), QStringLiteral("Centro (12)"),
+                               QStringLiteral("Campus Ponta Grossa (3)"), QStringLiteral("Datacenter Central (40)"),
+                               QStringLiteral("Sem rede")};
+    QWidget janela;
+    auto* combo = new QComboBox(&janela);
+    for (int i = 0; i < nomes.size(); ++i)
+        combo->addItem(QIcon(pontoColorido(i % 2 ? Qt::green : Qt::red)), nomes.at(i), i);
+    if (ajustaAoConteudo)
+        combo->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+    else
+        combo->setFixedWidth(90);
+    auto* lay = new QVBoxLayout(&janela);
+    lay->addWidget(combo);
+    const QRect area = combo->screen()->availableGeometry();
+    janela.move(area.topLeft() + QPoint(10, 10));
+    janela.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&janela));
+    combo->showPopup();
+    QAbstractItemView* vista = combo->view();
+    QTRY_VERIFY(vista->window()->isVisible());
+    QTest::qWait(60); // os ajustes adiados
+
+    const QStringList textos = textosDesenhados(vista);
+    for (const QString& nome : nomes)
+        QVERIFY2(textos.contains(nome), qPrintable(textos.join(QStringLiteral(" | "))));
+    combo->hidePopup();
 }
 
 QTEST_MAIN(TesteAuxiliares)
