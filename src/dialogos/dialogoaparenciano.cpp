@@ -27,6 +27,9 @@ namespace zarn {
 
 namespace {
 
+// Botão da grade de ícones: 84 de largura e, com legenda curta, de altura.
+constexpr int ladoDoBotaoDeIcone = 84;
+
 // Legenda do ícone em até 3 linhas de 12 caracteres; o que sobra vira "…".
 QString legendaDoIcone(const QString& rotulo)
 {
@@ -294,7 +297,7 @@ QWidget* DialogoAparenciaNo::montarAbaImagens()
         auto* b = new QToolButton(conteudo);
         b->setCheckable(true);
         b->setAutoExclusive(false);
-        b->setFixedSize(84, 84);
+        b->setFixedSize(ladoDoBotaoDeIcone, ladoDoBotaoDeIcone);
         b->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
         b->setToolTip(rotuloImg);
         b->setProperty("img", arquivo);
@@ -317,6 +320,16 @@ QWidget* DialogoAparenciaNo::montarAbaImagens()
         botoesImagem.append(b);
         ++n;
     }
+    // 84 de altura não comporta ícone e legenda de três linhas: o estilo centraliza
+    // o texto que sobra e corta a primeira linha sob o ícone e a última embaixo.
+    // A altura cresce até a maior legenda caber, medida pelo próprio estilo.
+    int altura = ladoDoBotaoDeIcone;
+    for (QToolButton* b : std::as_const(botoesImagem)) {
+        b->ensurePolished();
+        altura = std::max(altura, b->sizeHint().height());
+    }
+    for (QToolButton* b : std::as_const(botoesImagem))
+        b->setFixedSize(ladoDoBotaoDeIcone, altura);
     rolagem->setWidget(conteudo);
     v->addWidget(rolagem, 1);
 
@@ -371,7 +384,9 @@ QString DialogoAparenciaNo::formaEmVigor() const
 
 bool DialogoAparenciaNo::tamanhoPelaBarra() const
 {
-    return barraMexida || (comboForma && comboForma->currentIndex() != formaInicial);
+    // Sem tamanho gravado (0) não há o que manter: vale o que a barra mostra.
+    const bool semTamanho = no.larg <= 0 || no.alt <= 0;
+    return barraMexida || semTamanho || (comboForma && comboForma->currentIndex() != formaInicial);
 }
 
 No DialogoAparenciaNo::comoFicaria() const
@@ -413,7 +428,8 @@ void DialogoAparenciaNo::confirmar()
         return;
     }
 
-    // Tamanho gravado fica, salvo se o operador mexeu na barra ou na forma.
+    // Tamanho gravado fica, salvo se o operador mexeu na barra ou na forma
+    // (ou se não havia tamanho gravado).
     int larg = no.larg;
     int alt = no.alt;
     if (tamanhoPelaBarra()) {

@@ -71,7 +71,8 @@ private:
     void sincronizarImagem();
     void emitirPrevia();
     QString formaEmVigor() const;
-    // Só a barra (ou a troca de forma) refaz o tamanho; senão fica o gravado.
+    // Só a barra (ou a troca de forma) refaz o tamanho; senão fica o gravado,
+    // quando há um (largura e altura acima de 0).
     bool tamanhoPelaBarra() const;
 
     ClienteApi* api = nullptr;

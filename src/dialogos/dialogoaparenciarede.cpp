@@ -150,8 +150,9 @@ void DialogoAparenciaRede::emitirPrevia()
 
 QSize DialogoAparenciaRede::tamanhoEmVigor() const
 {
-    // Sem mexer na barra fica o tamanho gravado, mesmo fora da proporção.
-    if (!barraMexida)
+    // Sem mexer na barra fica o tamanho gravado, mesmo fora da proporção;
+    // sem tamanho gravado (0) vale o da barra.
+    if (!barraMexida && rede.larg > 0 && rede.alt > 0)
         return QSize(rede.larg, rede.alt);
     return tamanhoDaEscala(barraTamanho->value());
 }

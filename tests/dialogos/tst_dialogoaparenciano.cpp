@@ -171,10 +171,20 @@ private slots:
             << false << 150 << 90 << -1 << -1 << 3
             << QByteArray(R"({"alt":"90","codigo":7,"cor":"#dc2626","imagem":"","imagem_escala":100,)"
                           R"("imagem_pos":"ACIMA","larg":"150","so_imagem":"0"})");
-        QTest::newRow("dispositivo sem tamanho próprio continua sem")
+        // Sem tamanho gravado não há o que manter: vai o da barra (13 → 152x55).
+        QTest::newRow("dispositivo sem tamanho próprio ganha o da barra")
             << false << 0 << 0 << -1 << -1 << 0
-            << QByteArray(R"({"alt":"0","codigo":7,"cor":"","imagem":"","imagem_escala":100,"imagem_pos":"ACIMA",)"
-                          R"("larg":"0","so_imagem":"0"})");
+            << QByteArray(R"({"alt":"55","codigo":7,"cor":"","imagem":"","imagem_escala":100,"imagem_pos":"ACIMA",)"
+                          R"("larg":"152","so_imagem":"0"})");
+        QTest::newRow("dispositivo com altura 0 ganha o da barra")
+            << false << 150 << 0 << -1 << -1 << 0
+            << QByteArray(R"({"alt":"55","codigo":7,"cor":"","imagem":"","imagem_escala":100,"imagem_pos":"ACIMA",)"
+                          R"("larg":"152","so_imagem":"0"})");
+        QTest::newRow("objeto em larg 0 salvo sem mexer: 18 → 128x82 em número")
+            << true << 0 << 0 << -1 << -1 << -1
+            << QByteArray(R"({"alt":82,"codigo":3,"cor":"#1d4ed8","exibir_nome":true,"forma":"RETANGULO",)"
+                          R"("imagem":"","imagem_escala":100,"imagem_pos":"ACIMA","larg":128,"nome":"Rack 1",)"
+                          R"("so_imagem":"0"})");
         QTest::newRow("objeto só a cor: 200x50 fica")
             << true << 200 << 50 << -1 << -1 << 1
             << QByteArray(R"({"alt":50,"codigo":3,"cor":"#16a34a","exibir_nome":true,"forma":"RETANGULO",)"
@@ -397,14 +407,23 @@ private slots:
             if (b->property("img").isValid())
                 icones.append(b);
         QCOMPARE(icones.size(), 36); // "Nenhuma" e os 35
+        // Legendas de três linhas cabem inteiras: o botão tem ao menos a altura que
+        // o estilo pede para ícone e texto; todos com a mesma, 84 de largura.
+        const int altura = icones.first()->height();
+        QVERIFY(altura >= 84);
+        int tresLinhas = 0;
         for (QToolButton* b : icones) {
-            QCOMPARE(b->size(), QSize(84, 84));
+            QCOMPARE(b->size(), QSize(84, altura));
+            QVERIFY2(b->height() >= b->sizeHint().height(), qPrintable(b->text()));
+            if (b->text().count(QLatin1Char('\n')) == 2)
+                ++tresLinhas;
             if (b->property("img").toString().isEmpty())
                 continue;
             QCOMPARE(b->iconSize(), QSize(40, 40));
             const QImage img = b->icon().pixmap(QSize(40, 40)).toImage();
             QVERIFY2(opacos(img, img.rect()) > 100, qPrintable(b->property("img").toString()));
         }
+        QVERIFY(tresLinhas > 0);
         auto* abas = dlg.findChild<QTabWidget*>();
         abas->setCurrentIndex(1);
         QTest::qWait(20);

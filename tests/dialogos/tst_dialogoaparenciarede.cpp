@@ -100,6 +100,14 @@ private slots:
         QTest::newRow("só o glifo: tamanho fora da proporção fica")
             << 300 << 90 << "GLOBO" << -1 << "" << "ANEL"
             << QByteArray(R"({"alt":90,"codigo":4,"cor":"","glifo":"ANEL","larg":300,"nome":"Matriz"})");
+        // Sem tamanho gravado não há o que manter: vai o da barra.
+        QTest::newRow("sem tamanho: 13 → 162x101")
+            << 0 << 0 << "GLOBO" << -1 << "#7c3aed" << ""
+            << QByteArray("{\"alt\":101,\"codigo\":4,\"cor\":\"#7c3aed\",\"glifo\":\"GLOBO\",\"larg\":162,"
+                          "\"nome\":\"Matriz\"}");
+        QTest::newRow("altura 0: a barra pela largura (56 → 299x187)")
+            << 300 << 0 << "GLOBO" << -1 << "" << "ANEL"
+            << QByteArray(R"({"alt":187,"codigo":4,"cor":"","glifo":"ANEL","larg":299,"nome":"Matriz"})");
         QTest::newRow("sem glifo vai HUB")
             << 160 << 100 << "" << -1 << "" << ""
             << QByteArray(R"({"alt":100,"codigo":4,"cor":"","glifo":"HUB","larg":160,"nome":"Matriz"})");
