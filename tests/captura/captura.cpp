@@ -5,21 +5,29 @@
 // Com --consumo N grava a janela de consumo do enlace N; com --agente N, o
 // painel do agente de IA do dispositivo N (e --pedido manda um pedido antes);
 // com --sala N, a janela da planta da sala N.
+// Com --abrir, depois da espera abre algo por cima e grava só isso:
+//   redes         a lista do seletor de redes (grava a tela toda: a lista é outra janela)
+//   aparencia-no  o diálogo de aparência do primeiro dispositivo, na aba "Imagens"
+//   sobre         a caixa "Sobre"
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QComboBox>
 #include <QEventLoop>
+#include <QScreen>
 #include <QMessageBox>
 #include <QPointer>
 #include <QSettings>
 #include <QTabWidget>
 #include <QTimer>
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 
 #include "cadastros/janelasala.h"
+#include "dialogos/dialogoaparenciano.h"
 #include "ficha/janelaconsumo.h"
 #include "ficha/painelagenteia.h"
+#include "janela/dialogosobre.h"
 #include "janela/janelaprincipal.h"
 #include "nucleo/clienteapi.h"
 #include "nucleo/dialogologin.h"
@@ -46,7 +54,8 @@ int main(int argc, char** argv)
                   {"pedido", "pedido enviado ao agente antes da captura", "texto", ""},
                   {"largura", "largura", "w", "1280"},
                   {"altura", "altura", "h", "800"},
-                  {"saida", "arquivo PNG", "png", "/tmp/tavrin.png"}});
+                  {"saida", "arquivo PNG", "png", "/tmp/tavrin.png"},
+                  {"abrir", "redes, aparencia-no ou sobre, aberto depois da espera", "o", ""}});
     p.process(app);
     QSettings().setValue(QStringLiteral("tema"), p.value("tema"));
 
@@ -148,5 +157,38 @@ int main(int argc, char** argv)
     QEventLoop laco;
     QTimer::singleShot(p.value("espera").toInt(), &laco, &QEventLoop::quit);
     laco.exec();
+
+    auto esperar = [](int ms) {
+        QEventLoop l;
+        QTimer::singleShot(ms, &l, &QEventLoop::quit);
+        l.exec();
+    };
+    const QString abrir = p.value("abrir");
+    if (abrir == QLatin1String("redes") && janela.comboRedes()) {
+        janela.comboRedes()->showPopup();
+        esperar(800);
+        return QGuiApplication::primaryScreen()->grabWindow(0).save(p.value("saida")) ? 0 : 1;
+    }
+    if (abrir == QLatin1String("aparencia-no")) {
+        const auto& nos = janela.ultimoMapa().nos;
+        const auto it = std::find_if(nos.cbegin(), nos.cend(), [](const No& n) { return !n.ehObjeto && !n.ehRede; });
+        if (it == nos.cend())
+            return 1;
+        DialogoAparenciaNo dialogo(&api, *it, janela.tema(), &janela);
+        dialogo.show();
+        if (auto* abas = dialogo.findChild<QTabWidget*>()) {
+            for (int i = 0; i < abas->count(); ++i)
+                if (abas->tabText(i) == QLatin1String("Imagens"))
+                    abas->setCurrentIndex(i);
+        }
+        esperar(800);
+        return dialogo.grab().save(p.value("saida")) ? 0 : 1;
+    }
+    if (abrir == QLatin1String("sobre")) {
+        DialogoSobre dialogo(&api, &janela);
+        dialogo.show();
+        esperar(1500);
+        return dialogo.grab().save(p.value("saida")) ? 0 : 1;
+    }
     return alvo->grab().save(p.value("saida")) ? 0 : 1;
 }
