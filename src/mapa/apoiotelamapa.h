@@ -7,6 +7,7 @@
 #include <QRectF>
 
 #include <algorithm>
+#include <cmath>
 
 #include "nucleo/enlace.h"
 #include "nucleo/prefsmapa.h"
@@ -19,6 +20,25 @@ namespace zarn::apoiomapa {
 // teste de acerto (no máximo 14).
 constexpr double FOLGA_ENLACE = 70;
 constexpr double FOLGA_NO = 10;
+constexpr double ESCALA_MIN = 0.2;
+constexpr double ESCALA_MAX = 3.0;
+
+// Chaves das configurações da tela.
+inline const char* const CHAVE_VISTA_POS = "mapa/vista_pos";
+inline const char* const CHAVE_VISTA_ABERTA = "mapa/vista_aberta";
+inline const char* const CHAVE_MINIMAPA = "mapa/minimapa";
+inline const char* const CHAVE_MOVER = "mapa/mover";
+
+inline double prender(double v, double lo, double hi)
+{
+    return std::min(std::max(v, lo), hi);
+}
+
+inline qint64 arredondar64(double v)
+{
+    return static_cast<qint64>(std::llround(v));
+}
+
 // Teto das imagens prontas de cartões de nós e rótulos de enlaces.
 constexpr qint64 MEMORIA_ITENS_PRONTOS = 24 * 1024 * 1024;
 
