@@ -123,6 +123,9 @@ PaginaMinhaSenha::PaginaMinhaSenha(ClienteApi* api, QWidget* parent) : PaginaAdm
     hs->setSpacing(8);
     m_campoSenhaContaIa = campoSenha(linhaSenha, "campoSenhaContaIa");
     m_campoSenhaContaIa->setMaxLength(MAX_SENHA_IA);
+    // A linha inteira (campo e "Mostrar") na largura dos outros campos.
+    m_campoSenhaContaIa->setMaximumWidth(QWIDGETSIZE_MAX);
+    linhaSenha->setMaximumWidth(LARGURA_CAMPO);
     m_botaoVerSenhaContaIa = new QPushButton(tr("Mostrar"), linhaSenha);
     m_botaoVerSenhaContaIa->setObjectName(QStringLiteral("botaoVerSenhaContaIa"));
     m_botaoVerSenhaContaIa->setAutoDefault(false);

@@ -24,7 +24,7 @@ constexpr int LIMITE_ARQUIVO_MS = 600000;
 constexpr int LIMITE_SAIDA_MS = 4000;
 // Baixa para arquivo: o tanto que a resposta guarda antes de o laço de eventos
 // ler (segura a memória) e o tanto do corpo de um erro que vale guardar.
-constexpr qint64 BUFFER_BAIXA = 1 << 20;
+constexpr qint64 BUFFER_BAIXA = 4 << 20;
 constexpr qint64 MAX_CORPO_ERRO = 64 * 1024;
 
 const QString SEM_ENDERECO = QStringLiteral("Endereço do servidor não configurado.");
@@ -277,7 +277,7 @@ void ClienteApi::baixarAppParaArquivo(const QString& rota, const QString& caminh
     auto gravar = [baixa, caminho](const QByteArray& pedaco) {
         if (!baixa->arquivo) {
             baixa->arquivo = std::make_unique<QSaveFile>(caminho);
-            if (!baixa->arquivo->open(QIODevice::WriteOnly)) {
+            if (!baixa->arquivo->open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
                 baixa->naoGravou = true;
                 return;
             }

@@ -27,6 +27,7 @@
 #include "dialogos/dialogoaparenciano.h"
 #include "ficha/janelaconsumo.h"
 #include "ficha/painelagenteia.h"
+#include "administracao/telaadministracao.h"
 #include "janela/dialogosobre.h"
 #include "janela/janelaprincipal.h"
 #include "nucleo/clienteapi.h"
@@ -54,6 +55,7 @@ int main(int argc, char** argv)
                   {"pedido", "pedido enviado ao agente antes da captura", "texto", ""},
                   {"largura", "largura", "w", "1280"},
                   {"altura", "altura", "h", "800"},
+                  {"subaba", "página da aba Configurações (início do título)", "titulo", ""},
                   {"saida", "arquivo PNG", "png", "/tmp/tavrin.png"},
                   {"abrir", "redes, aparencia-no ou sobre, aberto depois da espera", "o", ""}});
     p.process(app);
@@ -152,6 +154,13 @@ int main(int argc, char** argv)
             sala = new JanelaSala(&api, p.value("sala").toInt(), QString(), janela.tema(), &janela);
             sala->show();
             alvo = sala;
+        });
+    }
+    // A janela monta as abas depois da primeira resposta: a página vem depois.
+    if (p.isSet("subaba")) {
+        QTimer::singleShot(1600, &janela, [&] {
+            if (janela.telaAdministracao())
+                janela.telaAdministracao()->irParaSubAba(p.value("subaba"));
         });
     }
     QEventLoop laco;
