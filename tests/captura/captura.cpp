@@ -57,7 +57,9 @@ int main(int argc, char** argv)
                   {"altura", "altura", "h", "800"},
                   {"subaba", "página da aba Configurações (início do título)", "titulo", ""},
                   {"saida", "arquivo PNG", "png", "/tmp/tavrin.png"},
-                  {"abrir", "redes, aparencia-no ou sobre, aberto depois da espera", "o", ""}});
+                  {"abrir", "redes, aparencia-no ou sobre, aberto depois da espera", "o", ""},
+                  {"ficha", "abre a ficha deste dispositivo e grava ela", "codigo", ""},
+                  {"aba-ficha", "título da aba da ficha a mostrar", "aba", "Geral"}});
     p.process(app);
     QSettings().setValue(QStringLiteral("tema"), p.value("tema"));
 
@@ -161,6 +163,20 @@ int main(int argc, char** argv)
         QTimer::singleShot(1600, &janela, [&] {
             if (janela.telaAdministracao())
                 janela.telaAdministracao()->irParaSubAba(p.value("subaba"));
+        });
+    }
+    if (p.isSet("ficha")) {
+        // A ficha abre depois do mapa (o nó vem dele) e do tema da conta.
+        QTimer::singleShot(1600, &janela, [&] {
+            janela.abrirFicha(p.value("ficha").toInt(), QString());
+            if (FichaDispositivo* f = janela.fichas().value(p.value("ficha").toInt())) {
+                auto* abas = f->findChild<QTabWidget*>(QStringLiteral("abasFicha"));
+                for (int i = 0; abas && i < abas->count(); ++i) {
+                    if (abas->tabText(i) == p.value("aba-ficha"))
+                        abas->setCurrentIndex(i);
+                }
+                alvo = f;
+            }
         });
     }
     QEventLoop laco;

@@ -1459,6 +1459,13 @@ QList<ServidorDemo::Interface> ServidorDemo::interfacesDe(int codigo) const
         por(13, QStringLiteral("lo"));
         por(14, QStringLiteral("vlan100"), QStringLiteral("gerência"));
         por(15, QStringLiteral("pppoe-out1"), QStringLiteral("trânsito de reserva"));
+        // As VLANs e as sessões PPPoE dos clientes, como num concentrador de verdade.
+        for (int v = 0; v < 24; ++v)
+            por(16 + v, QStringLiteral("vlan%1").arg(101 + v), QStringLiteral("clientes bloco %1").arg(v + 1));
+        for (int p = 0; p < 12; ++p)
+            por(40 + p, QStringLiteral("pppoe-cliente%1").arg(p + 1));
+        por(52, QStringLiteral("wg-gerencia"), QStringLiteral("VPN da gerência"));
+        por(53, QStringLiteral("bridge-clientes"));
     } else if (tipo == L("SWITCH")) {
         if (usaPrefixo("ge-")) {
             for (int n = 1; n <= 24; ++n)

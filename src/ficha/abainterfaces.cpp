@@ -1,0 +1,141 @@
+#include "ficha/abainterfaces.h"
+
+#include <QHeaderView>
+#include <QJsonObject>
+#include <QLabel>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTableWidget>
+#include <QVBoxLayout>
+#include <array>
+
+#include "ficha/formatosficha.h"
+#include "nucleo/auxiliares.h"
+
+namespace zarn {
+
+namespace {
+
+constexpr int COLUNAS = 5;
+const QString TRACO = QStringLiteral("—");
+
+}
+
+AbaInterfaces::AbaInterfaces(QWidget* parent) : QWidget(parent)
+{
+    auto* caixa = new QVBoxLayout(this);
+    auto* legenda = new QLabel(tr("Consumo por interface (atualiza sozinho)."), this);
+    legenda->setObjectName(QStringLiteral("suave"));
+    caixa->addWidget(legenda);
+    m_abas = new QTabWidget(this);
+    m_abas->setDocumentMode(true);
+    caixa->addWidget(m_abas, 1);
+}
+
+const QList<QString>& AbaInterfaces::categorias()
+{
+    static const QList<QString> chaves{
+        QStringLiteral("ETHERNET"), QStringLiteral("VLAN"),     QStringLiteral("PPPOE"),
+        QStringLiteral("VPN"),      QStringLiteral("WIRELESS"), QStringLiteral("LOOPBACK"),
+        QStringLiteral("VIRTUAL"),  QStringLiteral("OUTRA"),
+    };
+    return chaves;
+}
+
+QString AbaInterfaces::rotulo(const QString& chave)
+{
+    // Fixados na primeira pintura, como pede a tradução de cada texto.
+    static const QHash<QString, QString> rotulos{
+        {QStringLiteral("ETHERNET"), tr("Ethernet")}, {QStringLiteral("VLAN"), tr("VLAN")},
+        {QStringLiteral("PPPOE"), tr("PPPoE")},       {QStringLiteral("VPN"), tr("VPN")},
+        {QStringLiteral("WIRELESS"), tr("Wireless")}, {QStringLiteral("LOOPBACK"), tr("Loopback")},
+        {QStringLiteral("VIRTUAL"), tr("Virtual/Bridges")}, {QStringLiteral("OUTRA"), tr("Outras")},
+    };
+    return rotulos.value(chave);
+}
+
+QTableWidget* AbaInterfaces::novaTabela()
+{
+    auto* t = new QTableWidget(0, COLUNAS, m_abas);
+    t->setHorizontalHeaderLabels({tr("Interface"), tr("Descrição"), tr("Velocidade"), tr("↓ Entrada"), tr("↑ Saída")});
+    t->verticalHeader()->hide();
+    t->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    t->setAlternatingRowColors(true);
+    t->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    return t;
+}
+
+void AbaInterfaces::pintar(const QJsonArray& interfaces)
+{
+    QHash<QString, QList<QJsonObject>> grupos;
+    for (const QJsonValue& v : interfaces) {
+        const QJsonObject o = v.toObject();
+        grupos[categoriaDaInterface(o.value(QStringLiteral("categoria")).toString())].append(o);
+    }
+
+    const int atual = m_abas->currentIndex();
+    const QString anterior = atual >= 0 ? m_abas->tabBar()->tabData(atual).toString() : QString();
+
+    for (const QString& chave : categorias()) {
+        const QList<QJsonObject> lista = grupos.value(chave);
+        const int n = int(lista.size());
+        QTableWidget* t = m_tabelas.value(chave);
+        const QString titulo = QStringLiteral("%1 (%2)").arg(rotulo(chave)).arg(n);
+        if (n == 0) {
+            if (!t)
+                continue;
+            const int i = m_abas->indexOf(t);
+            if (i >= 0)
+                m_abas->removeTab(i);
+            m_tabelas.remove(chave);
+            t->deleteLater();
+            continue;
+        }
+        if (t) {
+            const int i = m_abas->indexOf(t);
+            if (i >= 0 && m_abas->tabText(i) != titulo)
+                m_abas->setTabText(i, titulo);
+        } else {
+            t = novaTabela();
+            const int i = m_abas->addTab(t, titulo);
+            m_abas->tabBar()->setTabData(i, chave);
+            m_tabelas.insert(chave, t);
+        }
+        if (t->rowCount() != n)
+            t->setRowCount(n);
+        for (int r = 0; r < n; ++r) {
+            const QJsonObject& o = lista.at(r);
+            const double velocidade = o.value(QStringLiteral("velocidade")).toDouble();
+            const QJsonValue entrada = o.value(QStringLiteral("entrada"));
+            const QJsonValue saida = o.value(QStringLiteral("saida"));
+            const QString descricao = o.value(QStringLiteral("descricao")).toString();
+            const std::array<QString, COLUNAS> textos{
+                o.value(QStringLiteral("nome")).toString(),
+                descricao.isEmpty() ? TRACO : descricao,
+                velocidade > 0 ? humanoBps(velocidade) : TRACO,
+                presente(entrada) ? humanoBps(entrada.toDouble()) : TRACO,
+                presente(saida) ? humanoBps(saida.toDouble()) : TRACO,
+            };
+            for (int c = 0; c < COLUNAS; ++c) {
+                if (QTableWidgetItem* it = t->item(r, c)) {
+                    if (it->text() != textos[c])
+                        it->setText(textos[c]);
+                } else {
+                    t->setItem(r, c, new QTableWidgetItem(textos[c]));
+                }
+            }
+        }
+    }
+
+    if (!anterior.isEmpty()) {
+        for (int i = 0; i < m_abas->count(); ++i) {
+            if (m_abas->tabBar()->tabData(i).toString() == anterior) {
+                if (m_abas->currentIndex() != i)
+                    m_abas->setCurrentIndex(i);
+                break;
+            }
+        }
+    }
+}
+
+}

@@ -1,0 +1,29 @@
+#pragma once
+#include <QJsonObject>
+#include <QWidget>
+
+class QLabel;
+class QPlainTextEdit;
+class QPushButton;
+
+namespace zarn {
+
+// A aba Memória IA da ficha: o resumo que a IA escreveu sobre o equipamento,
+// o estado do reconhecimento e o botão que enfileira outro. Só mostra e
+// decide o botão; os pedidos e o temporizador são da ficha.
+class AbaMemoriaIa : public QWidget {
+    Q_OBJECT
+public:
+    explicit AbaMemoriaIa(QWidget* parent = nullptr);
+
+    // Pinta uma resposta de "/dispositivo.php"; verdadeiro quando o servidor
+    // diz que o reconhecimento está em andamento.
+    bool aplicar(const QJsonObject& resposta, bool podeEditar);
+
+    QLabel* rotuloMemoriaIa;
+    QPlainTextEdit* textoMemoriaIa;
+    QPushButton* botaoReconhecer;
+    QLabel* rotuloReconhecer;
+};
+
+}
