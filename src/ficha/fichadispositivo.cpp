@@ -268,6 +268,13 @@ void FichaDispositivo::aoTickRelogio()
         m_geral->rotuloIdade->setText(tempoRelativo(m_atualizadoEm));
 }
 
+void FichaDispositivo::definirIntervalos(int vivoMs, int memoriaIaMs, int sinalMs)
+{
+    m_timerVivo.setInterval(vivoMs);
+    m_timerMemoriaIa.setInterval(memoriaIaMs);
+    m_timerSinal.setInterval(sinalMs);
+}
+
 FichaDispositivo::Aba FichaDispositivo::abaAtual() const
 {
     return Aba(m_abaPorChave.key(m_abas->currentIndex(), 0));

@@ -72,8 +72,11 @@ public:
 
     static QString tempoRelativo(const QString& atualizado);
 
-    // Relógio de parede em ms; os testes o trocam para andar o tempo do sinal.
+    // Para os testes: o relógio de parede em ms (os limites do sinal e do
+    // reconhecimento contam por ele) e os intervalos do ciclo ao vivo, da
+    // memória da IA e do sinal.
     void definirRelogio(std::function<qint64()> relogio) { m_relogio = std::move(relogio); }
+    void definirIntervalos(int vivoMs, int memoriaIaMs, int sinalMs);
 
 signals:
     void precisaRecarregarMapa();

@@ -260,7 +260,8 @@ void registrarDemoFicha(ServidorDemo& demo)
                 naFila = true;
             } else if (passou < MS_NA_FILA + MS_RODANDO) {
                 situacao = QStringLiteral("EM_ANDAMENTO");
-            } else if (no.value(L("tipo")).toString() == L("FIREWALL")) {
+            } else if (rec.rodadas % 2 == 0) {
+                // Um a cada dois reconhecimentos falha, para a tela mostrar os dois fins.
                 situacao = QStringLiteral("ERRO");
                 erro = QStringLiteral("SSH recusou a chave do coletor (Permission denied, publickey).");
             } else {

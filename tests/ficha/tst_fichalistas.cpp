@@ -1,0 +1,336 @@
+// As listas da ficha sem servidor: interfaces por categoria atualizadas no
+// lugar, as tabelas de IP, rotas e Wi-Fi, o filtro e o rodapé.
+#include <QHBoxLayout>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTableWidget>
+#include <QtTest>
+
+#include "ficha/abainterfaces.h"
+#include "ficha/formatosficha.h"
+#include "ficha/listainventario.h"
+#include "ficha/pintorinventario.h"
+#include "nucleo/auxiliares.h"
+
+using namespace zarn;
+
+namespace {
+
+QJsonObject interface(const QString& nome, const QString& categoria, QJsonValue entrada = 1000.0)
+{
+    return QJsonObject{{"nome", nome}, {"categoria", categoria}, {"velocidade", 1e9}, {"entrada", entrada},
+                       {"saida", 2000.0}};
+}
+
+QStringList titulos(QTabWidget* abas)
+{
+    QStringList t;
+    for (int i = 0; i < abas->count(); ++i)
+        t << abas->tabText(i);
+    return t;
+}
+
+// Uma lista montada numa página solta, como a ficha faz.
+struct Lista {
+    QWidget pagina;
+    QObject dono;
+    ListaInventario l;
+    explicit Lista(int colunas)
+    {
+        l.pagina = &pagina;
+        QList<QString> cab;
+        for (int i = 0; i < colunas; ++i)
+            cab << QStringLiteral("c%1").arg(i);
+        ListaInventario::montar(l, &dono, QStringLiteral("ips"), cab, QStringLiteral("Filtrar…"));
+    }
+};
+
+QJsonArray ipsNumerados(int n)
+{
+    QJsonArray a;
+    for (int i = 0; i < n; ++i)
+        a.append(QJsonObject{{"ip", QStringLiteral("10.0.%1.1").arg(i)}, {"prefixo", 24},
+                             {"interface", QStringLiteral("vlan%1").arg(i)}});
+    return a;
+}
+
+QStringList coluna(QTableWidget* t, int c)
+{
+    QStringList s;
+    for (int r = 0; r < t->rowCount(); ++r)
+        s << (t->item(r, c) ? t->item(r, c)->text() : QString());
+    return s;
+}
+
+}
+
+class TesteFichaListas : public QObject {
+    Q_OBJECT
+
+private slots:
+    void interfacesAgrupadasSemOlharCaixa()
+    {
+        AbaInterfaces aba;
+        aba.pintar(QJsonArray{interface("e1", "ethernet"), interface("e2", "Ethernet"), interface("e3", "ETHERNET"),
+                              interface("t1", "TUNNEL"), interface("x", "")});
+        QCOMPARE(titulos(aba.abas()), (QStringList{"Ethernet (3)", "Outras (2)"}));
+        QTableWidget* eth = aba.tabelas().value(QStringLiteral("ETHERNET"));
+        QCOMPARE(coluna(eth, 0), (QStringList{"e1", "e2", "e3"}));
+    }
+
+    void textosDasInterfaces()
+    {
+        AbaInterfaces aba;
+        QJsonObject semNada{{"nome", "z"}, {"categoria", "VLAN"}, {"velocidade", 0}, {"entrada", 0},
+                            {"saida", QJsonValue::Null}};
+        QJsonObject negativa{{"nome", "n"}, {"categoria", "VLAN"}, {"velocidade", -5}, {"descricao", "gerência"}};
+        aba.pintar(QJsonArray{semNada, negativa, QJsonValue(7)});
+        QTableWidget* vlan = aba.tabelas().value(QStringLiteral("VLAN"));
+        QCOMPARE(vlan->item(0, 1)->text(), QStringLiteral("—"));
+        QCOMPARE(vlan->item(0, 2)->text(), QStringLiteral("—"));
+        QCOMPARE(vlan->item(0, 3)->text(), humanoBps(0));
+        QCOMPARE(vlan->item(0, 4)->text(), QStringLiteral("—"));
+        QCOMPARE(vlan->item(1, 1)->text(), QStringLiteral("gerência"));
+        QCOMPARE(vlan->item(1, 2)->text(), QStringLiteral("—"));
+        QCOMPARE(vlan->item(1, 3)->text(), QStringLiteral("—"));
+        // Item que não é objeto: "Outras", nome vazio.
+        QTableWidget* outras = aba.tabelas().value(QStringLiteral("OUTRA"));
+        QVERIFY(outras);
+        QCOMPARE(outras->item(0, 0)->text(), QString());
+    }
+
+    void paginaNovaNoFimMantemEscolhida()
+    {
+        AbaInterfaces aba;
+        aba.pintar(QJsonArray{interface("e1", "ETHERNET"), interface("v1", "VLAN"), interface("v2", "VLAN")});
+        aba.abas()->setCurrentIndex(1);
+        aba.pintar(QJsonArray{interface("p1", "PPPOE"), interface("e1", "ETHERNET"), interface("v1", "VLAN"),
+                              interface("v2", "VLAN")});
+        QCOMPARE(titulos(aba.abas()), (QStringList{"Ethernet (1)", "VLAN (2)", "PPPoE (1)"}));
+        QCOMPARE(aba.abas()->tabBar()->tabData(aba.abas()->currentIndex()).toString(), QStringLiteral("VLAN"));
+
+        // Some a VLAN: a página sai; volta depois, no fim.
+        aba.pintar(QJsonArray{interface("e1", "ETHERNET"), interface("p1", "PPPOE")});
+        QCOMPARE(titulos(aba.abas()), (QStringList{"Ethernet (1)", "PPPoE (1)"}));
+        QVERIFY(!aba.tabelas().contains(QStringLiteral("VLAN")));
+        aba.pintar(QJsonArray{interface("e1", "ETHERNET"), interface("p1", "PPPOE"), interface("v1", "VLAN")});
+        QCOMPARE(titulos(aba.abas()), (QStringList{"Ethernet (1)", "PPPoE (1)", "VLAN (1)"}));
+
+        // Resposta sem interfaces: nenhuma página.
+        aba.pintar(QJsonArray{});
+        QCOMPARE(aba.abas()->count(), 0);
+        QVERIFY(aba.tabelas().isEmpty());
+    }
+
+    void respostaIgualNaoTrocaCelula()
+    {
+        AbaInterfaces aba;
+        const QJsonArray a{interface("e1", "ETHERNET"), interface("e2", "ETHERNET")};
+        aba.pintar(a);
+        QTableWidget* t = aba.tabelas().value(QStringLiteral("ETHERNET"));
+        QTableWidgetItem* antes = t->item(1, 3);
+        QSignalSpy mudou(t->model(), &QAbstractItemModel::dataChanged);
+        aba.pintar(a);
+        QCOMPARE(mudou.count(), 0);
+        QCOMPARE(t->item(1, 3), antes);
+        // Só a célula que mudou recebe texto novo, no mesmo item.
+        aba.pintar(QJsonArray{interface("e1", "ETHERNET"), interface("e2", "ETHERNET", 5000.0)});
+        QCOMPARE(mudou.count(), 1);
+        QCOMPARE(t->item(1, 3), antes);
+        QCOMPARE(antes->text(), humanoBps(5000));
+    }
+
+    void ipsOrdenamPorNumero()
+    {
+        Lista lista(4);
+        QJsonArray ips{
+            QJsonObject{{"ip", "10.0.0.2"}, {"prefixo", 24}, {"interface", "ether1"}},
+            QJsonObject{{"ip", "9.255.255.255"}, {"prefixo", 0}, {"interface", ""}, {"indice", 7}},
+            QJsonObject{{"ip", "2804::1"}, {"interface", ""}, {"dinamico", true}},
+            QJsonObject{{"ip", "300.1.1.1"}},
+            QJsonObject{{"ip", ""}, {"prefixo", QJsonValue::Null}},
+        };
+        PintorInventario::pintarIps(lista.l, ips);
+        QTableWidget* t = lista.l.tabela;
+        t->sortItems(0, Qt::AscendingOrder);
+        const QStringList ordem = coluna(t, 0);
+        QCOMPARE(ordem.mid(0, 2), (QStringList{"9.255.255.255", "10.0.0.2"}));
+        QCOMPARE(QSet<QString>(ordem.begin() + 2, ordem.end()), (QSet<QString>{"2804::1", "300.1.1.1", "—"}));
+        const int r9 = ordem.indexOf(QStringLiteral("9.255.255.255"));
+        QCOMPARE(t->item(r9, 1)->text(), QStringLiteral("/0"));
+        QCOMPARE(t->item(r9, 2)->text(), QStringLiteral("7"));
+        QCOMPARE(t->item(r9, 3)->text(), QStringLiteral("fixo"));
+        const int r6 = ordem.indexOf(QStringLiteral("2804::1"));
+        QCOMPARE(t->item(r6, 1)->text(), QStringLiteral("—"));
+        QCOMPARE(t->item(r6, 2)->text(), QStringLiteral("—"));
+        QCOMPARE(t->item(r6, 3)->text(), QStringLiteral("dinâmico (DHCP/PPP)"));
+        QVERIFY(t->item(0, 0)->textAlignment() & Qt::AlignLeft);
+        QVERIFY(lista.l.vazio->isHidden());
+    }
+
+    void botoesDeCopiaSeguemAOrdem()
+    {
+        Lista lista(4);
+        PintorInventario::pintarIps(lista.l, QJsonArray{QJsonObject{{"ip", "10.0.0.9"}}, QJsonObject{{"ip", ""}},
+                                                          QJsonObject{{"ip", "10.0.0.1"}}});
+        QTableWidget* t = lista.l.tabela;
+        t->sortItems(0, Qt::AscendingOrder);
+        PintorInventario::pintarIps(lista.l, QJsonArray{QJsonObject{{"ip", "10.0.0.9"}}, QJsonObject{{"ip", ""}},
+                                                          QJsonObject{{"ip", "10.0.0.1"}}});
+        for (int r = 0; r < t->rowCount(); ++r) {
+            auto* b = qobject_cast<QPushButton*>(t->cellWidget(r, 0));
+            if (t->item(r, 0)->text() == QStringLiteral("—")) {
+                QVERIFY(!b);
+                continue;
+            }
+            QVERIFY(b);
+            QCOMPARE(b->text(), t->item(r, 0)->text());
+        }
+    }
+
+    void listaVaziaTemTexto()
+    {
+        Lista lista(4);
+        PintorInventario::pintarIps(lista.l, QJsonArray{});
+        QVERIFY(!lista.l.vazio->isHidden());
+        QCOMPARE(lista.l.vazio->text(), QStringLiteral("Nenhum IP coletado ainda."));
+        QVERIFY(lista.l.tabela->isHidden());
+    }
+
+    void rotasInativasApagadas()
+    {
+        Lista lista(6);
+        const Tema tema = Tema::claro();
+        PintorInventario::pintarRotas(lista.l,
+                                      QJsonArray{QJsonObject{{"destino", "0.0.0.0/0"}, {"distancia", 1}, {"ativa", true}},
+                                                 QJsonObject{{"destino", "10.0.0.0/8"}, {"gateway", "10.0.0.1"}}},
+                                      tema);
+        QTableWidget* t = lista.l.tabela;
+        QCOMPARE(t->item(1, 5)->text(), QStringLiteral("inativa"));
+        QCOMPARE(t->item(1, 3)->text(), QStringLiteral("—"));
+        for (int c = 0; c < 6; ++c)
+            QCOMPARE(t->item(1, c)->foreground().color(), tema.neutro);
+        QCOMPARE(t->item(0, 1)->text(), QStringLiteral("—"));
+        QCOMPARE(t->item(0, 5)->text(), QStringLiteral("ativa"));
+        QVERIFY(t->item(0, 0)->foreground().style() == Qt::NoBrush);
+        QVERIFY(!t->cellWidget(0, 0));
+    }
+
+    void filtroSoEmListaLonga()
+    {
+        Lista lista(4);
+        lista.l.filtro->setText(QStringLiteral("VLAN3"));
+        PintorInventario::pintarIps(lista.l, ipsNumerados(8));
+        QVERIFY(lista.l.barra->isHidden());
+        QCOMPARE(lista.l.contagem->text(), QString());
+        for (int r = 0; r < 8; ++r)
+            QVERIFY(!lista.l.tabela->isRowHidden(r));
+
+        // Nove linhas: a barra aparece e o texto que já estava filtra na hora.
+        PintorInventario::pintarIps(lista.l, ipsNumerados(9));
+        QVERIFY(!lista.l.barra->isHidden());
+        QCOMPARE(lista.l.contagem->text(), QStringLiteral("1 de 9"));
+        int visiveis = 0;
+        for (int r = 0; r < 9; ++r)
+            visiveis += lista.l.tabela->isRowHidden(r) ? 0 : 1;
+        QCOMPARE(visiveis, 1);
+
+        // Atravessa colunas: "/24 vlan5" junta a máscara e a placa.
+        lista.l.filtro->setText(QStringLiteral("  /24 VLAN5 "));
+        QCOMPARE(lista.l.contagem->text(), QStringLiteral("1 de 9"));
+        lista.l.filtro->clear();
+        QCOMPARE(lista.l.contagem->text(), QString());
+    }
+
+    void rodape_data()
+    {
+        QTest::addColumn<QJsonObject>("resposta");
+        QTest::addColumn<QString>("ips");
+        QTest::addColumn<QString>("rotas");
+        QTest::newRow("sem coleta") << QJsonObject{}
+                                    << "Inventário ainda não coletado — o coletor busca ao abrir esta janela."
+                                    << "Inventário ainda não coletado — o coletor busca ao abrir esta janela.";
+        QTest::newRow("cortada sem teto")
+            << QJsonObject{{"idade_seg", 59}, {"truncado", QJsonArray{"ips"}}}
+            << "Coletado há 59s. Mostrando as primeiras 500 linhas." << "Coletado há 59s.";
+        QTest::newRow("teto dado") << QJsonObject{{"idade_seg", 3600}, {"truncado", QJsonArray{"rotas", "IPS"}},
+                                                  {"teto", 80}}
+                                   << "Coletado há 1h 0min." << "Coletado há 1h 0min. Mostrando as primeiras 80 linhas.";
+    }
+    void rodape()
+    {
+        QFETCH(QJsonObject, resposta);
+        QFETCH(QString, ips);
+        QFETCH(QString, rotas);
+        QCOMPARE(PintorInventario::textoRodape(resposta, QStringLiteral("ips")), ips);
+        QCOMPARE(PintorInventario::textoRodape(resposta, QStringLiteral("rotas")), rotas);
+    }
+
+    void wifiChipsETabela()
+    {
+        Lista lista(10);
+        QWidget resumo;
+        new QHBoxLayout(&resumo);
+        const Tema tema = Tema::claro();
+        QJsonArray clientes{
+            QJsonObject{{"mac", "AA"}, {"identificacao", "note"}, {"ip", "10.0.0.5"}, {"sinal", -66},
+                        {"sinal_ch0", -67}, {"throughput_tx", 1000}, {"throughput_rx", 500}, {"bytes_tx", 1024},
+                        {"ccq_rx", 45}, {"taxa_tx_texto", "130M"}, {"taxa_rx_texto", "130M"}, {"tempo", 3600},
+                        {"distancia", 2}, {"versao", "7.1"}},
+            QJsonObject{{"mac", "BB"}, {"sinal", -79}, {"taxa_rx_texto", "65M"}, {"taxa_tx", 1e6}},
+            QJsonObject{{"mac", "CC"}, {"sinal", -79}},
+            QJsonObject{},
+        };
+        PintorInventario::pintarWifi(lista.l, &resumo, clientes, tema);
+        QStringList chips;
+        for (QLabel* l : resumo.findChildren<QLabel*>(QStringLiteral("chipWifi")))
+            chips << l->text();
+        QCOMPARE(chips, (QStringList{"4 cliente(s)", QStringLiteral("passando agora %1").arg(humanoBps(1500)),
+                                     "sinal médio -75 dBm", "total desde a conexão 1.0 KB",
+                                     "pior sinal: BB (-79 dBm)"}));
+        QTableWidget* t = lista.l.tabela;
+        QCOMPARE(t->item(0, 0)->text(), QStringLiteral("note · AA · 10.0.0.5"));
+        QCOMPARE(t->item(3, 0)->text(), QStringLiteral("—"));
+        QVERIFY(!t->cellWidget(3, 0));
+        QCOMPARE(qobject_cast<QPushButton*>(t->cellWidget(0, 0))->text(), QStringLiteral("note · AA · 10.0.0.5"));
+        QCOMPARE(t->item(0, 2)->foreground().color(), COR_ATENCAO_WIFI);
+        QCOMPARE(t->item(0, 2)->toolTip(), QStringLiteral("o que o AP recebe do cliente · por cadeia: ch0 -67 dBm"));
+        QCOMPARE(t->item(1, 2)->foreground().color(), tema.erro);
+        QCOMPARE(t->item(0, 5)->text(), QStringLiteral("45%"));
+        QCOMPARE(t->item(0, 5)->foreground().color(), tema.erro);
+        QCOMPARE(t->item(0, 7)->text(), QStringLiteral("130M"));
+        QCOMPARE(t->item(1, 7)->text(), QStringLiteral("%1 / —").arg(humanoBps(1e6)));
+        QCOMPARE(t->item(0, 8)->text(), QStringLiteral("1.0 KB / —"));
+        QCOMPARE(t->item(0, 9)->text(), QStringLiteral("1h 0min · 2 km · RouterOS 7.1"));
+        QCOMPARE(t->item(3, 9)->text(), QStringLiteral("—"));
+        QVERIFY(!resumo.isHidden());
+
+        // Sem clientes: sem chips, texto de vazio, tabela escondida.
+        PintorInventario::pintarWifi(lista.l, &resumo, QJsonArray{}, tema);
+        QVERIFY(resumo.findChildren<QLabel*>().isEmpty());
+        QVERIFY(resumo.isHidden());
+        QCOMPARE(lista.l.vazio->text(), QStringLiteral("Nenhum cliente conectado agora."));
+        QVERIFY(!lista.l.vazio->isHidden());
+    }
+
+    void wifiUmClienteSemPiorSinal()
+    {
+        Lista lista(10);
+        QWidget resumo;
+        new QHBoxLayout(&resumo);
+        PintorInventario::pintarWifi(lista.l, &resumo, QJsonArray{QJsonObject{{"mac", "AA"}, {"sinal", -90}}},
+                                     Tema::claro());
+        QStringList chips;
+        for (QLabel* l : resumo.findChildren<QLabel*>())
+            chips << l->text();
+        QCOMPARE(chips, (QStringList{"1 cliente(s)", "sinal médio -90 dBm", "total desde a conexão 0 B"}));
+    }
+};
+
+QTEST_MAIN(TesteFichaListas)
+#include "tst_fichalistas.moc"

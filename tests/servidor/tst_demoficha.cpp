@@ -1,0 +1,202 @@
+// As rotas da ficha no servidor de demonstração: todo dispositivo do exemplo
+// responde a cada rota, com dados que valem a pena olhar, e as escritas
+// mudam o que as leituras seguintes mostram.
+#include <QJsonArray>
+#include <QSignalSpy>
+#include <QTest>
+#include <optional>
+
+#include "nucleo/clienteapi.h"
+#include "servidor/servidordemo.h"
+
+using namespace zarn;
+using zarn::teste::ServidorDemo;
+
+namespace {
+
+const QList<QString> ROTAS_POR_DISPOSITIVO{
+    QStringLiteral("/dispositivo_cadastro.php?codigo=%1"), QStringLiteral("/dispositivo.php?codigo=%1"),
+    QStringLiteral("/estado_ao_vivo.php?dispositivo=%1"),  QStringLiteral("/interfaces_ao_vivo.php?dispositivo=%1"),
+    QStringLiteral("/inventario_ao_vivo.php?dispositivo=%1"), QStringLiteral("/enlaces_dispositivo.php?dispositivo=%1"),
+};
+
+constexpr int ROTEADOR = 1;
+constexpr int SWITCH = 2;
+constexpr int SERVIDOR = 3;
+constexpr int PONTO_DE_ACESSO = 14;
+constexpr int NAO_MONITORADO = 16;
+
+}
+
+class TesteDemoFicha : public QObject {
+    Q_OBJECT
+    ServidorDemo demo;
+    ClienteApi api;
+    QString erro;
+
+    std::optional<QJsonObject> esperar(const std::function<void(ClienteApi::AoObjeto, ClienteApi::AoErro)>& pedir)
+    {
+        std::optional<QJsonObject> r;
+        bool falhou = false;
+        erro.clear();
+        pedir([&r](const QJsonObject& o) { r = o; },
+              [this, &falhou](const QString& m) {
+                  erro = m;
+                  falhou = true;
+              });
+        (void)QTest::qWaitFor([&] { return r.has_value() || falhou; }, 5000);
+        return r;
+    }
+    std::optional<QJsonObject> get(const QString& rota)
+    {
+        return esperar([&](auto ok, auto e) { api.buscarApp(rota, ok, QStringLiteral("ler"), &api, e); });
+    }
+    std::optional<QJsonObject> post(const QString& rota, const QJsonObject& corpo)
+    {
+        return esperar([&](auto ok, auto e) { api.enviarApp(rota, corpo, ok, QStringLiteral("gravar"), &api, e); });
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(demo.iniciar(QHostAddress::LocalHost, 0));
+        api.definirServidor(demo.servidor().base());
+        QSignalSpy entrou(&api, &ClienteApi::entrou);
+        api.entrar(QStringLiteral("demo"), QStringLiteral("demo"));
+        QVERIFY(entrou.wait(5000) && entrou.first().at(0).toBool());
+    }
+
+    void todoDispositivoRespondeCadaRota()
+    {
+        for (int codigo = 1; codigo <= 22; ++codigo) {
+            for (const QString& rota : ROTAS_POR_DISPOSITIVO) {
+                const auto r = get(rota.arg(codigo));
+                QVERIFY2(r.has_value(), qPrintable(rota.arg(codigo) + QStringLiteral(": ") + erro));
+            }
+        }
+    }
+
+    void dispositivoQueNaoExiste()
+    {
+        for (const QString& rota : ROTAS_POR_DISPOSITIVO) {
+            QVERIFY(!get(rota.arg(999)).has_value());
+            // A das interfaces é anterior à ficha e responde com uma frase.
+            if (!rota.startsWith(QLatin1String("/interfaces")))
+                QCOMPARE(erro, QStringLiteral("nao_encontrado"));
+        }
+        QVERIFY(!post(QStringLiteral("/inventario_forcar.php"), {{"dispositivo", 999}}).has_value());
+        QCOMPARE(erro, QStringLiteral("nao_encontrado"));
+    }
+
+    void roteadorTemMuitoQueVer()
+    {
+        const auto interfaces = get(QStringLiteral("/interfaces_ao_vivo.php?dispositivo=%1").arg(ROTEADOR));
+        QVERIFY(interfaces);
+        const QJsonArray lista = interfaces->value(QStringLiteral("interfaces")).toArray();
+        QVERIFY(lista.size() >= 30);
+        QSet<QString> categorias;
+        for (const QJsonValue& v : lista)
+            categorias << v.toObject().value(QStringLiteral("categoria")).toString();
+        for (const char* c : {"ETHERNET", "VLAN", "PPPOE", "VPN", "LOOPBACK"})
+            QVERIFY2(categorias.contains(QLatin1String(c)), c);
+
+        const auto inv = get(QStringLiteral("/inventario_ao_vivo.php?dispositivo=%1").arg(ROTEADOR));
+        QVERIFY(inv);
+        QVERIFY(inv->value(QStringLiteral("ips")).toArray().size() >= 30);
+        const QJsonArray rotas = inv->value(QStringLiteral("rotas")).toArray();
+        QCOMPARE(rotas.size(), inv->value(QStringLiteral("teto")).toInt());
+        QCOMPARE(inv->value(QStringLiteral("truncado")).toArray(), (QJsonArray{"rotas"}));
+        bool inativa = false;
+        for (const QJsonValue& v : rotas)
+            inativa = inativa || !v.toObject().value(QStringLiteral("ativa")).toBool();
+        QVERIFY(inativa);
+        QVERIFY(!inv->value(QStringLiteral("tem_wifi")).toBool());
+        QVERIFY(inv->value(QStringLiteral("idade_seg")).isDouble());
+
+        const auto vivo = get(QStringLiteral("/estado_ao_vivo.php?dispositivo=%1").arg(ROTEADOR));
+        QVERIFY(vivo);
+        const QJsonObject cadastro = vivo->value(QStringLiteral("cadastro")).toObject();
+        QCOMPARE(cadastro.value(QStringLiteral("metodo")).toString(), QStringLiteral("ROUTEROS"));
+        QCOMPARE(cadastro.value(QStringLiteral("interfaces")).toInt(), int(lista.size()));
+        const QJsonObject estado = vivo->value(QStringLiteral("estado")).toObject();
+        if (estado.value(QStringLiteral("status")).toString() == QLatin1String("online")) {
+            QVERIFY(QDateTime::fromString(estado.value(QStringLiteral("atualizado")).toString(),
+                                          QStringLiteral("yyyy-MM-dd HH:mm:ss")).isValid());
+            QVERIFY(vivo->value(QStringLiteral("series")).toObject().value(QStringLiteral("cpu")).toArray().size() > 2);
+        }
+
+        const auto enlaces = get(QStringLiteral("/enlaces_dispositivo.php?dispositivo=%1").arg(ROTEADOR));
+        QVERIFY(enlaces);
+        const QJsonArray e = enlaces->value(QStringLiteral("enlaces")).toArray();
+        QVERIFY(!e.isEmpty());
+        QCOMPARE(e.first().toObject().value(QStringLiteral("interface")).toString(), QStringLiteral("sfp-sfpplus1"));
+        QCOMPARE(e.first().toObject().value(QStringLiteral("tipo_rotulo")).toString(), QStringLiteral("Fibra óptica"));
+    }
+
+    void switchEServidorTambem()
+    {
+        for (int codigo : {SWITCH, SERVIDOR}) {
+            const auto inv = get(QStringLiteral("/inventario_ao_vivo.php?dispositivo=%1").arg(codigo));
+            QVERIFY(inv);
+            QVERIFY(!inv->value(QStringLiteral("ips")).toArray().isEmpty());
+            QVERIFY(!inv->value(QStringLiteral("rotas")).toArray().isEmpty());
+        }
+        const auto naoMonitorado = get(QStringLiteral("/inventario_ao_vivo.php?dispositivo=%1").arg(NAO_MONITORADO));
+        QVERIFY(naoMonitorado);
+        QVERIFY(!naoMonitorado->contains(QStringLiteral("idade_seg")));
+    }
+
+    void pontoDeAcessoTemClientes()
+    {
+        const auto inv = get(QStringLiteral("/inventario_ao_vivo.php?dispositivo=%1").arg(PONTO_DE_ACESSO));
+        QVERIFY(inv);
+        QVERIFY(inv->value(QStringLiteral("tem_wifi")).toBool());
+        const QJsonArray clientes = inv->value(QStringLiteral("wifi")).toArray();
+        QVERIFY(clientes.size() >= 10);
+        QVERIFY(clientes.first().toObject().value(QStringLiteral("sinal")).isDouble());
+
+        // Pedir o sinal deixa a leitura pendente por uns segundos.
+        QVERIFY(post(QStringLiteral("/inventario_forcar.php"), {{"dispositivo", PONTO_DE_ACESSO}}));
+        const auto pendente = get(QStringLiteral("/inventario_ao_vivo.php?dispositivo=%1").arg(PONTO_DE_ACESSO));
+        QVERIFY(pendente && pendente->value(QStringLiteral("forcado_pendente")).toBool());
+    }
+
+    void identificacaoSalvaMudaOMapa()
+    {
+        const auto salvo = post(QStringLiteral("/dispositivo_basico_salvar.php"),
+                                {{"codigo", SWITCH}, {"nome", "  sw-core-02 "}, {"endereco", "10.0.0.3"}});
+        QVERIFY2(salvo, qPrintable(erro));
+        QCOMPARE(salvo->value(QStringLiteral("nome")).toString(), QStringLiteral("sw-core-02"));
+        const auto lido = get(QStringLiteral("/dispositivo_cadastro.php?codigo=%1").arg(SWITCH));
+        QVERIFY(lido);
+        const QJsonObject d = lido->value(QStringLiteral("dispositivo")).toObject();
+        QCOMPARE(d.value(QStringLiteral("nome")).toString(), QStringLiteral("sw-core-02"));
+        QCOMPARE(d.value(QStringLiteral("endereco")).toString(), QStringLiteral("10.0.0.3"));
+        QVERIFY(lido->value(QStringLiteral("pode_editar")).toBool());
+
+        QVERIFY(!post(QStringLiteral("/dispositivo_basico_salvar.php"), {{"codigo", SWITCH}, {"nome", "   "}}));
+        QCOMPARE(erro, QStringLiteral("Informe o nome."));
+    }
+
+    void reconhecimentoPassaPelaFila()
+    {
+        const auto antes = get(QStringLiteral("/dispositivo.php?codigo=%1").arg(SERVIDOR));
+        QVERIFY(antes);
+        QVERIFY(antes->value(QStringLiteral("acoes")).toObject().value(QStringLiteral("reconhecer")).toBool());
+        QVERIFY(post(QStringLiteral("/reconhecer.php"), {{"codigo", SERVIDOR}}));
+        // Na fila: o estado ainda é o de antes e não dá para pedir outro.
+        const auto naFila = get(QStringLiteral("/dispositivo.php?codigo=%1").arg(SERVIDOR));
+        QVERIFY(naFila);
+        QCOMPARE(naFila->value(QStringLiteral("dispositivo")).toObject().value(QStringLiteral("reconhecimento")),
+                 antes->value(QStringLiteral("dispositivo")).toObject().value(QStringLiteral("reconhecimento")));
+        QVERIFY(!naFila->value(QStringLiteral("acoes")).toObject().value(QStringLiteral("reconhecer")).toBool());
+        QVERIFY(!post(QStringLiteral("/reconhecer.php"), {{"codigo", SERVIDOR}}));
+
+        // Sem SSH não enfileira.
+        QVERIFY(!post(QStringLiteral("/reconhecer.php"), {{"codigo", PONTO_DE_ACESSO}}));
+        QCOMPARE(erro, QStringLiteral("O dispositivo não tem acesso por SSH."));
+    }
+};
+
+QTEST_MAIN(TesteDemoFicha)
+#include "tst_demoficha.moc"
