@@ -20,6 +20,7 @@
 #include "ficha/formatosficha.h"
 #include "ficha/graficoserie.h"
 #include "ficha/janelaconsumo.h"
+#include "ficha/painelagenteia.h"
 #include "ficha/pintorinventario.h"
 #include "nucleo/clienteapi.h"
 #include "nucleo/enlace.h"
@@ -183,8 +184,9 @@ void FichaDispositivo::montar()
     grade->addLayout(linhaPeriodo, 2, 0, 1, 2);
     registrar(Aba::Historico, historico, tr("Histórico"));
 
-    // O painel do agente entra aqui; até lá a aba fica vazia e perguntarAIa só a mostra.
-    registrar(Aba::Assistente, new QWidget(m_abas), tr("Assistente de IA"));
+    m_painelIa = new PainelAgenteIA(m_api, m_codigo, m_no.nome, m_tema, m_abas);
+    connect(m_painelIa, &PainelAgenteIA::aviso, this, [this](const QString& texto) { m_rotuloEstado->setText(texto); });
+    registrar(Aba::Assistente, m_painelIa, tr("Assistente de IA"));
 
     m_memoriaIa = new AbaMemoriaIa(m_abas);
     connect(m_memoriaIa->botaoReconhecer, &QPushButton::clicked, this, &FichaDispositivo::reconhecer);
@@ -288,7 +290,8 @@ void FichaDispositivo::mostrarAba(Aba chave)
 void FichaDispositivo::perguntarAIa(const QString& pedido)
 {
     mostrarAba(Aba::Assistente);
-    (void)pedido;
+    if (m_painelIa)
+        m_painelIa->perguntar(pedido);
 }
 
 // --- Tema --------------------------------------------------------------------
@@ -312,6 +315,8 @@ void FichaDispositivo::definirTema(const Tema& t)
     for (GraficoSerie* g : {m_graficoCpu, m_graficoMemoria, m_graficoEntrada, m_graficoSaida})
         g->definirTema(t);
     m_geral->definirTema(t);
+    if (m_painelIa)
+        m_painelIa->definirTema(t);
 }
 
 // --- Histórico ---------------------------------------------------------------

@@ -9,8 +9,7 @@
 #include <cmath>
 #include <memory>
 
-// As rotas da ficha do dispositivo: o cadastro básico e o salvamento da
-// identificação, o estado ao vivo com as linhas dos cartões, o inventário
+// As rotas da ficha do dispositivo: o salvamento da identificação, o estado ao vivo com as linhas dos cartões, o inventário
 // (IPs, rotas, clientes Wi-Fi) com o pedido de leitura do sinal, os enlaces do
 // dispositivo e a memória da IA com o reconhecimento, que passa pela fila,
 // roda uns segundos e reescreve o resumo.
@@ -200,19 +199,8 @@ void registrarDemoFicha(ServidorDemo& demo)
         return perfil != L("VISITANTE") && perfil != L("SOMENTE_LEITURA");
     };
 
-    demo.rotaManipulador(GET, QStringLiteral("/app/dispositivo_cadastro.php"),
-                         [d, podeEditar](const RequisicaoGravada& r) {
-        const int codigo = codigoDaConsulta(r, "codigo");
-        const QJsonObject no = d->dispositivoDoMapa(codigo);
-        if (no.isEmpty())
-            return falhaFicha(404, QStringLiteral("nao_encontrado"));
-        return RespostaRoteirizada::json(QJsonObject{
-            {"ok", true},
-            {"dispositivo", QJsonObject{{"codigo", codigo}, {"nome", no.value(L("nome"))},
-                                        {"endereco", no.value(L("endereco"))}, {"tipo", no.value(L("tipo"))}}},
-            {"pode_editar", podeEditar()},
-        });
-    });
+    // "/app/dispositivo_cadastro.php", que a identificação lê, é a do cadastro
+    // de dispositivos (democadastros.cpp): a mesma ficha, lida do mapa.
 
     demo.rotaManipulador(POST, QStringLiteral("/app/dispositivo_basico_salvar.php"),
                          [d, podeEditar](const RequisicaoGravada& r) {

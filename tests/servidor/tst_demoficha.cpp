@@ -80,8 +80,8 @@ private slots:
     {
         for (const QString& rota : ROTAS_POR_DISPOSITIVO) {
             QVERIFY(!get(rota.arg(999)).has_value());
-            // A das interfaces é anterior à ficha e responde com uma frase.
-            if (!rota.startsWith(QLatin1String("/interfaces")))
+            // As das interfaces e do cadastro são de outras telas e respondem com uma frase.
+            if (!rota.startsWith(QLatin1String("/interfaces")) && !rota.startsWith(QLatin1String("/dispositivo_cadastro")))
                 QCOMPARE(erro, QStringLiteral("nao_encontrado"));
         }
         QVERIFY(!post(QStringLiteral("/inventario_forcar.php"), {{"dispositivo", 999}}).has_value());
