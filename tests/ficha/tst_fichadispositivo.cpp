@@ -337,8 +337,10 @@ private slots:
         QVERIFY(!m->botaoReconhecer->isEnabled());
         QTRY_COMPARE(m->textoMemoriaIa->toPlainText(), QStringLiteral("B"));
         QTRY_VERIFY(m->botaoReconhecer->isEnabled());
+        // Um pedido que já ia a caminho pode chegar; depois, a consulta parou.
+        QTest::qWait(200);
         const int pedidos = srv->contar(GET, MEMORIA);
-        QTest::qWait(300);
+        QTest::qWait(400);
         QCOMPARE(srv->contar(GET, MEMORIA), pedidos);
         QCOMPARE(srv->contar(POST, RECONHECER), 1);
     }
