@@ -628,9 +628,13 @@ private slots:
         // Antes de a exclusão adiada chegar, nada é pintado.
         QCOMPARE(g->pilulaStatus->text(), pilula);
         QTRY_VERIFY(ficha.isNull());
-        // Os que já estavam a caminho chegam; depois, nenhum pedido novo.
-        QTest::qWait(150);
-        const int pedidos = int(srv->requisicoes().size());
+        // Os que já estavam a caminho chegam; depois, nenhum pedido novo (com
+        // os tiques de 30 ms vivos, a contagem nunca pararia 300 ms).
+        int pedidos = -1;
+        for (int i = 0; i < 20 && pedidos != int(srv->requisicoes().size()); ++i) {
+            pedidos = int(srv->requisicoes().size());
+            QTest::qWait(300);
+        }
         QTest::qWait(500);
         QCOMPARE(int(srv->requisicoes().size()), pedidos);
     }
