@@ -114,6 +114,16 @@ class TesteFichaDispositivo : public QObject {
     AbaMemoriaIa* memoriaIa() const { return ficha->findChild<AbaMemoriaIa*>(); }
     AbaGeral* geral() const { return ficha->findChild<AbaGeral*>(); }
 
+    // Espera os pedidos da abertura (os da ficha e os do painel do agente) chegarem todos.
+    void assentar()
+    {
+        int n = -1;
+        for (int i = 0; i < 20 && n != int(srv->requisicoes().size()); ++i) {
+            n = int(srv->requisicoes().size());
+            QTest::qWait(250);
+        }
+    }
+
     QList<RequisicaoGravada> em(const QString& caminho) const
     {
         QList<RequisicaoGravada> r;
@@ -151,7 +161,7 @@ private slots:
             esperar(GET, c, 1);
         QTRY_VERIFY(atualizar->isEnabled());
         QCOMPARE(atualizar->text(), QStringLiteral("Atualizar"));
-        QTest::qWait(100);
+        assentar();
         const QList<QPair<QString, QString>> esperados{
             {SERIES, "dispositivo=42&horas=24"}, {CADASTRO, "codigo=42"}, {VIVO, "dispositivo=42"},
             {INTERFACES, "dispositivo=42"},      {INVENTARIO, "dispositivo=42"},
@@ -304,21 +314,25 @@ private slots:
     // até o reconhecimento rodar e terminar.
     void reconhecimentoNaFilaSegueAteTerminar()
     {
-        // Depois do pedido: duas respostas iguais às de antes (na fila), uma
-        // rodando e a final com resumo novo. Antes dele, sempre as de antes.
+        // Depois do pedido, enquanto o teste não libera: as respostas iguais às
+        // de antes (na fila). Liberado: uma rodando, depois a final com resumo novo.
         const QJsonObject antes = memoria(QStringLiteral("CONCLUIDO"), QStringLiteral("A"));
-        auto depois = std::make_shared<int>(-1);
-        srv->roteirizarFuncao(POST, RECONHECER, [depois](const RequisicaoGravada&) {
-            *depois = 0;
+        struct Roteiro {
+            int depois = -1;
+            bool liberado = false;
+            int aposLiberar = 0;
+        };
+        auto roteiro = std::make_shared<Roteiro>();
+        srv->roteirizarFuncao(POST, RECONHECER, [roteiro](const RequisicaoGravada&) {
+            roteiro->depois = 0;
             return ok();
         });
-        srv->roteirizarFuncao(GET, MEMORIA, [depois, antes](const RequisicaoGravada&) {
-            if (*depois < 0)
+        srv->roteirizarFuncao(GET, MEMORIA, [roteiro, antes](const RequisicaoGravada&) {
+            if (roteiro->depois >= 0)
+                ++roteiro->depois;
+            if (!roteiro->liberado)
                 return ok(antes);
-            const int n = (*depois)++;
-            if (n < 2)
-                return ok(antes);
-            if (n == 2)
+            if (roteiro->aposLiberar++ == 0)
                 return ok(memoria(QStringLiteral("EM_ANDAMENTO"), QStringLiteral("A")));
             return ok(memoria(QStringLiteral("CONCLUIDO"), QStringLiteral("B")));
         });
@@ -329,17 +343,24 @@ private slots:
         QTRY_VERIFY(m->botaoReconhecer->isEnabled());
         m->botaoReconhecer->click();
         QVERIFY(!m->botaoReconhecer->isEnabled());
-        QTRY_COMPARE(m->rotuloMemoriaIa->text(), QStringLiteral("Na fila. O daemon vai conectar no equipamento e "
-                                                                "escrever o resumo — esta aba atualiza sozinha."));
+        const QString naFila = QStringLiteral("Na fila. O daemon vai conectar no equipamento e escrever o resumo — "
+                                              "esta aba atualiza sozinha.");
+        QTRY_COMPARE(m->rotuloMemoriaIa->text(), naFila);
         QCOMPARE(em(RECONHECER).first().json(), (QJsonObject{{"codigo", 42}}));
-        // As duas respostas iguais às de antes não encerram: ainda na fila.
-        QTRY_VERIFY(*depois >= 2);
+        // As respostas iguais às de antes não encerram: ainda na fila.
+        QTRY_VERIFY(roteiro->depois >= 3);
         QVERIFY(!m->botaoReconhecer->isEnabled());
+        QCOMPARE(m->rotuloMemoriaIa->text(), naFila);
+        roteiro->liberado = true;
         QTRY_COMPARE(m->textoMemoriaIa->toPlainText(), QStringLiteral("B"));
         QTRY_VERIFY(m->botaoReconhecer->isEnabled());
-        // Um pedido que já ia a caminho pode chegar; depois, a consulta parou.
-        QTest::qWait(200);
-        const int pedidos = srv->contar(GET, MEMORIA);
+        // Um pedido que já ia a caminho pode chegar; depois, a consulta parou
+        // (com o tique de 60 ms vivo, a contagem nunca pararia 300 ms).
+        int pedidos = -1;
+        for (int i = 0; i < 20 && pedidos != srv->contar(GET, MEMORIA); ++i) {
+            pedidos = srv->contar(GET, MEMORIA);
+            QTest::qWait(300);
+        }
         QTest::qWait(400);
         QCOMPARE(srv->contar(GET, MEMORIA), pedidos);
         QCOMPARE(srv->contar(POST, RECONHECER), 1);
@@ -435,7 +456,7 @@ private slots:
     void abasCarregamAoSerEscolhidas()
     {
         abrir();
-        QTest::qWait(100);
+        assentar();
         srv->limparRequisicoes();
         ficha->mostrarAba(FichaDispositivo::Aba::Historico);
         ficha->mostrarAba(FichaDispositivo::Aba::Assistente);
