@@ -23,6 +23,8 @@ AbaMemoriaIa::AbaMemoriaIa(QWidget* parent) : QWidget(parent)
     caixa->addWidget(textoMemoriaIa, 1);
     auto* linha = new QHBoxLayout;
     botaoReconhecer = new QPushButton(tr("Reconhecer com IA"), this);
+    // Só a resposta da memória decide o botão: antes dela não se sabe se pode.
+    botaoReconhecer->setEnabled(false);
     rotuloReconhecer = new QLabel(this);
     rotuloReconhecer->setObjectName(QStringLiteral("suave"));
     rotuloReconhecer->setWordWrap(true);

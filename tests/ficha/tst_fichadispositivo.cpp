@@ -22,6 +22,10 @@
 using namespace zarn;
 using namespace zarn::teste;
 
+// Esperas longas: com a máquina carregada e os sanitizers, 5 s não bastam.
+#define ESPERAR(cond) QTRY_VERIFY_WITH_TIMEOUT(cond, 15000)
+#define ESPERAR_IGUAL(a, b) QTRY_COMPARE_WITH_TIMEOUT(a, b, 15000)
+
 namespace {
 
 const QString GET = QStringLiteral("GET");
@@ -102,7 +106,7 @@ class TesteFichaDispositivo : public QObject {
 
     void esperar(const QString& metodo, const QString& caminho, int n)
     {
-        QTRY_VERIFY_WITH_TIMEOUT(srv->contar(metodo, caminho) >= n, 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(srv->contar(metodo, caminho) >= n, 15000);
     }
 
     template <typename T>
@@ -159,7 +163,7 @@ private slots:
 
         for (const QString& c : {CADASTRO, VIVO, INTERFACES, INVENTARIO})
             esperar(GET, c, 1);
-        QTRY_VERIFY(atualizar->isEnabled());
+        ESPERAR(atualizar->isEnabled());
         QCOMPARE(atualizar->text(), QStringLiteral("Atualizar"));
         assentar();
         const QList<QPair<QString, QString>> esperados{
@@ -199,7 +203,7 @@ private slots:
                                             {"pode_editar", podeEditarResposta}}));
         abrir();
         AbaGeral* g = geral();
-        QTRY_COMPARE(g->editNome->text(), QStringLiteral("Borda"));
+        ESPERAR_IGUAL(g->editNome->text(), QStringLiteral("Borda"));
         QCOMPARE(g->editEndereco->text(), QStringLiteral("10.9.9.9"));
         QCOMPARE(g->editNome->isEnabled(), editavel);
         QCOMPARE(g->editEndereco->isEnabled(), editavel);
@@ -212,14 +216,14 @@ private slots:
         srv->roteirizar(POST, SALVAR, ok({{"endereco", "10.0.0.99"}}));
         abrir();
         AbaGeral* g = geral();
-        QTRY_VERIFY(g->botaoSalvarIdent->isEnabled());
+        ESPERAR(g->botaoSalvarIdent->isEnabled());
         QSignalSpy recarregar(ficha.data(), &FichaDispositivo::precisaRecarregarMapa);
         g->editNome->setText(QStringLiteral("  Borda Norte  "));
         g->editEndereco->setText(QStringLiteral(" 10.0.0.2 "));
         g->botaoSalvarIdent->click();
         QVERIFY(!g->botaoSalvarIdent->isEnabled());
         QCOMPARE(g->avisoIdent->text(), QStringLiteral("Salvando…"));
-        QTRY_COMPARE(recarregar.count(), 1);
+        ESPERAR_IGUAL(recarregar.count(), 1);
         const auto r = em(SALVAR);
         QCOMPARE(r.size(), 1);
         QCOMPARE(r.first().json(), (QJsonObject{{"codigo", 42}, {"nome", "Borda Norte"}, {"endereco", "10.0.0.2"}}));
@@ -236,10 +240,10 @@ private slots:
         srv->roteirizar(POST, SALVAR, RespostaRoteirizada::json({{"ok", false}, {"mensagem", "Nome em uso."}}, 400));
         abrir();
         AbaGeral* g = geral();
-        QTRY_VERIFY(g->botaoSalvarIdent->isEnabled());
+        ESPERAR(g->botaoSalvarIdent->isEnabled());
         QSignalSpy recarregar(ficha.data(), &FichaDispositivo::precisaRecarregarMapa);
         g->botaoSalvarIdent->click();
-        QTRY_COMPARE(g->avisoIdent->text(), QStringLiteral("Nome em uso."));
+        ESPERAR_IGUAL(g->avisoIdent->text(), QStringLiteral("Nome em uso."));
         QVERIFY(g->botaoSalvarIdent->isEnabled());
         QCOMPARE(recarregar.count(), 0);
         QCOMPARE(ficha->windowTitle(), QStringLiteral("rt-42"));
@@ -250,7 +254,7 @@ private slots:
         srv->roteirizar(GET, CADASTRO, RespostaRoteirizada::json({{"ok", false}, {"mensagem", "pane"}}, 500));
         abrir();
         AbaGeral* g = geral();
-        QTRY_COMPARE(g->avisoIdent->text(),
+        ESPERAR_IGUAL(g->avisoIdent->text(),
                      QStringLiteral("Não consegui ler o cadastro (pane) — a identificação fica travada."));
         QVERIFY(!g->editNome->isEnabled());
         QVERIFY(!g->botaoSalvarIdent->isEnabled());
@@ -301,8 +305,9 @@ private slots:
         abrir();
         AbaMemoriaIa* m = memoriaIa();
         QCOMPARE(m->rotuloMemoriaIa->text(), QStringLiteral("carregando…"));
+        QVERIFY(!m->botaoReconhecer->isEnabled()); // antes da resposta, ninguém enfileira
         ficha->mostrarAba(FichaDispositivo::Aba::MemoriaIa);
-        QTRY_COMPARE(m->rotuloMemoriaIa->text(), texto);
+        ESPERAR_IGUAL(m->rotuloMemoriaIa->text(), texto);
         QCOMPARE(m->botaoReconhecer->isEnabled(), botao);
         QCOMPARE(m->botaoReconhecer->toolTip(), dica);
         const bool recusado = dica == QLatin1String("Cota do dia esgotada.");
@@ -340,20 +345,20 @@ private slots:
         ficha->definirIntervalos(60000, 60, 60000);
         AbaMemoriaIa* m = memoriaIa();
         ficha->mostrarAba(FichaDispositivo::Aba::MemoriaIa);
-        QTRY_VERIFY(m->botaoReconhecer->isEnabled());
+        ESPERAR(m->botaoReconhecer->isEnabled());
         m->botaoReconhecer->click();
         QVERIFY(!m->botaoReconhecer->isEnabled());
         const QString naFila = QStringLiteral("Na fila. O daemon vai conectar no equipamento e escrever o resumo — "
                                               "esta aba atualiza sozinha.");
-        QTRY_COMPARE(m->rotuloMemoriaIa->text(), naFila);
+        ESPERAR_IGUAL(m->rotuloMemoriaIa->text(), naFila);
         QCOMPARE(em(RECONHECER).first().json(), (QJsonObject{{"codigo", 42}}));
         // As respostas iguais às de antes não encerram: ainda na fila.
-        QTRY_VERIFY(roteiro->depois >= 3);
+        ESPERAR(roteiro->depois >= 3);
         QVERIFY(!m->botaoReconhecer->isEnabled());
         QCOMPARE(m->rotuloMemoriaIa->text(), naFila);
         roteiro->liberado = true;
-        QTRY_COMPARE(m->textoMemoriaIa->toPlainText(), QStringLiteral("B"));
-        QTRY_VERIFY(m->botaoReconhecer->isEnabled());
+        ESPERAR_IGUAL(m->textoMemoriaIa->toPlainText(), QStringLiteral("B"));
+        ESPERAR(m->botaoReconhecer->isEnabled());
         // Um pedido que já ia a caminho pode chegar; depois, a consulta parou
         // (com o tique de 60 ms vivo, a contagem nunca pararia 300 ms).
         int pedidos = -1;
@@ -372,9 +377,9 @@ private slots:
         abrir();
         AbaMemoriaIa* m = memoriaIa();
         ficha->mostrarAba(FichaDispositivo::Aba::MemoriaIa);
-        QTRY_VERIFY(m->botaoReconhecer->isEnabled());
+        ESPERAR(m->botaoReconhecer->isEnabled());
         m->botaoReconhecer->click();
-        QTRY_COMPARE(m->rotuloMemoriaIa->text(), QStringLiteral("Não consegui enfileirar: sem SSH"));
+        ESPERAR_IGUAL(m->rotuloMemoriaIa->text(), QStringLiteral("Não consegui enfileirar: sem SSH"));
         QVERIFY(m->botaoReconhecer->isEnabled());
     }
 
@@ -383,13 +388,13 @@ private slots:
         srv->roteirizar(GET, SERIES, RespostaRoteirizada::json({{"ok", false}, {"mensagem", "pane"}}, 500));
         abrir();
         auto* atualizar = filho<QPushButton>("botaoAtualizar");
-        QTRY_VERIFY(atualizar->isEnabled());
+        ESPERAR(atualizar->isEnabled());
         QCOMPARE(atualizar->text(), QStringLiteral("Atualizar"));
         // Sem rede também.
         srv->roteirizar(GET, SERIES, RespostaRoteirizada::fechar());
         atualizar->click();
         QCOMPARE(atualizar->text(), QStringLiteral("Atualizando…"));
-        QTRY_VERIFY(atualizar->isEnabled());
+        ESPERAR(atualizar->isEnabled());
     }
 
     void periodoTrocadoIgnoraRespostaVelha()
@@ -403,7 +408,7 @@ private slots:
         filho<QComboBox>("comboPeriodo")->setCurrentIndex(0);
         esperar(GET, SERIES, 2);
         QCOMPARE(em(SERIES).last().consulta, QStringLiteral("dispositivo=42&horas=1"));
-        QTRY_VERIFY(atualizar->isEnabled());
+        ESPERAR(atualizar->isEnabled());
         // A de 24 h chega depois e não mexe em nada.
         atualizar->setEnabled(false);
         QTest::qWait(600);
@@ -421,7 +426,7 @@ private slots:
         ficha->definirIntervalos(80, 60000, 60000);
         AbaGeral* g = geral();
         const Tema tema = Tema::claro();
-        QTRY_COMPARE(g->pilulaStatus->text(), QStringLiteral("● Online"));
+        ESPERAR_IGUAL(g->pilulaStatus->text(), QStringLiteral("● Online"));
         QVERIFY(g->pilulaStatus->styleSheet().contains(tema.sucesso.name()));
         QCOMPARE(g->chipLatencia->text(), QStringLiteral("Latência %1 ms").arg(QLocale().toString(0.0, 'f', 1)));
         QCOMPARE(g->rotuloIdade->text(), QStringLiteral("sem coleta recente"));
@@ -435,7 +440,7 @@ private slots:
         QCOMPARE(fatos, (QStringList{"Switch", "—", "—", "SNMP + SSH (auto)", "—", "desativado", "desativada", "—", "0"}));
 
         // Status em outra caixa: "Sem dado recente"; cadastro vazio mantém a grade.
-        QTRY_COMPARE(g->pilulaStatus->text(), QStringLiteral("● Sem dado recente"));
+        ESPERAR_IGUAL(g->pilulaStatus->text(), QStringLiteral("● Sem dado recente"));
         QVERIFY(g->pilulaStatus->styleSheet().contains(tema.neutro.name()));
         QCOMPARE(g->chipLatencia->text(), QStringLiteral("Latência —"));
         QCOMPARE(g->gradeFicha->count(), 9);
@@ -491,7 +496,7 @@ private slots:
             ok({{"ips", ips}, {"rotas", QJsonArray{QJsonObject{{"destino", "b"}}}}, {"tem_wifi", true}}),
         });
         abrir();
-        QTRY_VERIFY(abas()->isTabVisible(ficha->indiceDaAba(FichaDispositivo::Aba::Wifi)));
+        ESPERAR(abas()->isTabVisible(ficha->indiceDaAba(FichaDispositivo::Aba::Wifi)));
         auto tabelas = ficha->findChildren<QTableWidget*>();
         QTableWidget* tIps = nullptr;
         QTableWidget* tRotas = nullptr;
@@ -507,7 +512,7 @@ private slots:
         QVERIFY(botao);
         tIps->selectRow(0);
         ficha->mostrarAba(FichaDispositivo::Aba::Rotas);
-        QTRY_COMPARE(tRotas->item(0, 0)->text(), QStringLiteral("b"));
+        ESPERAR_IGUAL(tRotas->item(0, 0)->text(), QStringLiteral("b"));
         QCOMPARE(tIps->item(0, 0), ip);
         QCOMPARE(tIps->cellWidget(0, 0), botao);
         QVERIFY(tIps->item(0, 0)->isSelected());
@@ -526,7 +531,7 @@ private slots:
         abrir();
         ficha->mostrarAba(FichaDispositivo::Aba::Consumo);
         auto* tabela = filho<QTableWidget>("tabelaConsumo");
-        QTRY_COMPARE(tabela->rowCount(), 3);
+        ESPERAR_IGUAL(tabela->rowCount(), 3);
         QCOMPARE(tabela->item(0, 0)->text(), QStringLiteral("A ⇆ B"));
         QCOMPARE(tabela->item(0, 0)->data(Qt::UserRole).toInt(), 7);
         QCOMPARE(tabela->item(0, 1)->text(), QStringLiteral("Fibra"));
@@ -548,7 +553,7 @@ private slots:
         // Resposta sem "enlaces" esvazia a tabela.
         ficha->mostrarAba(FichaDispositivo::Aba::Geral);
         ficha->mostrarAba(FichaDispositivo::Aba::Consumo);
-        QTRY_COMPARE(tabela->rowCount(), 0);
+        ESPERAR_IGUAL(tabela->rowCount(), 0);
     }
 
     void sinalAtualizado()
@@ -561,7 +566,7 @@ private slots:
         botao->click();
         QVERIFY(!botao->isEnabled());
         QCOMPARE(aviso->text(), QStringLiteral("pedindo…"));
-        QTRY_COMPARE(aviso->text(), QStringLiteral("sinal atualizado agora."));
+        ESPERAR_IGUAL(aviso->text(), QStringLiteral("sinal atualizado agora."));
         QVERIFY(botao->isEnabled());
         QCOMPARE(em(FORCAR).first().json(), (QJsonObject{{"dispositivo", 42}}));
         QVERIFY(em(FORCAR).first().json().value(QStringLiteral("dispositivo")).isDouble());
@@ -583,7 +588,7 @@ private slots:
         abrir();
         auto* botao = filho<QPushButton>("botaoSinal");
         botao->click();
-        QTRY_COMPARE(filho<QLabel>("avisoSinal")->text(), texto);
+        ESPERAR_IGUAL(filho<QLabel>("avisoSinal")->text(), texto);
         QVERIFY(botao->isEnabled());
     }
 
@@ -598,14 +603,14 @@ private slots:
         ficha->definirIntervalos(60000, 60000, 40);
         auto* botao = filho<QPushButton>("botaoSinal");
         auto* aviso = filho<QLabel>("avisoSinal");
-        QTRY_COMPARE(aviso->text(), QStringLiteral("timeout SNMP")); // erro passivo, fora de pedido
+        ESPERAR_IGUAL(aviso->text(), QStringLiteral("timeout SNMP")); // erro passivo, fora de pedido
         botao->click();
-        QTRY_COMPARE(aviso->text(), QStringLiteral("atualizando…"));
+        ESPERAR_IGUAL(aviso->text(), QStringLiteral("atualizando…"));
         const int antes = srv->contar(GET, INVENTARIO);
         esperar(GET, INVENTARIO, antes + 2);
         QCOMPARE(aviso->text(), QStringLiteral("atualizando…"));
         relogio += 20001;
-        QTRY_COMPARE(aviso->text(), QStringLiteral("não foi possível ler o equipamento — timeout SNMP"));
+        ESPERAR_IGUAL(aviso->text(), QStringLiteral("não foi possível ler o equipamento — timeout SNMP"));
         QVERIFY(botao->isEnabled());
         // Retido enquanto pendente.
         ficha->mostrarAba(FichaDispositivo::Aba::Ip);
@@ -628,9 +633,9 @@ private slots:
         auto* botao = filho<QPushButton>("botaoSinal");
         auto* aviso = filho<QLabel>("avisoSinal");
         botao->click();
-        QTRY_COMPARE(aviso->text(), QStringLiteral("atualizando…"));
+        ESPERAR_IGUAL(aviso->text(), QStringLiteral("atualizando…"));
         relogio += 25001;
-        QTRY_COMPARE(aviso->text(), QStringLiteral("sem resposta do servidor — tente de novo."));
+        ESPERAR_IGUAL(aviso->text(), QStringLiteral("sem resposta do servidor — tente de novo."));
         QVERIFY(botao->isEnabled());
     }
 
@@ -648,7 +653,7 @@ private slots:
         ficha->close();
         // Antes de a exclusão adiada chegar, nada é pintado.
         QCOMPARE(g->pilulaStatus->text(), pilula);
-        QTRY_VERIFY(ficha.isNull());
+        ESPERAR(ficha.isNull());
         // Os que já estavam a caminho chegam; depois, nenhum pedido novo (com
         // os tiques de 30 ms vivos, a contagem nunca pararia 300 ms).
         int pedidos = -1;
