@@ -16,6 +16,7 @@
 #include "apoio/apoioteste.h"
 #include "ficha/abageral.h"
 #include "ficha/abamemoriaia.h"
+#include "ficha/cartaometrica.h"
 #include "ficha/fichadispositivo.h"
 #include "ficha/janelaconsumo.h"
 
@@ -147,6 +148,38 @@ private slots:
         delete ficha;
         api.reset();
         srv.reset();
+    }
+
+    // Cartões e título "Ficha do dispositivo" não se sobrepõem na ficha aberta,
+    // no tamanho padrão e com a janela mais baixa (a aba rola).
+    void cartoesDaGeralNaoSeSobrepoem_data()
+    {
+        QTest::addColumn<int>("altura");
+        QTest::newRow("padrão") << 0;
+        QTest::newRow("baixa") << 360;
+    }
+    void cartoesDaGeralNaoSeSobrepoem()
+    {
+        QFETCH(int, altura);
+        abrir();
+        if (altura > 0)
+            ficha->resize(ficha->width(), altura);
+        AbaGeral* g = geral();
+        QTRY_VERIFY(g->isVisible());
+        QLabel* titulo = nullptr;
+        for (QLabel* l : g->widget()->findChildren<QLabel*>()) {
+            if (l->text() == QStringLiteral("Ficha do dispositivo"))
+                titulo = l;
+        }
+        QVERIFY(titulo);
+        const QList<CartaoMetrica*> cartoes{g->cartaoCpu, g->cartaoMemoria, g->cartaoArmazenamento, g->cartaoLatencia};
+        for (int i = 0; i < cartoes.size(); ++i) {
+            const QRect a = cartoes.at(i)->geometry();
+            QVERIFY(a.height() >= cartoes.at(i)->minimumHeight());
+            QVERIFY(!a.intersects(titulo->geometry()));
+            for (int j = i + 1; j < cartoes.size(); ++j)
+                QVERIFY(!a.intersects(cartoes.at(j)->geometry()));
+        }
     }
 
     void aberturaPedeCadaCoisaUmaVez()
