@@ -600,6 +600,25 @@ void registrarDemoAdministracao(ServidorDemo& demo)
         return ok({{"arquivo", guardado},
                    {"comando", QStringLiteral("zarn_daemons restaurar %1/%2").arg(PASTA_BACKUPS, guardado)}});
     });
+
+    // --- "Mostrar" das senhas da IA ----------------------------------------------
+
+    // A senha da conta da IA de um usuário: o próprio usuário vê a sua, o
+    // administrador vê a de qualquer um.
+    demo.definirCredencial(QStringLiteral("usuario.nimbra_senha"), [=](const RequisicaoGravada&, int codigo) {
+        if (codigo != codigoAtual() && !ehAdministrador())
+            return falha(403, QStringLiteral("Só o administrador vê a senha de outro usuário."));
+        const int i = indiceDoUsuario(e->usuarios, codigo);
+        if (i < 0)
+            return falha(404, QStringLiteral("Usuário não encontrado."));
+        const QString senha = e->usuarios.at(i).toObject().value(QStringLiteral("nimbra_senha")).toString();
+        return ok({{"configurado", !senha.isEmpty()}, {"valor", senha}});
+    });
+    demo.definirCredencial(QStringLiteral("nimbra.senha"), [=](const RequisicaoGravada&, int) {
+        if (!ehAdministrador())
+            return falha(403, QStringLiteral("Só o administrador vê a senha da conta do sistema."));
+        return ok({{"configurado", !e->senhaNimbraSistema.isEmpty()}, {"valor", e->senhaNimbraSistema}});
+    });
 }
 
 } // namespace zarn::teste

@@ -88,6 +88,35 @@ private slots:
         QVERIFY(!pedir("/modelos_motor.php?motor=NIMBRA").value("modelos").toArray().isEmpty());
     }
 
+    // "Mostrar" das senhas da IA: o valor guardado volta pela rota comum das credenciais.
+    void senhasDaIaReveladas_data()
+    {
+        QTest::addColumn<QString>("contexto");
+        QTest::addColumn<int>("codigo");
+        QTest::addColumn<QString>("valor");
+        QTest::newRow("a própria") << "usuario.nimbra_senha" << 1 << "minha-chave-nimbra";
+        QTest::newRow("de outro, pelo administrador") << "usuario.nimbra_senha" << 3 << "chave-do-joao";
+        QTest::newRow("a do sistema") << "nimbra.senha" << 0 << "s3nh4-do-sistema";
+        QTest::newRow("usuário que não existe") << "usuario.nimbra_senha" << 999 << "";
+    }
+    void senhasDaIaReveladas()
+    {
+        QFETCH(QString, contexto);
+        QFETCH(int, codigo);
+        QFETCH(QString, valor);
+        bool terminou = false, ok = false;
+        QString recebido;
+        api->buscarCredencial(contexto, codigo, [&](bool certo, const QString& v, const QString&) {
+            ok = certo;
+            recebido = v;
+            terminou = true;
+        });
+        QVERIFY(QTest::qWaitFor([&] { return terminou; }, 5000));
+        QCOMPARE(ok, !valor.isEmpty());
+        if (ok)
+            QCOMPARE(recebido, valor);
+    }
+
     void trocaDaPropriaSenhaValeNoLogin()
     {
         QVERIFY(pedir("/minha_senha.php", {{"senha_atual", "errada"}, {"senha_nova", "novasenha1"}, {"senha_confirma", "novasenha1"}}, true)
