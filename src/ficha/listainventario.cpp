@@ -8,6 +8,8 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
+#include "ficha/itemtexto.h"
+
 namespace zarn {
 
 void ListaInventario::montar(ListaInventario& lista, const QObject* contexto, const QString& chave,
@@ -79,7 +81,7 @@ void ListaInventario::aplicarFiltro(ListaInventario& lista)
             textos.reserve(colunas);
             for (int c = 0; c < colunas; ++c) {
                 if (const QTableWidgetItem* it = t->item(r, c))
-                    textos << it->text();
+                    textos << ItemTexto::textoDe(*it);
             }
             mostra = textos.join(QLatin1Char(' ')).toLower().contains(filtro);
         }

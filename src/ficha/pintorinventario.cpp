@@ -84,6 +84,16 @@ void PintorInventario::comecar(ListaInventario& lista, int linhas)
 void PintorInventario::terminar(ListaInventario& lista, int, bool usaDadoDoUsuario)
 {
     QTableWidget* t = lista.tabela;
+    // A célula sob o botão não pinta texto (o botão já o mostra); o texto fica
+    // num papel próprio, de onde a ordenação e o filtro o leem. Feito antes de
+    // ligar a ordenação, para não reordenar linha a linha.
+    if (usaDadoDoUsuario) {
+        for (int r = 0; r < t->rowCount(); ++r) {
+            QTableWidgetItem* it = t->item(r, 0);
+            if (it && !it->data(Qt::UserRole).toString().isEmpty())
+                ItemTexto::cobrirTexto(*it);
+        }
+    }
     t->setSortingEnabled(true);
     if (!usaDadoDoUsuario)
         return;
@@ -95,7 +105,7 @@ void PintorInventario::terminar(ListaInventario& lista, int, bool usaDadoDoUsuar
             t->removeCellWidget(r, 0);
             continue;
         }
-        t->setCellWidget(r, 0, criarBotaoCopiar(it->text(), valor, t));
+        t->setCellWidget(r, 0, criarBotaoCopiar(ItemTexto::textoDe(*it), valor, t));
     }
 }
 

@@ -13,6 +13,7 @@
 
 #include "ficha/abainterfaces.h"
 #include "ficha/formatosficha.h"
+#include "ficha/itemtexto.h"
 #include "ficha/listainventario.h"
 #include "ficha/pintorinventario.h"
 #include "nucleo/auxiliares.h"
@@ -63,7 +64,7 @@ QStringList coluna(QTableWidget* t, int c)
 {
     QStringList s;
     for (int r = 0; r < t->rowCount(); ++r)
-        s << (t->item(r, c) ? t->item(r, c)->text() : QString());
+        s << (t->item(r, c) ? ItemTexto::textoDe(*t->item(r, c)) : QString());
     return s;
 }
 
@@ -189,7 +190,54 @@ private slots:
                 continue;
             }
             QVERIFY(b);
-            QCOMPARE(b->text(), t->item(r, 0)->text());
+            QCOMPARE(b->text(), ItemTexto::textoDe(*t->item(r, 0)));
+        }
+    }
+
+    // A célula coberta por um botão de copiar não pinta texto próprio (senão o
+    // texto sai duas vezes); o botão o mostra, e ordenar e filtrar seguem o valor.
+    void celulaSobBotaoNaoRepeteTexto_data()
+    {
+        QTest::addColumn<bool>("wifi");
+        QTest::newRow("ips") << false;
+        QTest::newRow("wifi") << true;
+    }
+    void celulaSobBotaoNaoRepeteTexto()
+    {
+        QFETCH(bool, wifi);
+        Lista lista(wifi ? 10 : 4);
+        QWidget resumo;
+        new QHBoxLayout(&resumo);
+        QStringList esperada;
+        if (wifi) {
+            PintorInventario::pintarWifi(lista.l, &resumo,
+                                         QJsonArray{QJsonObject{{"mac", "cc:01"}, {"nome", "gama"}},
+                                                    QJsonObject{{"mac", "aa:01"}, {"nome", "Alfa"}},
+                                                    QJsonObject{{"mac", "bb:01"}, {"nome", "beta"}}},
+                                         Tema::claro());
+        } else {
+            PintorInventario::pintarIps(lista.l, QJsonArray{QJsonObject{{"ip", "10.0.0.10"}},
+                                                            QJsonObject{{"ip", "10.0.0.9"}},
+                                                            QJsonObject{{"ip", "10.0.0.100"}}});
+        }
+        QTableWidget* t = lista.l.tabela;
+        t->sortItems(0, Qt::AscendingOrder);
+        const QStringList ordem = coluna(t, 0);
+        if (wifi) {
+            QCOMPARE(ordem.size(), 3);
+            QVERIFY(ordem.at(0).contains(QStringLiteral("aa:01"), Qt::CaseInsensitive));
+            QVERIFY(ordem.at(2).contains(QStringLiteral("cc:01"), Qt::CaseInsensitive));
+        } else {
+            QCOMPARE(ordem, (QStringList{"10.0.0.9", "10.0.0.10", "10.0.0.100"}));
+        }
+        t->sortItems(0, Qt::DescendingOrder);
+        QCOMPARE(coluna(t, 0).first(), ordem.last());
+        for (int r = 0; r < t->rowCount(); ++r) {
+            auto* b = qobject_cast<QPushButton*>(t->cellWidget(r, 0));
+            QVERIFY(b);
+            QCOMPARE(t->item(r, 0)->data(Qt::DisplayRole).toString(), QString());
+            QCOMPARE(b->text(), ItemTexto::textoDe(*t->item(r, 0)));
+            QVERIFY(!b->text().isEmpty());
         }
     }
 
@@ -294,7 +342,7 @@ private slots:
                                      "sinal médio -75 dBm", "total desde a conexão 1.0 KB",
                                      "pior sinal: BB (-79 dBm)"}));
         QTableWidget* t = lista.l.tabela;
-        QCOMPARE(t->item(0, 0)->text(), QStringLiteral("note · AA · 10.0.0.5"));
+        QCOMPARE(ItemTexto::textoDe(*t->item(0, 0)), QStringLiteral("note · AA · 10.0.0.5"));
         QCOMPARE(t->item(3, 0)->text(), QStringLiteral("—"));
         QVERIFY(!t->cellWidget(3, 0));
         QCOMPARE(qobject_cast<QPushButton*>(t->cellWidget(0, 0))->text(), QStringLiteral("note · AA · 10.0.0.5"));
