@@ -225,9 +225,9 @@ void JanelaPrincipal::montarAbaConfiguracoes()
     connect(m_administracao, &TelaAdministracao::aviso, this, [this](const QString& t) { mostrarStatus(t, 6000); });
     if (m_comunicacao) {
         if (s.pode(QStringLiteral("whatsapp"), QStringLiteral("ver")))
-            m_administracao->acrescentarPagina(m_comunicacao->paginaWhatsapp, tr("WhatsApp"));
+            m_administracao->acrescentarPagina(m_comunicacao->paginaWhatsapp(), tr("WhatsApp"));
         if (s.pode(QStringLiteral("emails"), QStringLiteral("ver")))
-            m_administracao->acrescentarPagina(m_comunicacao->paginaEmail, tr("E-mails"));
+            m_administracao->acrescentarPagina(m_comunicacao->paginaEmail(), tr("E-mails"));
     }
     m_administracao->acrescentarPaginaMinhaSenha();
     m_abas->addTab(m_administracao, tr("Configurações"));

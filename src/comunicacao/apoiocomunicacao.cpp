@@ -1,0 +1,112 @@
+#include "comunicacao/apoiocomunicacao.h"
+
+#include <QCoreApplication>
+#include <QHeaderView>
+#include <QTableWidget>
+
+namespace zarn {
+
+namespace {
+
+QString tr(const char* texto)
+{
+    return QCoreApplication::translate("TelaComunicacao", texto);
+}
+
+const QString TOM_OK = QStringLiteral("ok");
+const QString TOM_AVISO = QStringLiteral("aviso");
+const QString TOM_ERRO = QStringLiteral("erro");
+const QString TOM_NEUTRO = QStringLiteral("neutro");
+
+}
+
+SituacaoMensagem situacaoEntrada(const QString& status, bool temRascunho)
+{
+    if (status == QLatin1String("ERRO"))
+        return {tr("Erro ao gerar"), TOM_ERRO};
+    if (status == QLatin1String("PENDENTE"))
+        return {tr("Recebido"), TOM_AVISO};
+    if (status == QLatin1String("PROCESSANDO"))
+        return {tr("Gerando rascunho…"), TOM_AVISO};
+    if (status == QLatin1String("PROCESSADO_IA"))
+        return temRascunho ? SituacaoMensagem{tr("Rascunho pronto"), TOM_OK}
+                           : SituacaoMensagem{tr("Sem rascunho (responder manual)"), TOM_NEUTRO};
+    return {status, TOM_NEUTRO};
+}
+
+SituacaoMensagem situacaoSaida(const QString& status)
+{
+    if (status == QLatin1String("ERRO"))
+        return {tr("Falha no envio"), TOM_ERRO};
+    if (status == QLatin1String("ENVIADO"))
+        return {tr("Enviado"), TOM_OK};
+    if (status == QLatin1String("PENDENTE"))
+        return {tr("Na fila"), TOM_AVISO};
+    if (status == QLatin1String("PROCESSANDO"))
+        return {tr("Enviando…"), TOM_AVISO};
+    return {status, TOM_NEUTRO};
+}
+
+QColor corDoTom(const Tema& tema, const QString& tom)
+{
+    if (tom == TOM_OK)
+        return tema.sucesso;
+    if (tom == TOM_ERRO)
+        return tema.erro;
+    if (tom == TOM_AVISO)
+        return tema.escuro ? QColor(0xea, 0xb3, 0x08) : QColor(0xca, 0x8a, 0x04);
+    return tema.textoSuave;
+}
+
+QString folhaDeEstiloComunicacao(const Tema& tema)
+{
+    // O vermelho do perigo é fixo por claro/escuro, não o do tema.
+    const QString vermelho = tema.escuro ? QStringLiteral("#ef4444") : QStringLiteral("#b91c1c");
+    const QString desabilitado = QStringLiteral("rgba(%1,%2,%3,0.45)")
+                                     .arg(tema.textoSuave.red())
+                                     .arg(tema.textoSuave.green())
+                                     .arg(tema.textoSuave.blue());
+    return QStringLiteral(
+               "QWidget { background: %1; color: %2; }"
+               "QTableWidget { background: %3; alternate-background-color: %4; color: %2;  gridline-color: %5; "
+               "border: 1px solid %5; border-radius: 6px; }"
+               "QHeaderView::section { background: %4; color: %2; border: 0;  border-bottom: 1px solid %5; "
+               "padding: 5px; }"
+               "QPlainTextEdit { background: %3; color: %2; border: 1px solid %5;  border-radius: 6px; }"
+               "QPushButton { background: %3; color: %2; border: 1px solid %5;  border-radius: 6px; "
+               "padding: 5px 12px; }"
+               "QPushButton:disabled { color: %7; }"
+               "QPushButton#perigo { background: %6; color: #ffffff; border-color: %6;  font-weight: 600; }"
+               "QPushButton#perigo:disabled { background: %3; color: %7; border-color: %5;  font-weight: normal; }"
+               "QTabBar::tab { background: %4; color: %2; padding: 6px 12px; }"
+               "QTabBar::tab:selected { background: %3; }")
+        .arg(tema.fundo.name(), tema.texto.name(), tema.cartao.name(), tema.fundoAlternado.name(),
+             tema.borda.name(), vermelho, desabilitado);
+}
+
+void mostrarTabelaVazia(QTableWidget* tabela, const QString& texto, const QColor& cor)
+{
+    tabela->setRowCount(1);
+    auto* item = new QTableWidgetItem(texto);
+    item->setFlags(Qt::NoItemFlags);
+    item->setForeground(cor);
+    tabela->setItem(0, 0, item);
+    tabela->setSpan(0, 0, 1, tabela->columnCount());
+}
+
+void prepararTabela(QTableWidget* tabela, bool alternada)
+{
+    tabela->verticalHeader()->hide();
+    tabela->setSelectionBehavior(QAbstractItemView::SelectRows);
+    tabela->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    tabela->setAlternatingRowColors(alternada);
+    tabela->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
+}
+
+int codigoDaLinha(const QTableWidget* tabela, int linha)
+{
+    const QTableWidgetItem* item = linha >= 0 ? tabela->item(linha, 0) : nullptr;
+    return item ? item->data(PAPEL_CODIGO).toInt() : 0;
+}
+
+}
