@@ -3,11 +3,13 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
+#include "administracao/paginaatualizacoes.h"
 #include "administracao/paginabackups.h"
 #include "administracao/paginaminhasenha.h"
 #include "administracao/paginapermissoes.h"
 #include "administracao/paginasistema.h"
 #include "administracao/paginausuarios.h"
+#include "administracao/telavigia.h"
 #include "nucleo/clienteapi.h"
 
 namespace zarn {
@@ -54,8 +56,8 @@ void TelaAdministracao::montar()
         if (pode("configuracoes", "editar")) {
             m_paginaBackups = new PaginaBackups(m_api, this);
             acrescentarPropria(m_paginaBackups, tr("Backup"));
-            // GANCHO "Atualizações": crie a página aqui, guarde-a em
-            // m_paginaAtualizacoes e acrescente-a com o título tr("Atualizações").
+            m_paginaAtualizacoes = new PaginaAtualizacoes(m_api, this);
+            acrescentarPropria(m_paginaAtualizacoes, tr("Atualizações"));
         }
     }
     if (pode("usuarios", "ver")) {
@@ -65,15 +67,19 @@ void TelaAdministracao::montar()
         acrescentarPropria(m_paginaPermissoes, tr("Matriz de permissões"));
     }
     if (pode("dispositivos", "ver")) {
-        // GANCHO "Vigia da IA": crie aqui a TelaVigia (api, m_tema, this), guarde-a
-        // em m_paginaVigia e acrescente-a com o título tr("Vigia da IA"). Ela
-        // se carrega sozinha ao nascer e no seu "Atualizar".
+        // Carrega-se sozinha ao nascer e no seu "Atualizar".
+        m_paginaVigia = new TelaVigia(m_api, m_tema, this);
+        acrescentarPagina(m_paginaVigia, tr("Vigia da IA"));
     }
 
     layout->addWidget(m_abas);
 
-    // GANCHO "Atualizações": quando m_paginaAtualizacoes existir, ligue aqui
-    // QTabWidget::currentChanged ao controle da consulta periódica dela.
+    // A página de atualizações só se consulta enquanto é a aba atual.
+    if (m_paginaAtualizacoes) {
+        connect(m_abas, &QTabWidget::currentChanged, this, [this] {
+            m_paginaAtualizacoes->definirCorrente(m_abas->currentWidget() == m_paginaAtualizacoes);
+        });
+    }
 
     // Montada sempre, mas só vira aba por acrescentarPaginaMinhaSenha().
     m_paginaMinhaSenha = new PaginaMinhaSenha(m_api, this);
@@ -157,8 +163,8 @@ void TelaAdministracao::atualizar()
         m_paginaSistema->carregarConfiguracoes();
         if (m_paginaBackups && pode("configuracoes", "editar"))
             m_paginaBackups->carregarBackups();
-        // GANCHO "Atualizações": com m_paginaAtualizacoes e a mesma permissão de
-        // edição, carregue aqui o estado das atualizações.
+        if (m_paginaAtualizacoes && pode("configuracoes", "editar"))
+            m_paginaAtualizacoes->carregarAtualizacoes();
     }
     m_paginaMinhaSenha->atualizarNotaMinhaSenha();
     m_paginaMinhaSenha->carregarMinhaContaIa();

@@ -10,6 +10,7 @@ namespace zarn {
 
 class ClienteApi;
 class PaginaAdministracao;
+class PaginaAtualizacoes;
 class PaginaBackups;
 class PaginaMinhaSenha;
 class PaginaPermissoes;
@@ -34,8 +35,8 @@ class PaginaUsuarios;
 //    troca de aba sozinha).
 //  * Páginas de outra tela (WhatsApp, E-mails): a janela as põe com
 //    acrescentarPagina, antes de "Minha senha".
-//  * Os lugares da página "Atualizações" e da "Vigia da IA" estão marcados
-//    com "GANCHO" em montar() e atualizar().
+//  * "Atualizações" acompanha a troca de aba (consulta só sendo a atual);
+//    "Vigia da IA" (TelaVigia) se carrega sozinha e não é chamada depois.
 class TelaAdministracao : public QWidget {
     Q_OBJECT
 public:
@@ -59,6 +60,7 @@ public:
     // As páginas (nulas quando o perfil não as vê).
     PaginaSistema* paginaSistema() const { return m_paginaSistema; }
     PaginaBackups* paginaBackups() const { return m_paginaBackups; }
+    PaginaAtualizacoes* paginaAtualizacoes() const { return m_paginaAtualizacoes; }
     PaginaUsuarios* paginaUsuarios() const { return m_paginaUsuarios; }
     PaginaPermissoes* paginaPermissoes() const { return m_paginaPermissoes; }
     PaginaMinhaSenha* paginaMinhaSenha() const { return m_paginaMinhaSenha; }
@@ -80,12 +82,12 @@ private:
     QTabWidget* m_abas = nullptr;
     PaginaSistema* m_paginaSistema = nullptr;
     PaginaBackups* m_paginaBackups = nullptr;
-    // GANCHO: a página "Atualizações" (nula enquanto não existe); a presença
-    // dela é o que atualizar() e a troca de aba consultam.
-    QWidget* m_paginaAtualizacoes = nullptr;
+    // A página "Atualizações" (nula sem ver e editar as configurações); a
+    // presença dela é o que atualizar() e a troca de aba consultam.
+    PaginaAtualizacoes* m_paginaAtualizacoes = nullptr;
     PaginaUsuarios* m_paginaUsuarios = nullptr;
     PaginaPermissoes* m_paginaPermissoes = nullptr;
-    // GANCHO: a página "Vigia da IA".
+    // A página "Vigia da IA" (TelaVigia), nula sem ver os dispositivos.
     QWidget* m_paginaVigia = nullptr;
     PaginaMinhaSenha* m_paginaMinhaSenha = nullptr;
     // Todas as páginas próprias, para repassar o tema (as abas as reparentam).

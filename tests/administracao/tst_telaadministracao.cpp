@@ -36,10 +36,9 @@ private slots:
     {
         QTest::addColumn<QStringList>("permissoes");
         QTest::addColumn<QStringList>("esperadas");
-        // A página do vigia entra por outro trabalho: aqui só as próprias desta tela.
         QTest::newRow("tudo") << TODAS
-                              << QStringList{"Sistema e IA", "Backup", "Usuários", "Matriz de permissões",
-                                             "WhatsApp", "Minha senha"};
+                              << QStringList{"Sistema e IA", "Backup", "Atualizações", "Usuários",
+                                             "Matriz de permissões", "Vigia da IA", "WhatsApp", "Minha senha"};
         QTest::newRow("editar sem ver") << QStringList{"configuracoes/editar"}
                                         << QStringList{"WhatsApp", "Minha senha"};
         QTest::newRow("so ver configuracoes") << QStringList{"configuracoes/ver"}
@@ -68,16 +67,16 @@ private slots:
         QTest::addColumn<QStringList>("permissoes");
         QTest::addColumn<QStringList>("pedidas");
         QTest::addColumn<QStringList>("nunca");
-        const QStringList config{"/app/configuracoes.php", "/app/backup.php"};
+        const QStringList config{"/app/configuracoes.php", "/app/backup.php", "/app/atualizacoes.php"};
         QTest::newRow("tudo") << TODAS
                               << QStringList{"/app/usuarios.php", "/app/permissoes.php", "/app/configuracoes.php",
-                                             "/app/backup.php", "/app/minha_conta_ia.php"}
+                                             "/app/backup.php", "/app/atualizacoes.php", "/app/minha_conta_ia.php"}
                               << QStringList{};
         QTest::newRow("editar sem ver") << QStringList{"configuracoes/editar", "usuarios/ver"}
                                         << QStringList{"/app/usuarios.php", "/app/minha_conta_ia.php"} << config;
         QTest::newRow("ver sem editar") << QStringList{"configuracoes/ver"}
                                         << QStringList{"/app/configuracoes.php", "/app/minha_conta_ia.php"}
-                                        << QStringList{"/app/backup.php", "/app/usuarios.php"};
+                                        << QStringList{"/app/backup.php", "/app/atualizacoes.php", "/app/usuarios.php"};
     }
     void atualizarPedePeloQueFoiMontado()
     {
@@ -103,7 +102,7 @@ private slots:
         QTest::newRow("prefixo") << "Sistema" << 0;
         QTest::newRow("caixa errada") << "sistema" << 2;
         QTest::newRow("vazio vai para a primeira") << "" << 0;
-        QTest::newRow("matriz") << "Matriz" << 3;
+        QTest::newRow("matriz") << "Matriz" << 4;
         QTest::newRow("nenhuma") << "Xyz" << 2;
     }
     void irParaSubAba()

@@ -138,14 +138,16 @@ private slots:
         auto api = entrar("ADMINISTRADOR", TUDO);
         QVERIFY(api);
         JanelaPrincipal j(api.get());
-        QVERIFY(srv->esperarRequisicoes(7));
+        // A "Vigia da IA" se carrega ao nascer.
+        QVERIFY(srv->esperarRequisicoes(8));
         QTest::qWait(200);
         QStringList caminhos;
         for (const auto& q : srv->requisicoes())
             caminhos << q.metodo + " " + q.caminho;
         caminhos.sort();
         QCOMPARE(caminhos, (QStringList{"GET /app/alertas.php", "GET /app/atualizacoes.php", "GET /app/dashboard.php",
-                                        "GET /app/tema.php", "GET /dispositivos.php", "GET /estado.php", "GET /mapa.php"}));
+                                        "GET /app/tema.php", "GET /app/vigia.php", "GET /dispositivos.php",
+                                        "GET /estado.php", "GET /mapa.php"}));
         srv->limparRequisicoes();
         QTRY_COMPARE_WITH_TIMEOUT(srv->contar("GET", "/estado.php"), 1, 6500);
         QCOMPARE(srv->contar("GET", "/mapa.php"), 0);

@@ -461,12 +461,7 @@ void ServidorDemo::registrarRotas()
     });
     rotaManipulador(POST, QStringLiteral("/app/tema.php"),
                     [this](const RequisicaoGravada& r) { return salvarTema(r); });
-    rotaManipulador(GET, QStringLiteral("/app/atualizacoes.php"), [this](const RequisicaoGravada&) {
-        if (m_avisoAtualizacao)
-            return RespostaRoteirizada::bruto(lerAmostra(QStringLiteral("atualizacoes.json")));
-        return RespostaRoteirizada::json(QJsonObject{
-            {"ok", true}, {"atualizacoes", QJsonObject{{"versao_disponivel", ""}, {"mudancas", QJsonArray()}}}});
-    });
+    // "/app/atualizacoes.php" e as ações dela: demovigia.cpp.
 
     // Edições do mapa, umas na raiz, outras sob "/app", como o cliente pede.
     using Rota = RespostaRoteirizada (ServidorDemo::*)(const RequisicaoGravada&);

@@ -1,0 +1,311 @@
+// A página "Vigia da IA": a linha de resumo pelas configurações do vigia,
+// as seções por perfil, a decisão de uma proposta, a falha que mantém o
+// último desenho, e as políticas (seção trocada inteira, diálogo que espera
+// o servidor para fechar, corpo com os tipos certos).
+#include <QJsonArray>
+#include <QLabel>
+#include <QLayout>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDialogButtonBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTest>
+#include <QTimer>
+
+#include "administracao/dialogopolitica.h"
+#include "administracao/telavigia.h"
+#include "apoio/apoioteste.h"
+
+using namespace zarn;
+using namespace zarn::teste;
+
+namespace {
+
+const QString ROTA = QStringLiteral("/app/vigia.php");
+
+QStringList textos(TelaVigia& t)
+{
+    QStringList r;
+    for (int i = 0; i < t.conteudo()->count(); ++i) {
+        if (QWidget* w = t.conteudo()->itemAt(i)->widget()) {
+            if (auto* l = qobject_cast<QLabel*>(w))
+                r << l->text();
+            for (QLabel* l : w->findChildren<QLabel*>())
+                r << l->text();
+        }
+    }
+    return r;
+}
+
+QJsonObject resposta(const QJsonObject& config)
+{
+    return {{"ok", true},
+            {"configuracoes", config},
+            {"propostas", QJsonArray{QJsonObject{{"codigo", 7}, {"nome_dispositivo", "SW"}, {"atual", "60"},
+                                                 {"proposto", "30"}, {"justificativa", "<b>picos</b>"}}}},
+            {"diario", QJsonArray{QJsonObject{{"nome_dispositivo", "Cam"}, {"acao", "Reiniciar"},
+                                              {"resultado", "OK"}, {"condicao", "sem ping"}, {"detalhe", ""}}}}};
+}
+
+
+const QJsonObject CATALOGOS{
+    {"dispositivos", QJsonArray{QJsonObject{{"codigo", 12}, {"nome", "Cam"}}}},
+    {"condicoes", QJsonArray{QJsonObject{{"chave", "cpu"}, {"rotulo", "CPU"}, {"unidade", "%"}, {"min", 50},
+                                         {"max", 100}, {"padrao", 90}},
+                             QJsonObject{{"chave", "sem"}, {"rotulo", "Sem ping"}}}},
+    {"acoes", QJsonArray{QJsonObject{{"chave", "poe"}, {"rotulo", "PoE"}},
+                         QJsonObject{{"chave", "ping"}, {"rotulo", "Ping"}, {"parametro", true}}}}};
+
+QJsonObject politicas(const QJsonArray& lista)
+{
+    return {{"ok", true}, {"politicas", lista}, {"catalogos", CATALOGOS}};
+}
+
+// Roda acao no próximo DialogoPolitica modal.
+void quandoDialogoAbrir(std::function<void(DialogoPolitica*)> acao)
+{
+    auto* t = new QTimer(qApp);
+    t->setInterval(10);
+    QObject::connect(t, &QTimer::timeout, t, [t, acao] {
+        auto* d = qobject_cast<DialogoPolitica*>(QApplication::activeModalWidget());
+        if (!d)
+            return;
+        t->stop();
+        t->deleteLater();
+        QPointer<DialogoPolitica> vivo(d);
+        QTimer::singleShot(5000, qApp, [vivo] {
+            if (vivo)
+                vivo->reject();
+        });
+        acao(d);
+    });
+    t->start();
+}
+
+int quantos(TelaVigia& t, const QString& texto)
+{
+    return int(textos(t).count(texto));
+}
+
+}
+
+class TstTelaVigia : public QObject {
+    Q_OBJECT
+private slots:
+    void resumo_data()
+    {
+        QTest::addColumn<QJsonObject>("config");
+        QTest::addColumn<QString>("linha");
+        QTest::newRow("sem vigia") << QJsonObject{}
+                                   << "O vigia ainda não está disponível neste servidor (falta a atualização do banco).";
+        QTest::newRow("desligado") << QJsonObject{{"ativo", false}, {"pode_agir", true}}
+                                   << "O vigia está DESLIGADO nas Configurações.";
+        QTest::newRow("ativo como número") << QJsonObject{{"ativo", 1}} << "O vigia está DESLIGADO nas Configurações.";
+        const QString inicio = "O vigia analisa o parque a cada %1 minutos e a IA escreve o diagnóstico dos problemas. ";
+        QTest::newRow("só observa") << QJsonObject{{"ativo", true}, {"pode_reiniciar", true}}
+                                    << inicio.arg(5) + "A IA está em modo SÓ OBSERVAÇÃO (não executa nada).";
+        QTest::newRow("age e reinicia")
+            << QJsonObject{{"ativo", true}, {"intervalo_min", 10}, {"pode_agir", true}, {"pode_reiniciar", true}}
+            << inicio.arg(10) + "A IA pode agir pelas políticas, inclusive reiniciar equipamentos.";
+        QTest::newRow("age sem reiniciar") << QJsonObject{{"ativo", true}, {"pode_agir", true}}
+                                           << inicio.arg(5) + "A IA pode agir pelas políticas (sem reiniciar).";
+    }
+    void resumo()
+    {
+        QFETCH(QJsonObject, config);
+        QFETCH(QString, linha);
+        ServidorTeste srv;
+        QVERIFY(srv.iniciar());
+        auto api = entrarComPerfil(srv, "ADMINISTRADOR", {"dispositivos/ver"});
+        QVERIFY(api);
+        srv.roteirizar("GET", ROTA, RespostaRoteirizada::json(resposta(config)));
+        srv.roteirizar("GET", "/app/politicas_ia.php", RespostaRoteirizada::json(politicas({})));
+        TelaVigia t(api.get(), Tema::claro());
+        QTRY_COMPARE(t.rotuloAviso()->text(), QStringLiteral("Painel atualizado."));
+        const QStringList ts = textos(t);
+        QCOMPARE(ts.value(0), linha);
+        QVERIFY(!ts.contains(QStringLiteral("Resumo do dia ")));
+        QVERIFY(ts.contains(QStringLiteral("Nenhuma anomalia em aberto — o parque está quieto.")));
+        QVERIFY(ts.contains(QStringLiteral("sem ping")));
+        // Texto do servidor não vira marcação.
+        QVERIFY(ts.contains(QStringLiteral("<b>picos</b>")));
+    }
+
+    void naoAdministradorNaoVePropostas()
+    {
+        ServidorTeste srv;
+        QVERIFY(srv.iniciar());
+        auto api = entrarComPerfil(srv, "administrador", {"dispositivos/ver"});
+        QVERIFY(api);
+        srv.roteirizar("GET", ROTA, RespostaRoteirizada::json(resposta({})));
+        TelaVigia t(api.get(), Tema::claro());
+        QTRY_COMPARE(t.rotuloAviso()->text(), QStringLiteral("Painel atualizado."));
+        QVERIFY(!textos(t).contains(QStringLiteral("Propostas da IA (ajustes do monitoramento)")));
+        QTest::qWait(100);
+        QCOMPARE(srv.contar("GET", "/app/politicas_ia.php"), 0);
+    }
+
+    void aprovarMandaDecisaoERecarrega()
+    {
+        ServidorTeste srv;
+        QVERIFY(srv.iniciar());
+        auto api = entrarComPerfil(srv, "ADMINISTRADOR", {"dispositivos/ver"});
+        QVERIFY(api);
+        srv.roteirizar("GET", ROTA, RespostaRoteirizada::json(resposta({})));
+        srv.roteirizar("POST", "/app/vigia_proposta.php", RespostaRoteirizada::json({{"ok", true}}));
+        srv.roteirizar("GET", "/app/politicas_ia.php", RespostaRoteirizada::json(politicas({})));
+        TelaVigia t(api.get(), Tema::claro());
+        QTRY_COMPARE(t.rotuloAviso()->text(), QStringLiteral("Painel atualizado."));
+        QPushButton* aprovar = nullptr;
+        for (QPushButton* b : t.findChildren<QPushButton*>()) {
+            if (b->text() == "Aprovar")
+                aprovar = b;
+        }
+        QVERIFY(aprovar);
+        aprovar->click();
+        QTRY_COMPARE(srv.contar("GET", ROTA), 2);
+        RequisicaoGravada pedido;
+        for (const RequisicaoGravada& r : srv.requisicoes()) {
+            if (r.caminho == "/app/vigia_proposta.php")
+                pedido = r;
+        }
+        QCOMPARE(pedido.json(), QJsonObject({{"codigo", 7}, {"decisao", "aprovar"}}));
+    }
+
+    void falhaMantemODesenho()
+    {
+        ServidorTeste srv;
+        QVERIFY(srv.iniciar());
+        auto api = entrarComPerfil(srv, "ADMINISTRADOR", {"dispositivos/ver"});
+        QVERIFY(api);
+        srv.roteirizar("GET", ROTA, RespostaRoteirizada::json(resposta({})));
+        srv.roteirizar("GET", "/app/politicas_ia.php", RespostaRoteirizada::json(politicas({})));
+        TelaVigia t(api.get(), Tema::claro());
+        QTRY_COMPARE(quantos(t, "Nenhuma política ainda — a IA está só observando."), 1);
+        const int itens = t.conteudo()->count();
+        srv.roteirizar("GET", ROTA, RespostaRoteirizada::json({{"ok", false}, {"mensagem", "banco fora"}}, 500));
+        t.atualizar();
+        QTRY_COMPARE(t.rotuloAviso()->text(), QStringLiteral("banco fora"));
+        QCOMPARE(t.conteudo()->count(), itens);
+    }
+
+    void politicasTrocamSoASecao()
+    {
+        ServidorTeste srv;
+        QVERIFY(srv.iniciar());
+        auto api = entrarComPerfil(srv, "ADMINISTRADOR", {"dispositivos/ver"});
+        QVERIFY(api);
+        srv.roteirizar("GET", ROTA, RespostaRoteirizada::json(resposta({})));
+        srv.roteirizar("GET", "/app/politicas_ia.php", RespostaRoteirizada::json(politicas({})));
+        TelaVigia t(api.get(), Tema::claro());
+        QTRY_COMPARE(quantos(t, "Nenhuma política ainda — a IA está só observando."), 1);
+        QCOMPARE(quantos(t, "Carregando as políticas…"), 0);
+        srv.roteirizar("GET", "/app/politicas_ia.php",
+                       RespostaRoteirizada::json(politicas({QJsonObject{{"codigo", 3}, {"nome_dispositivo", "Cam"},
+                                                                        {"condicao_rotulo", "CPU"}, {"limiar", 80},
+                                                                        {"unidade", "%"}, {"acao_rotulo", "PoE"}}})));
+        t.carregarPoliticas();
+        t.carregarPoliticas();
+        QTRY_COMPARE(quantos(t, "Cam — se CPU (80 %) → PoE"), 1);
+        QTest::qWait(200);
+        QCOMPARE(quantos(t, "Cam — se CPU (80 %) → PoE"), 1);
+        QCOMPARE(quantos(t, "Políticas — o que a IA pode fazer sozinha"), 1);
+        QCOMPARE(quantos(t, "Desligada"), 1);
+        QVERIFY(textos(t).contains(QStringLiteral("Diagnósticos em aberto")));
+    }
+
+    void dialogoEsperaOServidorEGuardaODigitado()
+    {
+        ServidorTeste srv;
+        QVERIFY(srv.iniciar());
+        auto api = entrarComPerfil(srv, "ADMINISTRADOR", {"dispositivos/ver"});
+        QVERIFY(api);
+        srv.roteirizar("GET", ROTA, RespostaRoteirizada::json(resposta({})));
+        srv.roteirizar("GET", "/app/politicas_ia.php", RespostaRoteirizada::json(politicas({})));
+        srv.roteirizar("POST", "/app/politicas_ia.php",
+                       RespostaRoteirizada::json({{"ok", false}, {"mensagem", "limiar fora"}}, 400));
+        TelaVigia t(api.get(), Tema::claro());
+        QTRY_COMPARE(t.rotuloAviso()->text(), QStringLiteral("Painel atualizado."));
+        QString erro;
+        QString alvo;
+        bool alvoVisivel = true;
+        quandoDialogoAbrir([&](DialogoPolitica* d) {
+            alvoVisivel = !d->campoParametro->isHidden();
+            d->escolhaAcao->setCurrentIndex(1);
+            d->campoParametro->setText("  8.8.8.8 ");
+            d->botoes->button(QDialogButtonBox::Save)->click();
+            (void)QTest::qWaitFor([&] { return d->rotuloErro->isVisibleTo(d); }, 5000);
+            erro = d->rotuloErro->text();
+            alvo = d->campoParametro->text();
+            d->reject();
+        });
+        t.abrirDialogoPolitica({}, CATALOGOS);
+        QVERIFY(!alvoVisivel);
+        QCOMPARE(erro, QStringLiteral("limiar fora"));
+        QCOMPARE(alvo, QStringLiteral("  8.8.8.8 "));
+        RequisicaoGravada pedido;
+        for (const RequisicaoGravada& r : srv.requisicoes()) {
+            if (r.metodo == "POST" && r.caminho == "/app/politicas_ia.php")
+                pedido = r;
+        }
+        const QJsonObject corpo = pedido.json();
+        QCOMPARE(corpo.value("dispositivo"), QJsonValue(QString()));
+        QCOMPARE(corpo.value("condicao").toString(), QStringLiteral("cpu"));
+        QCOMPARE(corpo.value("limiar").toInt(), 90);
+        QCOMPARE(corpo.value("parametro").toString(), QStringLiteral("8.8.8.8"));
+        QCOMPARE(corpo.value("ativo"), QJsonValue(1));
+        QVERIFY(!corpo.contains("codigo"));
+        QVERIFY(!corpo.contains("excluir"));
+        QCOMPARE(t.rotuloAviso()->text(), QStringLiteral("limiar fora"));
+    }
+
+    void editarMostraOGuardado()
+    {
+        ClienteApi api;
+        const QJsonObject politica{{"codigo", 4}, {"dispositivo", QJsonValue()}, {"condicao", "cpu"},
+                                   {"limiar", 80}, {"acao", "poe"}};
+        DialogoPolitica d(politica, CATALOGOS, Tema::claro());
+        QCOMPARE(d.windowTitle(), QStringLiteral("Editar política"));
+        QCOMPARE(d.escolhaDispositivo->currentIndex(), 0);
+        QCOMPARE(d.campoLimiar->value(), 80);
+        QVERIFY(d.caixaAtiva->isChecked());
+        d.escolhaAcao->setCurrentIndex(1);
+        QCOMPARE(d.campoLimiar->value(), 90);
+        QCOMPARE(d.corpo().value("codigo").toInt(), 4);
+        d.escolhaCondicao->setCurrentIndex(1);
+        QCOMPARE(d.campoLimiar->maximum(), 0);
+        QCOMPARE(d.rotuloUnidade->text(), QStringLiteral("em , de 0 a 0"));
+    }
+
+    void excluirPoliticaSoComSim()
+    {
+        ServidorTeste srv;
+        QVERIFY(srv.iniciar());
+        auto api = entrarComPerfil(srv, "ADMINISTRADOR", {"dispositivos/ver"});
+        QVERIFY(api);
+        srv.roteirizar("GET", ROTA, RespostaRoteirizada::json(resposta({})));
+        srv.roteirizar("GET", "/app/politicas_ia.php", RespostaRoteirizada::json(politicas({})));
+        srv.roteirizar("POST", "/app/politicas_ia.php", RespostaRoteirizada::json({{"ok", true}}));
+        TelaVigia t(api.get(), Tema::claro());
+        QTRY_COMPARE(t.rotuloAviso()->text(), QStringLiteral("Painel atualizado."));
+        {
+            RespondedorDeCaixas nao(QStringLiteral("No"));
+            t.excluirPolitica(3, "CPU");
+            QCOMPARE(nao.textos, QStringList{"Excluir a política \"CPU\"?"});
+        }
+        QTest::qWait(100);
+        QCOMPARE(srv.contar("POST", "/app/politicas_ia.php"), 0);
+        RespondedorDeCaixas sim(QStringLiteral("Yes"));
+        t.excluirPolitica(3, "CPU");
+        QTRY_COMPARE(srv.contar("POST", "/app/politicas_ia.php"), 1);
+        for (const RequisicaoGravada& r : srv.requisicoes()) {
+            if (r.metodo == "POST" && r.caminho == "/app/politicas_ia.php")
+                QCOMPARE(r.json(), QJsonObject({{"codigo", 3}, {"excluir", 1}}));
+        }
+    }
+};
+
+QTEST_MAIN(TstTelaVigia)
+#include "tst_telavigia.moc"
