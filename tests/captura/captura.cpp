@@ -53,7 +53,6 @@ int main(int argc, char** argv)
                   {"agente", "código do dispositivo cujo painel de IA é gravado", "n", ""},
                   {"sala", "código da sala cuja janela da planta é gravada", "n", ""},
                   {"pedido", "pedido enviado ao agente antes da captura", "texto", ""},
-                  {"subaba", "aba de dentro da aba mostrada (ex.: E-mails em Configurações)", "titulo", ""},
                   {"largura", "largura", "w", "1280"},
                   {"altura", "altura", "h", "800"},
                   {"subaba", "página da aba Configurações (início do título)", "titulo", ""},
@@ -119,16 +118,6 @@ int main(int argc, char** argv)
             const int i = janela.comboRedes() ? janela.comboRedes()->findData(p.value("rede").toInt()) : -1;
             if (i >= 0)
                 janela.comboRedes()->setCurrentIndex(i);
-        });
-    }
-    if (p.isSet("subaba")) {
-        QTimer::singleShot(1500, &janela, [&] {
-            for (QTabWidget* t : janela.abas()->currentWidget()->findChildren<QTabWidget*>()) {
-                for (int i = 0; i < t->count(); ++i) {
-                    if (t->tabText(i) == p.value("subaba"))
-                        t->setCurrentIndex(i);
-                }
-            }
         });
     }
     // Abertos depois do mapa e do tema da conta.
