@@ -125,6 +125,7 @@ void FormularioGenerico::montar(const QString& titulo)
     coluna->addWidget(m_rotuloRodape);
 
     m_rotuloErro = new QLabel(this);
+    m_rotuloErro->setObjectName(QStringLiteral("erroDoFormulario"));
     m_rotuloErro->setWordWrap(true);
     m_rotuloErro->hide();
     coluna->addWidget(m_rotuloErro);
@@ -139,6 +140,7 @@ void FormularioGenerico::montar(const QString& titulo)
     connect(m_botaoCancelar, &QPushButton::clicked, this, &QDialog::reject);
     botoes->addWidget(m_botaoCancelar);
     m_botaoConfirmar = new QPushButton(m_textoConfirmar, this);
+    m_botaoConfirmar->setObjectName(QStringLiteral("confirmarDoFormulario"));
     m_botaoConfirmar->setDefault(true);
     connect(m_botaoConfirmar, &QPushButton::clicked, this, &FormularioGenerico::aoConfirmar);
     botoes->addWidget(m_botaoConfirmar);

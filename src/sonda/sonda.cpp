@@ -3,7 +3,11 @@
 #include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
+#include <QAbstractItemView>
 #include <QComboBox>
+#include <QDialog>
+#include <QLabel>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QMouseEvent>
 #include <QStatusBar>
@@ -51,6 +55,42 @@ QAbstractButton* botaoDaResposta(QMessageBox* caixa)
     return botoes.isEmpty() ? nullptr : botoes.first();
 }
 
+// Texto de botão ou de aba sem o "&" do atalho.
+QString semAtalho(QString t)
+{
+    return t.remove(QLatin1Char('&'));
+}
+
+// O formulário genérico, pelo nome da classe: a sonda não depende dos cadastros.
+bool ehFormulario(const QWidget* w)
+{
+    return w->inherits("zarn::FormularioGenerico");
+}
+
+// Uma ficha (ou outra janela avulsa não modal) não é respondida: é do roteiro.
+bool ehJanelaAvulsa(const QWidget* w)
+{
+    return w->inherits("zarn::FichaDispositivo") || w->inherits("zarn::JanelaConsumo")
+        || w->inherits("zarn::JanelaSala");
+}
+
+template <typename T>
+T* primeiroVisivel(QWidget* raiz)
+{
+    if (!raiz)
+        return nullptr;
+    for (T* w : raiz->findChildren<T*>())
+        if (w->isVisible())
+            return w;
+    return nullptr;
+}
+
+constexpr int RESPOSTA_MS = 300;
+// Depois de confirmar, quanto o formulário pode ficar aberto (salvando ou com
+// erro na linha) antes de a sonda cancelar: o cliente desiste aos 20 s.
+constexpr int ESPERA_FORMULARIO_MS = 1000;
+constexpr int VEZES_FORMULARIO = 24;
+
 }
 
 void Sonda::instalarSePedida(ClienteApi* api)
@@ -63,7 +103,7 @@ void Sonda::instalarSePedida(ClienteApi* api)
 }
 
 Sonda::Sonda(ClienteApi* api, const QString& diario, const QString& roteiro)
-    : QObject(api), m_diario(diario)
+    : QObject(api), m_diario(diario), m_entrar(qEnvironmentVariable("TAVRIN_SONDA_ENTRAR"))
 {
     m_relogio.start();
     if (!m_diario.open(QIODevice::WriteOnly | QIODevice::Append))
@@ -121,13 +161,18 @@ void Sonda::varrer()
             verCaixa(caixa);
             continue;
         }
+        if (auto* dialogo = qobject_cast<QDialog*>(w); dialogo && !ehJanelaAvulsa(w)) {
+            verDialogo(dialogo);
+            continue;
+        }
         anotar(QStringLiteral("janela"),
                QStringLiteral("%1 %2").arg(QString::fromLatin1(w->metaObject()->className()), w->windowTitle()));
         if (auto* j = qobject_cast<JanelaPrincipal*>(w); j && !m_janela)
             prenderJanela(j);
     }
 
-    if (!m_janela || m_encerrada)
+    // Com um diálogo modal aberto (um formulário salvando), o roteiro espera.
+    if (!m_janela || m_encerrada || QApplication::activeModalWidget())
         return;
     const qint64 agora = m_relogio.elapsed() - m_inicio;
     while (m_proxima < m_roteiro.size() && m_roteiro.at(m_proxima).ms <= agora && !m_encerrada && m_janela) {
@@ -155,6 +200,88 @@ void Sonda::verCaixa(QMessageBox* caixa)
             alvo->reject();
         }
     });
+}
+
+void Sonda::verDialogo(QDialog* dialogo)
+{
+    QStringList textos;
+    for (QLabel* l : dialogo->findChildren<QLabel*>())
+        if (l->isVisible() && !l->text().isEmpty())
+            textos << l->text();
+    anotar(ehFormulario(dialogo) ? QStringLiteral("formulario") : QStringLiteral("janela"),
+           QStringLiteral("%1 %2 | %3")
+               .arg(QString::fromLatin1(dialogo->metaObject()->className()), dialogo->windowTitle(),
+                    textos.join(QStringLiteral(" | "))));
+    QPointer<QDialog> alvo(dialogo);
+    if (dialogo->inherits("zarn::DialogoLogin")) {
+        if (m_entrar.isEmpty())
+            return;
+        const QString usuario = m_entrar.section(QLatin1Char(':'), 0, 0);
+        const QString senha = m_entrar.section(QLatin1Char(':'), 1);
+        QTimer::singleShot(RESPOSTA_MS, this, [this, alvo, usuario, senha] {
+            if (!alvo || !alvo->isVisible())
+                return;
+            QAbstractButton* entrar = nullptr;
+            for (QAbstractButton* b : alvo->findChildren<QAbstractButton*>())
+                if (semAtalho(b->text()) == QLatin1String("Entrar"))
+                    entrar = b;
+            for (QLineEdit* campo : alvo->findChildren<QLineEdit*>()) {
+                if (campo->objectName() == QLatin1String("campoUsuario"))
+                    campo->setText(usuario);
+                else if (campo->echoMode() == QLineEdit::Password)
+                    campo->setText(senha);
+            }
+            anotar(QStringLiteral("resposta"), QStringLiteral("Entrar"));
+            if (entrar)
+                entrar->click();
+        });
+        return;
+    }
+    if (ehFormulario(dialogo)) {
+        QTimer::singleShot(RESPOSTA_MS, this, [this, alvo] { responderFormulario(alvo, 0); });
+        return;
+    }
+    // Outro diálogo modal pararia o roteiro: recusa.
+    QTimer::singleShot(RESPOSTA_MS, this, [this, alvo] {
+        if (!alvo || !alvo->isVisible() || !alvo->isModal())
+            return;
+        anotar(QStringLiteral("resposta"), QStringLiteral("(recusado)"));
+        alvo->reject();
+    });
+}
+
+void Sonda::responderFormulario(QDialog* formulario, int vez)
+{
+    QPointer<QDialog> alvo(formulario);
+    if (!alvo || !alvo->isVisible()) {
+        if (vez > 0)
+            anotar(QStringLiteral("formulario-fechou"), QString());
+        return;
+    }
+    auto* erro = alvo->findChild<QLabel*>(QStringLiteral("erroDoFormulario"));
+    const QString textoErro = erro && erro->isVisible() ? erro->text() : QString();
+    if (vez > 0 && !textoErro.isEmpty() && alvo->property("sondaUltimoErro").toString() != textoErro) {
+        alvo->setProperty("sondaUltimoErro", textoErro);
+        anotar(QStringLiteral("formulario-erro"), textoErro);
+    }
+    auto* confirmar = alvo->findChild<QAbstractButton*>(QStringLiteral("confirmarDoFormulario"));
+    if (vez == 0) {
+        if (confirmar && confirmar->isEnabled()) {
+            anotar(QStringLiteral("resposta"), confirmar->text());
+            confirmar->click();
+        }
+    } else if (vez >= VEZES_FORMULARIO || (!textoErro.isEmpty() && confirmar && confirmar->isEnabled())) {
+        // Recusado (na checagem ou pelo servidor) ou parado demais: cancela.
+        anotar(QStringLiteral("resposta"), QStringLiteral("Cancelar"));
+        alvo->reject();
+        return;
+    }
+    QTimer::singleShot(ESPERA_FORMULARIO_MS, this, [this, alvo, vez] { responderFormulario(alvo, vez + 1); });
+}
+
+QWidget* Sonda::paginaDaFrente() const
+{
+    return m_janela && m_janela->abas() ? m_janela->abas()->currentWidget() : nullptr;
 }
 
 void Sonda::prenderJanela(JanelaPrincipal* janela)
@@ -209,6 +336,76 @@ void Sonda::executar(const Acao& acao)
                 a->trigger();
     } else if (nome == QLatin1String("fechar")) {
         m_janela->close();
+    } else if (nome == QLatin1String("aba")) {
+        const QString titulo = p.mid(1).join(QLatin1Char(' '));
+        QTabWidget* abas = m_janela->abas();
+        int achada = -1;
+        for (int i = 0; abas && i < abas->count(); ++i)
+            if (semAtalho(abas->tabText(i)) == titulo)
+                achada = i;
+        if (achada < 0)
+            detalhe = QStringLiteral(" (sem essa aba)");
+        else
+            abas->setCurrentIndex(achada);
+    } else if (nome == QLatin1String("subaba") || nome == QLatin1String("ficha-aba")) {
+        QWidget* raiz = nome == QLatin1String("subaba") ? paginaDaFrente() : m_ultimaFicha.data();
+        auto* abas = qobject_cast<QTabWidget*>(raiz);
+        if (!abas)
+            abas = primeiroVisivel<QTabWidget>(raiz);
+        if (!abas || abas->count() == 0) {
+            detalhe = QStringLiteral(" (sem abas)");
+        } else {
+            abas->setCurrentIndex(int(numero(1, 0)) % abas->count());
+            detalhe = QStringLiteral(" ") + semAtalho(abas->tabText(abas->currentIndex()));
+        }
+    } else if (nome == QLatin1String("linha")) {
+        QAbstractItemView* lista = primeiroVisivel<QAbstractItemView>(paginaDaFrente());
+        const int linhas = lista && lista->model() ? lista->model()->rowCount(lista->rootIndex()) : 0;
+        if (linhas == 0) {
+            detalhe = QStringLiteral(" (lista vazia)");
+        } else {
+            const QModelIndex i = lista->model()->index(int(numero(1, 0)) % linhas, 0, lista->rootIndex());
+            lista->setCurrentIndex(i);
+        }
+    } else if (nome == QLatin1String("botao")) {
+        const QString texto = p.mid(1).join(QLatin1Char(' '));
+        QAbstractButton* alvo = nullptr;
+        if (QWidget* pagina = paginaDaFrente())
+            for (QAbstractButton* b : pagina->findChildren<QAbstractButton*>())
+                if (b->isVisible() && b->isEnabled() && semAtalho(b->text()).startsWith(texto)) {
+                    alvo = b;
+                    break;
+                }
+        if (!alvo) {
+            detalhe = QStringLiteral(" (sem o botão)");
+        } else {
+            detalhe = QStringLiteral(" ") + semAtalho(alvo->text());
+            anotar(QStringLiteral("acao"), p.join(QLatin1Char(' ')) + detalhe);
+            // O clique pode abrir um formulário modal: a sonda o responde de
+            // dentro do laço dele; o roteiro espera a volta.
+            QPointer<QAbstractButton> pb(alvo);
+            QTimer::singleShot(0, this, [pb] {
+                if (pb)
+                    pb->click();
+            });
+            return;
+        }
+    } else if (nome == QLatin1String("ficha")) {
+        QList<const No*> dispositivos;
+        for (const No& no : m_janela->ultimoMapa().nos)
+            if (!no.ehObjeto && !no.ehRede && no.codigo > 0)
+                dispositivos.append(&no);
+        if (dispositivos.isEmpty()) {
+            detalhe = QStringLiteral(" (sem dispositivos)");
+        } else {
+            const No* no = dispositivos.at(int(numero(1, 0)) % int(dispositivos.size()));
+            detalhe = QLatin1Char(' ') + no->chave;
+            m_janela->abrirFicha(no->codigo, no->nome);
+            m_ultimaFicha = m_janela->fichas().value(no->codigo);
+        }
+    } else if (nome == QLatin1String("ficha-fechar")) {
+        for (QWidget* f : m_janela->fichas())
+            f->close();
     } else if (!tela) {
         detalhe = QStringLiteral(" (sem mapa)");
     } else if (nome == QLatin1String("enquadrar")) {

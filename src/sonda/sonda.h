@@ -8,6 +8,7 @@
 #include <QStringList>
 #include <QTimer>
 
+class QDialog;
 class QMessageBox;
 class QWidget;
 
@@ -34,6 +35,23 @@ class TelaMapa;
 //   enquadrar                     enquadra a vista
 //   atualizar                     aciona "Atualizar agora"
 //   fechar                        fecha a janela principal
+//   aba <título>                  põe na frente a aba de título <título> (sem o "&")
+//   subaba <i>                    põe na frente a i-ésima página (módulo a quantidade)
+//                                 das abas de dentro da aba da frente
+//   linha <i>                     escolhe a linha i (módulo) da primeira lista visível da aba da frente
+//   botao <texto>                 clica no botão visível e habilitado da aba da frente cujo
+//                                 texto começa por <texto> ("Novo", "Editar"…)
+//   ficha <n>                     abre a ficha do n-ésimo dispositivo do mapa (módulo)
+//   ficha-aba <i>                 põe na frente a aba i (módulo) da última ficha aberta
+//   ficha-fechar                  fecha as fichas abertas
+// Ação cujo alvo não está lá anota o motivo entre parênteses e o roteiro segue.
+//
+// Formulários (FormularioGenerico): a sonda os responde como um operador
+// apressado: não preenche nada, confirma, anota o que o formulário mostrou
+// ("formulario") e cada texto da linha de erro ("formulario-erro"); se ele
+// seguir aberto uns segundos depois, cancela. Outros diálogos modais são
+// recusados. Com TAVRIN_SONDA_ENTRAR="usuario:senha", a sonda também
+// preenche e confirma a tela de entrada (para quem roda sem cofre de senhas).
 //
 // Diário: uma linha por evento, "<ms>\t<tipo>\t<texto>", com ms desde a
 // instalação e as quebras de linha do texto trocadas por "\n".
@@ -54,6 +72,9 @@ private:
     void anotar(const QString& tipo, const QString& texto);
     void varrer();
     void verCaixa(QMessageBox* caixa);
+    void verDialogo(QDialog* dialogo);
+    void responderFormulario(QDialog* formulario, int vez);
+    QWidget* paginaDaFrente() const;
     void prenderJanela(JanelaPrincipal* janela);
     void executar(const Acao& acao);
     QList<QPointF> centrosNaVista(TelaMapa* tela, bool soDispositivos, QStringList* chaves) const;
@@ -67,6 +88,8 @@ private:
     bool m_encerrada = false;
     QPointer<JanelaPrincipal> m_janela;
     QList<QPointer<QWidget>> m_janelasVistas;
+    QPointer<QWidget> m_ultimaFicha;
+    QString m_entrar; // "usuario:senha" para a tela de entrada, ou vazio
 };
 
 }

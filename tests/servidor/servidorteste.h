@@ -63,6 +63,8 @@ public:
     void removerUsuario(const QString& usuario);
     void definirExigeToken(bool exige) { m_exigeToken = exige; }
     QStringList tokensValidos() const { return m_tokens.keys(); }
+    // As rotas roteirizadas, "METODO caminho".
+    QStringList rotas() const { return m_rotas.keys(); }
     void revogarTodos() { m_tokens.clear(); }
     // Login dono do token, vazio quando o token não vale.
     QString usuarioDoToken(const QByteArray& token) const;

@@ -96,6 +96,38 @@ private slots:
         QCOMPARE(falhas.registro().first().tipo, FalhasDemo::Tipo(tipo));
     }
 
+    // Toda rota "/app" que as telas chamam, e que responde um objeto JSON
+    // quando o servidor está bom, também é estragada no modo de falhas.
+    void rotasDasTelas()
+    {
+        ServidorDemo demo;
+        QVERIFY(demo.iniciar(QHostAddress(QHostAddress::LocalHost), 0));
+        ClienteApi api;
+        QVERIFY(entrar(api, demo));
+        auto pedir = [&api](const QString& rota) {
+            QString resultado;
+            bool veio = false;
+            QObject dono; // resposta atrasada não escreve aqui depois da volta
+            api.buscarApp(
+                rota, [&](const QJsonObject&) { resultado = QStringLiteral("ok"), veio = true; },
+                QStringLiteral("ler"), &dono, [&](const QString& m) { resultado = m, veio = true; });
+            if (!QTest::qWaitFor([&] { return veio; }, 10000))
+                return QStringLiteral("(nada)");
+            return resultado;
+        };
+        const QString prefixo = QStringLiteral("GET /app/");
+        QStringList boas;
+        for (const QString& rota : demo.servidor().rotas())
+            if (rota.startsWith(prefixo) && rota != QLatin1String("GET /app/logout.php")
+                && pedir(rota.mid(prefixo.size() - 1)) == QLatin1String("ok"))
+                boas << rota.mid(prefixo.size() - 1);
+        QVERIFY2(boas.size() >= 10, qPrintable(boas.join(QLatin1Char(' '))));
+        FalhasDemo falhas(demo.servidor(), so(FalhasDemo::Erro500Mensagem));
+        for (const QString& rota : std::as_const(boas))
+            QVERIFY2(pedir(rota) == FalhasDemo::MENSAGEM_500, qPrintable(rota));
+        QCOMPARE(falhas.falhas(FalhasDemo::Erro500Mensagem), int(boas.size()));
+    }
+
     void sessaoUmaVezSo()
     {
         ServidorDemo demo;
