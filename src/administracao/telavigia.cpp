@@ -2,6 +2,7 @@
 
 #include <QHBoxLayout>
 #include <QJsonArray>
+#include <QFrame>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPointer>
@@ -130,8 +131,10 @@ QLabel* TelaVigia::texto(const QString& t, const QString& estilo)
 
 QWidget* TelaVigia::montarCartao(const QList<QWidget*>& widgets)
 {
-    auto* c = new QWidget(this);
-    c->setStyleSheet(QStringLiteral("QWidget { background: %1; border: 1px solid %2; border-radius: 8px; }")
+    // A borda é só do cartão: um seletor geral a passaria a cada rótulo de dentro.
+    auto* c = new QFrame(this);
+    c->setObjectName(QStringLiteral("cartaoVigia"));
+    c->setStyleSheet(QStringLiteral("QFrame#cartaoVigia { background: %1; border: 1px solid %2; border-radius: 8px; }")
                          .arg(palette().color(QPalette::Base).name(), palette().color(QPalette::Mid).name()));
     auto* l = new QVBoxLayout(c);
     l->setContentsMargins(10, 8, 10, 8);
