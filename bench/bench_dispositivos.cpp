@@ -4,6 +4,8 @@
 // imprime as razões pelas medianas; a meta é ≤ 0,5×.
 #include <benchmark/benchmark.h>
 
+#include "apoiobench.h"
+
 #include <QApplication>
 #include <QStandardItemModel>
 
@@ -132,20 +134,6 @@ BENCHMARK(BM_EstadoTodosMudam)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_EstadoTipico)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RefazerTabela)->Unit(benchmark::kMillisecond);
 
-// Guarda as medianas por nome para o resumo das razões.
-class Relator : public benchmark::ConsoleReporter {
-public:
-    std::map<std::string, double> medianas;
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run& r : runs) {
-            if (r.run_type == Run::RT_Aggregate && r.aggregate_name == "median")
-                medianas[r.run_name.function_name] = r.GetAdjustedRealTime();
-        }
-    }
-};
-
 }
 
 int main(int argc, char** argv)
@@ -153,17 +141,9 @@ int main(int argc, char** argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    std::vector<char*> args(argv, argv + argc);
-    std::string repeticoes = "--benchmark_repetitions=5";
-    bool temRepeticoes = false;
-    for (int i = 1; i < argc; ++i)
-        temRepeticoes = temRepeticoes || std::string(argv[i]).rfind("--benchmark_repetitions", 0) == 0;
-    if (!temRepeticoes)
-        args.push_back(repeticoes.data());
-    int n = int(args.size());
-    benchmark::Initialize(&n, args.data());
+    zarn::bench::iniciar(argc, argv);
     preparar();
-    Relator relator;
+    zarn::bench::Relator relator;
     benchmark::RunSpecifiedBenchmarks(&relator);
     const auto& m = relator.medianas;
     auto razao = [&m](const char* a, const char* b, const char* meta) {
