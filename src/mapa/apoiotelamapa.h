@@ -1,14 +1,16 @@
 #pragma once
 // Constantes e contas pequenas que as partes da tela do mapa dividem
-// (telamapa.cpp e telamapagesto.cpp). Não é interface para fora do mapa.
+// (telamapa*.cpp). Não é interface para fora do mapa.
 #include <QColor>
 #include <QLatin1String>
 #include <QPointF>
 #include <QRectF>
+#include <QString>
 
 #include <algorithm>
 #include <cmath>
 
+#include "mapa/geometriamapa.h"
 #include "nucleo/enlace.h"
 #include "nucleo/prefsmapa.h"
 #include "nucleo/tema.h"
@@ -32,6 +34,43 @@ inline const char* const CHAVE_MOVER = "mapa/mover";
 inline double prender(double v, double lo, double hi)
 {
     return std::min(std::max(v, lo), hi);
+}
+
+inline double prenderMapa(double v)
+{
+    return prender(v, 0, LIMITE_MAPA);
+}
+
+// Arredonda ao inteiro mais próximo, metades para longe do zero.
+inline int arredondar(double v)
+{
+    return static_cast<int>(std::round(v));
+}
+
+inline bool quaseIgual(double a, double b)
+{
+    return std::abs(a - b) <= 1e-9 * std::max({1.0, std::abs(a), std::abs(b)});
+}
+
+// Distância do ponto ao segmento entre os centros, como no teste de enlace.
+inline double distanciaAoEnlace(const QPointF& ponto, const QPointF& p0, const QPointF& p1)
+{
+    const QPointF v = p1 - p0;
+    const double v2 = v.x() * v.x() + v.y() * v.y();
+    double s = 0;
+    if (v2 > 0)
+        s = ((ponto.x() - p0.x()) * v.x() + (ponto.y() - p0.y()) * v.y()) / v2;
+    s = prender(s, 0, 1);
+    const QPointF q = ponto - (p0 + s * v);
+    return std::hypot(q.x(), q.y());
+}
+
+// A linha de baixo do cartão e do hint de um dispositivo.
+inline QString segundaLinha(const No& no)
+{
+    if (!no.endereco.isEmpty())
+        return QStringLiteral("%1 · %2").arg(no.tipo, no.endereco);
+    return no.tipo;
 }
 
 inline qint64 arredondar64(double v)

@@ -10,7 +10,6 @@ namespace zarn {
 
 namespace {
 
-constexpr double LIMITE_MAPA = 20000;
 // Folga entre a borda do nó e o começo do vão do rádio.
 constexpr double FOLGA_PTP = 8;
 constexpr double VAO_MINIMO_PTP = 34;

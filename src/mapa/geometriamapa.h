@@ -21,6 +21,9 @@ struct GeoPtp {
     double vao = 0;
 };
 
+// As coordenadas do mapa ficam em 0..LIMITE_MAPA nos dois eixos.
+constexpr double LIMITE_MAPA = 20000;
+
 using FiltroNo = std::function<bool(const No&)>;
 
 // Tamanho do nó: o próprio quando positivo, senão o do tipo (rede, objeto, dispositivo).
