@@ -39,6 +39,7 @@
 #include "dialogos/dialogocomando.h"
 #include "dialogos/dialogoenlace.h"
 #include "dialogos/dialogograficosanimacoes.h"
+#include "mapa/estadorede.h"
 #include "mapa/geometriamapa.h"
 #include "nucleo/auxiliares.h"
 #include "mapa/telamapa.h"
@@ -501,28 +502,11 @@ void JanelaPrincipal::atualizarResumo()
     if (!m_resumo)
         return;
     if (m_telaMapa && m_telaMapa->redeAtual() != TelaMapa::VISTA_REDES) {
-        const int r = qMax(0, m_telaMapa->redeAtual());
-        int online = 0, offline = 0, semDado = 0;
-        for (const No& no : m_mapa.nos) {
-            if (no.ehObjeto || no.ehRede || no.rede != r)
-                continue;
-            const auto e = m_estado.constFind(no.chave);
-            if (e == m_estado.cend() || e->status.isEmpty())
-                ++semDado;
-            else if (e->status == QLatin1String("online"))
-                ++online;
-            else
-                ++offline;
-        }
-        m_resumo->setText(tr("%1 online · %2 offline · %3 sem dado").arg(online).arg(offline).arg(semDado));
+        const ContagemEstados c = contarEstadosDaRede(m_mapa, m_estado, redeDosDispositivos(m_telaMapa->redeAtual()));
+        m_resumo->setText(tr("%1 online · %2 offline · %3 sem dado").arg(c.online).arg(c.offline).arg(c.semDado));
         return;
     }
-    int dispositivos = 0;
-    for (const No& no : m_mapa.nos) {
-        if (!no.ehObjeto && !no.ehRede)
-            ++dispositivos;
-    }
-    m_resumo->setText(tr("%1 rede(s) · %2 dispositivo(s)").arg(m_mapa.redes.size()).arg(dispositivos));
+    m_resumo->setText(tr("%1 rede(s) · %2 dispositivo(s)").arg(m_mapa.redes.size()).arg(contarDispositivos(m_mapa)));
 }
 
 void JanelaPrincipal::conferirAvisoAtualizacao()
@@ -1152,26 +1136,10 @@ void JanelaPrincipal::pintarStatusDoCombo()
         const int d = m_comboRedes->itemData(i).toInt();
         if (d == TelaMapa::VISTA_REDES)
             continue;
-        const int f = d > 0 ? d : 0;
-        int n = 0;
-        bool algumOffline = false, algumOnline = false;
-        for (const No& no : m_mapa.nos) {
-            if (no.ehRede || no.rede != f)
-                continue;
-            ++n;
-            if (no.ehObjeto)
-                continue;
-            const auto e = m_estado.constFind(no.chave);
-            if (e == m_estado.cend())
-                continue;
-            if (e->status == QLatin1String("offline"))
-                algumOffline = true;
-            else if (e->status == QLatin1String("online"))
-                algumOnline = true;
-        }
-        const QString status = algumOffline ? QStringLiteral("offline")
-                               : algumOnline ? QStringLiteral("online")
-                                             : QStringLiteral("sem_dado");
+        // Conta dispositivos e objetos; o ponto segue o status agregado.
+        const StatusAgregado agregado = agregarStatusDaRede(m_mapa, m_estado, redeDosDispositivos(d));
+        const int n = agregado.dispositivos + agregado.objetos;
+        const QString& status = agregado.status;
         QString nome;
         if (d <= 0) {
             nome = tr("Sem rede");

@@ -18,6 +18,7 @@
 #include "mapa/apoiotelamapa.h"
 #include "mapa/desenhoenlace.h"
 #include "mapa/escritadireta.h"
+#include "mapa/estadorede.h"
 #include "mapa/formasrede.h"
 #include "mapa/geometriamapa.h"
 #include "mapa/hintmapa.h"
@@ -589,37 +590,11 @@ void TelaMapa::reconstruirRaiz()
 
 void TelaMapa::atualizarCoresRaiz()
 {
-    // Uma passada pelos dispositivos junta, por rede, se há algum online e
-    // algum com problema; depois cada nó de rede só consulta o resultado.
-    QHash<int, int> marcas; // bit 1: online; bit 2: problema
-    if (!m_estados.isEmpty()) {
-        for (const No& d : std::as_const(m_mapa.nos)) {
-            if (d.ehObjeto || d.ehRede)
-                continue;
-            const auto it = m_estados.constFind(d.chave);
-            if (it == m_estados.constEnd() || it->status.isEmpty())
-                continue;
-            marcas[d.rede] |= it->status == QLatin1String("online") ? 1 : 2;
-        }
-    }
-    for (No& n : m_raiz.nos) {
-        const int c = std::max(n.codigo, 0);
-        const int m = marcas.value(c, 0);
-        QColor cor;
-        if (m & 2) {
-            cor = m_tema.enlaceOffline;
-        } else {
-            for (const Rede& r : std::as_const(m_mapa.redes))
-                if (r.codigo == n.codigo) {
-                    if (r.cor.isValid())
-                        cor = r.cor;
-                    break;
-                }
-            if (!cor.isValid())
-                cor = (m & 1) ? m_tema.enlaceOnline : m_tema.semEstado;
-        }
-        n.cor = cor;
-    }
+    // Uma passada pelos dispositivos conta cada rede; depois cada nó de rede
+    // só consulta a contagem dela ("Sem rede" responde pela rede 0).
+    const QHash<int, ContagemEstados> porRede = contarEstadosPorRede(m_mapa, m_estados);
+    for (No& n : m_raiz.nos)
+        n.cor = corDaRedeNaRaiz(porRede.value(redeDosDispositivos(n.codigo)), m_mapa, n.codigo, m_tema);
 }
 
 void TelaMapa::definirPrefs(const PrefsMapa& prefs)
@@ -1895,26 +1870,10 @@ void TelaMapa::hideEvent(QHideEvent* evento)
 
 QString TelaMapa::statusAgregadoDaRede(int rede, int* quantidade) const
 {
-    int n = 0;
-    bool online = false;
-    bool offline = false;
-    for (const No& no : m_mapa.nos) {
-        if (no.ehObjeto || no.ehRede || no.rede != rede)
-            continue;
-        ++n;
-        const auto it = m_estados.constFind(no.chave);
-        if (it == m_estados.constEnd())
-            continue;
-        if (it->status == QLatin1String("offline"))
-            offline = true;
-        else if (it->status == QLatin1String("online"))
-            online = true;
-    }
+    const StatusAgregado r = agregarStatusDaRede(m_mapa, m_estados, rede);
     if (quantidade)
-        *quantidade = n;
-    if (offline)
-        return QStringLiteral("offline");
-    return online ? QStringLiteral("online") : QStringLiteral("sem_dado");
+        *quantidade = r.dispositivos;
+    return r.status;
 }
 
 }
