@@ -38,6 +38,7 @@
 #include "dialogos/dialogoaparenciarede.h"
 #include "dialogos/dialogocomando.h"
 #include "dialogos/dialogoenlace.h"
+#include "dialogos/dialogoreligarenlace.h"
 #include "dialogos/dialogograficosanimacoes.h"
 #include "mapa/estadorede.h"
 #include "mapa/geometriamapa.h"
@@ -1764,42 +1765,16 @@ void JanelaPrincipal::religarPeloMenu(const Enlace& enlace)
             return;
         }
     }
-    const No* o = m_mapa.no(enlace.origem);
-    const No* d = m_mapa.no(enlace.destino);
-    QDialog dialogo(this);
-    dialogo.setObjectName(QStringLiteral("religarEnlace"));
-    dialogo.setWindowTitle(tr("Religar enlace"));
-    dialogo.setStyleSheet(m_tema.folhaDeEstilo());
-    auto* caixa = new QVBoxLayout(&dialogo);
-    caixa->setContentsMargins(16, 14, 16, 14);
-    caixa->setSpacing(10);
-    auto* pergunta = new QLabel(tr("Qual equipamento SAI do enlace?"), &dialogo);
-    pergunta->setWordWrap(true);
-    caixa->addWidget(pergunta);
-    auto* nota = new QLabel(tr("O outro fica onde está, e o histórico de consumo é preservado."), &dialogo);
-    nota->setWordWrap(true);
-    nota->setObjectName(QStringLiteral("suave"));
-    caixa->addWidget(nota);
-    auto* linha = new QHBoxLayout;
-    auto* saiOrigem = new QPushButton(tr("Sai “%1”").arg(o ? o->nome : QStringLiteral("?")), &dialogo);
-    auto* saiDestino = new QPushButton(tr("Sai “%1”").arg(d ? d->nome : QStringLiteral("?")), &dialogo);
-    auto* cancelar = new QPushButton(tr("Cancelar"), &dialogo);
-    linha->addWidget(saiOrigem);
-    linha->addWidget(saiDestino);
-    linha->addWidget(cancelar);
-    caixa->addLayout(linha);
-    QString escolhida;
-    connect(saiOrigem, &QPushButton::clicked, &dialogo, [&] {
-        escolhida = QStringLiteral("origem");
-        dialogo.accept();
-    });
-    connect(saiDestino, &QPushButton::clicked, &dialogo, [&] {
-        escolhida = QStringLiteral("destino");
-        dialogo.accept();
-    });
-    connect(cancelar, &QPushButton::clicked, &dialogo, &QDialog::reject);
-    if (dialogo.exec() == QDialog::Accepted && !escolhida.isEmpty())
-        iniciarReligar(enlace, escolhida);
+    QPointer<JanelaPrincipal> viva(this);
+    QPointer<DialogoReligarEnlace> dialogo = new DialogoReligarEnlace(m_mapa, enlace, m_tema, this);
+    const int resultado = dialogo->exec();
+    if (!viva)
+        return;
+    const QString ponta = dialogo ? dialogo->pontaQueSai() : QString();
+    if (dialogo)
+        dialogo->deleteLater();
+    if (resultado == QDialog::Accepted && !ponta.isEmpty())
+        iniciarReligar(enlace, ponta);
 }
 
 void JanelaPrincipal::excluirEnlaceDoMapa(const Enlace& enlace)

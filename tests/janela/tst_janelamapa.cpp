@@ -60,6 +60,32 @@ struct LeitorDeMenu : QObject {
     }
 };
 
+// Responde o primeiro diálogo modal com este nome de objeto: clica o botão
+// com o texto pedido e guarda os textos dos botões que ele oferecia.
+struct RespondedorDeDialogo : QObject {
+    QStringList botoes;
+    QTimer timer;
+    RespondedorDeDialogo(const QString& nome, const QString& clicar)
+    {
+        timer.setInterval(20);
+        connect(&timer, &QTimer::timeout, this, [this, nome, clicar] {
+            QWidget* w = QApplication::activeModalWidget();
+            if (!w || w->objectName() != nome || !w->isVisible())
+                return;
+            timer.stop();
+            QAbstractButton* alvo = nullptr;
+            for (auto* b : w->findChildren<QAbstractButton*>()) {
+                botoes << b->text();
+                if (b->text() == clicar)
+                    alvo = b;
+            }
+            if (alvo)
+                alvo->click();
+        });
+        timer.start();
+    }
+};
+
 }
 
 class TesteJanelaMapa : public QObject {
@@ -223,6 +249,42 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(srv->contar("GET", "/mapa.php"), 2, 5000);
         // O "gravou" que vem logo depois deixa o texto de sucesso genérico.
         QTRY_COMPARE(j->statusBar()->currentMessage(), QStringLiteral("religar o enlace: salvo."));
+    }
+
+    // A pergunta do religar: o "Sai" escolhido decide quem fica; Cancelar
+    // não muda nada.
+    void religarPeloMenuPergunta_data()
+    {
+        QTest::addColumn<QString>("clicar");
+        QTest::addColumn<bool>("religando");
+        QTest::addColumn<QString>("status");
+        QTest::newRow("sai a origem") << "Sai “sw-5”" << true
+                                      << "Religar: “rt-6” fica. Clique no equipamento que entra no lugar de “sw-5” (Esc cancela).";
+        QTest::newRow("sai o destino") << "Sai “rt-6”" << true
+                                       << "Religar: “sw-5” fica. Clique no equipamento que entra no lugar de “rt-6” (Esc cancela).";
+        QTest::newRow("Cancelar") << "Cancelar" << false << "";
+    }
+    void religarPeloMenuPergunta()
+    {
+        QFETCH(QString, clicar);
+        QFETCH(bool, religando);
+        QFETCH(QString, status);
+        auto api = entrar("ADMINISTRADOR", {"mapa/ver", "mapa/editar"});
+        QVERIFY(api);
+        auto j = janela(api.get());
+        QVERIFY(j);
+        j->comboRedes()->setCurrentIndex(j->comboRedes()->findData(1));
+        j->statusBar()->clearMessage();
+        Enlace e;
+        e.codigo = 40;
+        e.origem = "5";
+        e.destino = "6";
+        RespondedorDeDialogo r(QStringLiteral("religarEnlace"), clicar);
+        j->religarPeloMenu(e);
+        QCOMPARE(r.botoes, (QStringList{"Sai “sw-5”", "Sai “rt-6”", "Cancelar"}));
+        QCOMPARE(j->telaMapa()->modoEdicao() == TelaMapa::Religar, religando);
+        QCOMPARE(j->statusBar()->currentMessage(), status);
+        QCOMPARE(srv->requisicoes().size(), 0);
     }
 
     void colarObjetoNaVistaDeTodasAsRedesVaiSemRede()
