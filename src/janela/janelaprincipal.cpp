@@ -38,6 +38,7 @@
 #include "dialogos/dialogoaparenciarede.h"
 #include "dialogos/dialogocomando.h"
 #include "dialogos/dialogoenlace.h"
+#include "dialogos/dialogoligarredes.h"
 #include "dialogos/dialogoreligarenlace.h"
 #include "dialogos/dialogograficosanimacoes.h"
 #include "mapa/estadorede.h"
@@ -1690,64 +1691,22 @@ void JanelaPrincipal::abrirModalLigarRedes(const No& a, const No& b)
         mostrarStatus(tr("Ligar ou desligar redes é alterar a topologia — seu perfil só visualiza as redes."), 8000);
         return;
     }
-    QDialog dialogo(this);
-    dialogo.setObjectName(QStringLiteral("ligarRedes"));
-    dialogo.setWindowTitle(tr("Ligar redes"));
-    dialogo.setStyleSheet(m_tema.folhaDeEstilo());
-    auto* caixa = new QVBoxLayout(&dialogo);
-    caixa->setContentsMargins(16, 14, 16, 14);
-    caixa->setSpacing(10);
-    auto* titulo = new QLabel(tr("%1  →  %2").arg(a.nome, b.nome), &dialogo);
-    titulo->setTextFormat(Qt::PlainText);
-    titulo->setWordWrap(true);
-    titulo->setObjectName(QStringLiteral("suave"));
-    caixa->addWidget(titulo);
-    auto* form = new QFormLayout;
-    form->setFieldGrowthPolicy(QFormLayout::AllNonFixedFieldsGrow);
-    auto* tipos = new QComboBox(&dialogo);
-    for (const auto& [rotulo, valor] : m_api->catalogos().tipos_enlace_rede)
-        tipos->addItem(rotulo, valor);
-    comboVazioExplica(tipos, tr("(os tipos de enlace ainda não chegaram)"));
-    form->addRow(tr("Tipo de enlace"), tipos);
-    caixa->addLayout(form);
-    auto* erro = new QLabel(&dialogo);
-    erro->setTextFormat(Qt::PlainText);
-    erro->setWordWrap(true);
-    erro->hide();
-    caixa->addWidget(erro);
-    auto* botoes = new QHBoxLayout;
-    botoes->addStretch(1);
-    auto* cancelar = new QPushButton(tr("Cancelar"), &dialogo);
-    auto* ligar = new QPushButton(tr("Ligar"), &dialogo);
-    ligar->setDefault(true);
-    botoes->addWidget(cancelar);
-    botoes->addWidget(ligar);
-    caixa->addLayout(botoes);
-    connect(cancelar, &QPushButton::clicked, &dialogo, &QDialog::reject);
-    connect(ligar, &QPushButton::clicked, &dialogo, [this, &dialogo, ligar, erro, tipos, a, b] {
-        ligar->setEnabled(false);
-        erro->setText(tr("Ligando…"));
-        erro->show();
-        auto* contexto = new QObject(&dialogo);
-        m_api->enviarApp(QStringLiteral("/rede_conexao_salvar.php"),
-                         QJsonObject{{QStringLiteral("origem"), a.codigo},
-                                     {QStringLiteral("destino"), b.codigo},
-                                     {QStringLiteral("tipo"), tipos->currentData().toString()}},
-                         [this, &dialogo](const QJsonObject&) {
-                             if (m_telaMapa)
-                                 m_telaMapa->definirModoEdicao(TelaMapa::Navegar, QString());
-                             mostrarStatus(tr("Redes ligadas."), 6000);
-                             m_api->buscarMapa();
-                             dialogo.accept();
-                         },
-                         tr("ligar as redes"), contexto,
-                         [erro, ligar](const QString& m) {
-                             erro->setText(m);
-                             erro->show();
-                             ligar->setEnabled(true);
-                         });
+    // No heap e com guarda: se a janela for destruída durante o exec, o
+    // diálogo vai junto e nada abaixo toca nela.
+    QPointer<JanelaPrincipal> viva(this);
+    QPointer<DialogoLigarRedes> dialogo = new DialogoLigarRedes(m_api, a, b, m_tema, this);
+    connect(dialogo, &DialogoLigarRedes::redesLigadas, this, [this] {
+        if (m_telaMapa)
+            m_telaMapa->definirModoEdicao(TelaMapa::Navegar, QString());
+        mostrarStatus(tr("Redes ligadas."), 6000);
+        m_api->buscarMapa();
     });
-    if (dialogo.exec() != QDialog::Accepted && m_telaMapa && m_telaMapa->modoEdicao() == TelaMapa::Ligar)
+    const int resultado = dialogo->exec();
+    if (!viva)
+        return;
+    if (dialogo)
+        dialogo->deleteLater();
+    if (resultado != QDialog::Accepted && m_telaMapa && m_telaMapa->modoEdicao() == TelaMapa::Ligar)
         m_telaMapa->definirModoEdicao(TelaMapa::Ligar, QString());
 }
 

@@ -154,7 +154,7 @@ private:
     void aoAbrirEnlace(const Enlace& enlace);
     void aoMudarSelecao(int quantidade);
 
-    // Ainda sem diálogo próprio: avisam na barra de status.
+    // Diálogos e pedidos de edição do mapa.
     void abrirPropriedadesNo(const No& no);
     void abrirPropriedadesEnlace(const Enlace& enlace);
     void abrirModalLigar(const No& a, const No& b);

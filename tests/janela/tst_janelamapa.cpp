@@ -287,6 +287,51 @@ private slots:
         QCOMPARE(srv->requisicoes().size(), 0);
     }
 
+    // Ligar duas redes pela tela: o diálogo grava, a tela volta a navegar e
+    // o mapa recarrega; cancelado, o modo Ligar recomeça sem a primeira rede.
+    void ligarRedesPelaTela_data()
+    {
+        QTest::addColumn<QString>("clicar");
+        QTest::addColumn<int>("recargas");
+        QTest::addColumn<int>("modo");
+        QTest::addColumn<QString>("status");
+        QTest::newRow("Ligar") << "Ligar" << 1 << int(TelaMapa::Navegar) << "Redes ligadas.";
+        QTest::newRow("Cancelar") << "Cancelar" << 0 << int(TelaMapa::Ligar)
+                                  << "Modo Ligar: clique na rede A e depois na B (Esc cancela).";
+    }
+    void ligarRedesPelaTela()
+    {
+        QFETCH(QString, clicar);
+        QFETCH(int, recargas);
+        QFETCH(int, modo);
+        QFETCH(QString, status);
+        auto api = entrar("ADMINISTRADOR", {"mapa/ver", "mapa/editar", "redes/editar"});
+        QVERIFY(api);
+        auto j = janela(api.get());
+        QVERIFY(j);
+        srv->roteirizar("POST", "/app/rede_conexao_salvar.php", RespostaRoteirizada::json({{"ok", true}}));
+        QCOMPARE(j->comboRedes()->currentData().toInt(), int(TelaMapa::VISTA_REDES));
+        j->telaMapa()->definirModoEdicao(TelaMapa::Ligar, QStringLiteral("rede:1"));
+        j->statusBar()->clearMessage();
+        No a;
+        a.chave = "rede:1";
+        a.codigo = 1;
+        a.ehRede = true;
+        a.nome = "Centro";
+        No b = a;
+        b.chave = "rede:2";
+        b.codigo = 2;
+        b.nome = "Norte";
+        RespondedorDeDialogo r(QStringLiteral("ligarRedes"), clicar);
+        emit j->telaMapa()->ligacaoPedida(a, b);
+        QVERIFY(r.botoes.contains("Ligar"));
+        QCOMPARE(int(j->telaMapa()->modoEdicao()), modo);
+        QCOMPARE(j->telaMapa()->ligarOrigem(), QString());
+        QCOMPARE(j->statusBar()->currentMessage(), status);
+        QCOMPARE(srv->contar("POST", "/app/rede_conexao_salvar.php"), recargas);
+        QTRY_COMPARE_WITH_TIMEOUT(srv->contar("GET", "/mapa.php"), recargas, 5000);
+    }
+
     void colarObjetoNaVistaDeTodasAsRedesVaiSemRede()
     {
         auto api = entrar("ADMINISTRADOR", {"mapa/ver", "mapa/editar"});
