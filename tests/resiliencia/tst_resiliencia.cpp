@@ -1,13 +1,18 @@
 // O programa inteiro contra um servidor ruim: o tavrin de verdade, com a
 // sessão lembrada, o mapa aberto, a consulta de 5 s correndo e um roteiro de
-// zooms, arrastos, cliques e um dispositivo movido, contra o servidor de
-// demonstração no modo de falhas. Três sementes correm juntas.
+// zooms, arrastos, cliques e um dispositivo movido, com duas voltas pelas
+// telas (ficha, painel, servidor, cadastros com formulário salvo,
+// configurações, e-mails e WhatsApp), contra o servidor de demonstração no
+// modo de falhas. Três sementes correm juntas.
 //
 // Passa quando o processo não cai e sai limpo dos sanitizadores; cada falha
 // que o servidor fez chegou à barra de status no texto certo; o 401 no fim
 // encerrou a sessão (caixa "Sessão", saída 0, sem pedir logout, token fora do
 // cofre); a memória no fim não cresceu além de uma margem sobre a do primeiro
-// minuto; e o servidor nunca teve requisições demais em voo.
+// minuto; nenhum formulário salvo sumiu sem mensagem (fechou gravado ou
+// mostrou o erro na própria linha); e o servidor nunca teve requisições
+// demais em voo. No fim imprime as figuras: requisições por rota, falhas por
+// tipo, máximo em voo e a memória minuto a minuto.
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
 #include <QDir>
@@ -49,6 +54,10 @@ constexpr int SESSAO_APOS_S = 140;
 constexpr qint64 REFERENCIA_MEMORIA_MS = 60000;
 constexpr double CRESCIMENTO_MAXIMO = 0.15;
 constexpr int MAX_EM_VOO = 12;
+// As duas voltas pelas telas: a primeira dentro do primeiro minuto (as telas
+// e seus caches já existem na memória de referência), a segunda antes do 401.
+constexpr qint64 VOLTA1_MS = 6000;
+constexpr qint64 VOLTA2_MS = 92000;
 // Sem o 401, o processo é dado como travado depois disto.
 constexpr qint64 PRAZO_MS = 215000;
 // O cliente desiste de uma resposta aos 20 s; com folga.
@@ -90,15 +99,46 @@ qint64 memoriaKb(qint64 pid)
 
 
 
-// O roteiro do operador: abre o mapa e, a cada um ou dois segundos, mexe na vista.
+// Uma volta pelas telas a partir de t: a ficha de um dispositivo (cada aba),
+// o painel, o servidor, cada página de cadastro com um formulário aberto e
+// salvo, e as páginas de configurações (e-mails e WhatsApp entre elas).
+// Termina em t + DURACAO_VOLTA_MS.
+constexpr qint64 DURACAO_VOLTA_MS = 44000;
+void voltaPelasTelas(QTextStream& s, qint64 t, int dispositivo)
+{
+    const QList<QPair<int, QString>> passos = {
+        {0, QStringLiteral("ficha %1").arg(dispositivo)},
+        {1000, "ficha-aba 0"}, {2000, "ficha-aba 1"}, {3000, "ficha-aba 2"}, {4000, "ficha-aba 3"},
+        {5000, "ficha-aba 4"}, {6000, "ficha-aba 5"}, {7000, "ficha-aba 6"}, {8000, "ficha-aba 7"},
+        {9000, "ficha-aba 8"}, {10000, "ficha-fechar"},
+        {10500, "aba Dashboard"}, {13000, "aba Servidor"},
+        {15500, "aba Hierarquia"}, {16000, "botao Novo"},
+        {18500, "aba Cidades"}, {19000, "linha 0"}, {19500, "botao Editar"},
+        {22000, "aba Dispositivos"}, {22500, "linha 1"}, {23000, "botao Editar"},
+        {25500, "aba Objetos"}, {26000, "botao Novo"},
+        {28500, "aba Redes"}, {29000, "linha 0"}, {29500, "botao Editar"},
+        {32000, "aba Configurações"}, {32500, "subaba 0"}, {34000, "subaba 1"}, {35500, "subaba 2"},
+        {37000, "subaba 3"}, {38500, "subaba 4"}, {40000, "subaba 5"}, {41500, "subaba 6"},
+        {43000, "subaba 7"}, {DURACAO_VOLTA_MS, "aba Mapa"},
+    };
+    for (const auto& [ms, acao] : passos)
+        s << t + ms << ' ' << acao << '\n';
+}
+
+// O roteiro do operador: abre o mapa, dá uma volta pelas telas e, a cada um
+// ou dois segundos, mexe na vista; no meio, outra volta pelas telas.
 QString roteiro(quint32 semente)
 {
     QRandomGenerator g(semente);
     QString r;
     QTextStream s(&r);
     s << "1000 aba-mapa\n1500 rede 1\n3000 enquadrar\n4000 clicar 0\n5000 mover 0 60 30\n";
+    voltaPelasTelas(s, VOLTA1_MS, 0);
+    voltaPelasTelas(s, VOLTA2_MS, 1);
     auto f = [&g] { return QString::number(0.15 + 0.7 * g.generateDouble(), 'f', 2); };
-    for (qint64 t = 6500; t < 175000; t += 1000 + g.bounded(1500)) {
+    for (qint64 t = VOLTA1_MS + DURACAO_VOLTA_MS + 1000; t < 175000; t += 1000 + g.bounded(1500)) {
+        if (t >= VOLTA2_MS - 1000 && t < VOLTA2_MS + DURACAO_VOLTA_MS + 1000)
+            continue;
         const int dado = int(g.bounded(100));
         s << t << ' ';
         if (dado < 25)
@@ -408,6 +448,51 @@ void TesteResiliencia::corrida()
                              .arg(pico / 1024.0, 0, 'f', 1)
                              .arg(crescimento * 100, 0, 'f', 1);
 
+    qInfo().noquote() << "semente" << c.semente << "—" << f.figurasEmTexto();
+    {
+        QStringList mem;
+        for (const auto& [ms, kb] : std::as_const(c.memoria))
+            if (mem.size() < int(ms / 60000))
+                mem << QStringLiteral("%1 min %2 MB").arg(mem.size() + 1).arg(kb / 1024.0, 0, 'f', 1);
+        qInfo().noquote() << "semente" << c.semente << "memória por minuto:" << mem.join(QStringLiteral(", "));
+    }
+
+    // --- os formulários: cada um que a sonda salvou fechou (gravou) ou
+    // mostrou um erro na própria linha de erro; nenhum sumiu calado
+    int formularios = 0, salvos = 0, comErro = 0, acoesSemAlvo = 0;
+    QStringList perdidos;
+    {
+        bool aberto = false, salvou = false, erro = false;
+        QString titulo;
+        for (const Linha& l : diario) {
+            if (l.tipo == QLatin1String("formulario")) {
+                ++formularios;
+                aberto = true, salvou = false, erro = false;
+                titulo = l.texto.left(80);
+            } else if (l.tipo == QLatin1String("formulario-erro") && aberto) {
+                erro = true;
+                ++comErro;
+            } else if (l.tipo == QLatin1String("formulario-fechou") && aberto) {
+                aberto = false;
+                salvos += salvou && !erro;
+            } else if (l.tipo == QLatin1String("resposta") && aberto) {
+                if (l.texto == QLatin1String("Cancelar")) {
+                    aberto = false;
+                    // Depois do 401 o programa fecha; o que ficou aberto não conta.
+                    if (salvou && !erro && (msSessao < 0 || l.ms < msSessao))
+                        perdidos << QStringLiteral("%1 ms %2").arg(l.ms).arg(titulo);
+                } else {
+                    salvou = true;
+                }
+            } else if (l.tipo == QLatin1String("acao") && l.texto.endsWith(QLatin1Char(')'))) {
+                ++acoesSemAlvo;
+            }
+        }
+    }
+    qInfo().noquote() << QStringLiteral("semente %1: %2 formulários, %3 gravados, %4 erros na linha do "
+                                        "formulário; %5 ações sem alvo")
+                             .arg(c.semente).arg(formularios).arg(salvos).arg(comErro).arg(acoesSemAlvo);
+
     // --- o processo não caiu e saiu limpo
     QVERIFY2(!erros.contains(QLatin1String("ERROR: AddressSanitizer")), qPrintable(erros.left(4000)));
     QVERIFY2(!erros.contains(QLatin1String("ERROR: LeakSanitizer")), qPrintable(erros.left(4000)));
@@ -424,6 +509,17 @@ void TesteResiliencia::corrida()
         if (l.tipo == QLatin1String("acao") && !l.texto.contains(QLatin1String("(sem mapa)")))
             ++acoes;
     QVERIFY2(acoes >= 50, qPrintable(QStringLiteral("só %1 ações no mapa").arg(acoes)));
+
+    // --- as telas novas foram visitadas: a ficha abriu, os formulários também
+    QVERIFY2(perdidos.isEmpty(),
+             qPrintable(QStringLiteral("formulário salvo que sumiu sem mensagem: ") + perdidos.join(QStringLiteral("; "))));
+    int fichas = 0;
+    for (const Linha& l : diario)
+        if (l.tipo == QLatin1String("acao") && l.texto.startsWith(QLatin1String("ficha "))
+            && !l.texto.endsWith(QLatin1Char(')')))
+            ++fichas;
+    QVERIFY2(fichas >= 1, "nenhuma ficha abriu");
+    QVERIFY2(formularios >= 1, "nenhum formulário abriu");
 
     // --- o 401 encerrou a sessão: caixa, saída 0, sem logout, token fora do cofre
     QCOMPARE(f.falhas(FalhasDemo::SessaoExpirada), 1);
