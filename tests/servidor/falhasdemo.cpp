@@ -38,6 +38,12 @@ const char* const NOMES[FalhasDemo::QUANTIDADE_TIPOS] = {
 // O registro guarda as últimas falhas; um demo que roda dias não cresce sem fim.
 constexpr int MAX_REGISTRO = 20000;
 
+// O cliente desiste aos 20 s, mas numa máquina carregada o relógio dele
+// pode disparar segundos depois; com 12 s de folga, a resposta atrasada
+// nunca chega antes da desistência e vale sempre como conexão caída.
+constexpr int ATRASO_MINIMO_MS = 32000;
+constexpr int ATRASO_VARIACAO_MS = 4000;
+
 // Números viram texto em qualquer profundidade.
 QJsonValue numerosComoTexto(const QJsonValue& v)
 {
@@ -167,7 +173,7 @@ void FalhasDemo::aplicar(Tipo tipo, RespostaRoteirizada& r)
     const QJsonObject original = QJsonDocument::fromJson(r.corpo).object();
     switch (tipo) {
     case Atraso:
-        r.atrasoMs = 21000 + int(m_sorteio.bounded(4001));
+        r.atrasoMs = ATRASO_MINIMO_MS + int(m_sorteio.bounded(ATRASO_VARIACAO_MS + 1));
         break;
     case Erro500Mensagem:
         r = RespostaRoteirizada::json({{"ok", false}, {"mensagem", MENSAGEM_500}}, 500);

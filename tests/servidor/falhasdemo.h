@@ -29,7 +29,7 @@ class FalhasDemo : public QObject {
     Q_OBJECT
 public:
     enum Tipo {
-        Atraso,          // a resposta certa, 21 a 25 s depois (o cliente desiste aos 20 s)
+        Atraso,          // a resposta certa, 32 a 36 s depois (o cliente desiste aos 20 s)
         Erro500Mensagem, // 500 com "mensagem"
         Erro500Erros,    // 500 com "erros" (que vale mais que a "mensagem")
         Erro500Vazio,    // 500 sem texto nenhum

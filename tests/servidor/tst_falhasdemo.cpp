@@ -3,10 +3,12 @@
 // revoga a sessão uma vez só, a semente repete a corrida e as figuras contam.
 #include <QCommandLineParser>
 #include <QJsonArray>
+#include <QJsonDocument>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QSignalSpy>
 #include <QtTest>
+#include <memory>
 
 #include "nucleo/clienteapi.h"
 #include "servidor/falhasdemo.h"
@@ -96,35 +98,82 @@ private slots:
         QCOMPARE(falhas.registro().first().tipo, FalhasDemo::Tipo(tipo));
     }
 
-    // Toda rota "/app" que as telas chamam, e que responde um objeto JSON
-    // quando o servidor está bom, também é estragada no modo de falhas.
+    // Toda rota "/app" que as telas chamam, leituras e gravações, e que
+    // responde um objeto JSON com 200 quando o servidor está bom também é
+    // estragada no modo de falhas. As gravações vão com o corpo vazio: a
+    // recusa de um formulário vazio com 200 também é estragada; a com 400
+    // passa como veio (é a recusa, não a resposta boa).
     void rotasDasTelas()
     {
+        // Duas corridas iguais em dois servidores novos (as gravações mudam o
+        // estado: o segundo pedido de backup já seria recusado): a primeira
+        // sem falhas acha as respostas boas, a segunda, com o modo ligado,
+        // confere que cada uma delas veio estragada.
+        auto rotasDoApp = [](ServidorDemo& demo) {
+            QStringList rotas;
+            for (const QString& rota : demo.servidor().rotas())
+                if ((rota.startsWith(QLatin1String("GET /app/")) || rota.startsWith(QLatin1String("POST /app/")))
+                    && rota != QLatin1String("POST /app/logout.php"))
+                    rotas << rota;
+            rotas.sort();
+            return rotas;
+        };
+
+        ServidorDemo demoBom;
+        QVERIFY(demoBom.iniciar(QHostAddress(QHostAddress::LocalHost), 0));
+        ClienteApi apiBoa;
+        QVERIFY(entrar(apiBoa, demoBom));
+        // O status só se vê por fora do cliente, que não o entrega.
+        QNetworkAccessManager rede;
+        auto respostaBoa = [&](const QString& metodo, const QString& caminho) {
+            QNetworkRequest pedido(QUrl(demoBom.servidor().base() + caminho));
+            pedido.setRawHeader("Authorization", "Bearer " + apiBoa.sessao().token.toUtf8());
+            pedido.setHeader(QNetworkRequest::ContentTypeHeader, QByteArray("application/json"));
+            std::unique_ptr<QNetworkReply> r(metodo == QLatin1String("GET") ? rede.get(pedido)
+                                                                            : rede.post(pedido, QByteArray("{}")));
+            QSignalSpy fim(r.get(), &QNetworkReply::finished);
+            return fim.wait(10000) && r->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt() == 200
+                   && QJsonDocument::fromJson(r->readAll()).isObject();
+        };
+        const QStringList rotas = rotasDoApp(demoBom);
+        QSet<QString> boas;
+        int leituras = 0, gravacoes = 0;
+        for (const QString& rota : rotas) {
+            const QString metodo = rota.section(QLatin1Char(' '), 0, 0);
+            if (respostaBoa(metodo, rota.section(QLatin1Char(' '), 1))) {
+                boas.insert(rota);
+                ++(metodo == QLatin1String("GET") ? leituras : gravacoes);
+            }
+        }
+        QVERIFY2(leituras >= 10 && gravacoes >= 3,
+                 qPrintable(QStringLiteral("%1 leituras, %2 gravações").arg(leituras).arg(gravacoes)));
+
         ServidorDemo demo;
         QVERIFY(demo.iniciar(QHostAddress(QHostAddress::LocalHost), 0));
         ClienteApi api;
         QVERIFY(entrar(api, demo));
-        auto pedir = [&api](const QString& rota) {
+        QCOMPARE(rotasDoApp(demo), rotas);
+        FalhasDemo falhas(demo.servidor(), so(FalhasDemo::Erro500Mensagem));
+        auto pedir = [&api](const QString& metodo, const QString& rota) {
             QString resultado;
             bool veio = false;
             QObject dono; // resposta atrasada não escreve aqui depois da volta
-            api.buscarApp(
-                rota, [&](const QJsonObject&) { resultado = QStringLiteral("ok"), veio = true; },
-                QStringLiteral("ler"), &dono, [&](const QString& m) { resultado = m, veio = true; });
+            auto ok = [&](const QJsonObject&) { resultado = QStringLiteral("ok"), veio = true; };
+            auto erro = [&](const QString& m) { resultado = m, veio = true; };
+            if (metodo == QLatin1String("GET"))
+                api.buscarApp(rota, ok, QStringLiteral("ler"), &dono, erro);
+            else
+                api.enviarApp(rota, QJsonObject(), ok, QStringLiteral("gravar"), &dono, erro);
             if (!QTest::qWaitFor([&] { return veio; }, 10000))
                 return QStringLiteral("(nada)");
             return resultado;
         };
-        const QString prefixo = QStringLiteral("GET /app/");
-        QStringList boas;
-        for (const QString& rota : demo.servidor().rotas())
-            if (rota.startsWith(prefixo) && rota != QLatin1String("GET /app/logout.php")
-                && pedir(rota.mid(prefixo.size() - 1)) == QLatin1String("ok"))
-                boas << rota.mid(prefixo.size() - 1);
-        QVERIFY2(boas.size() >= 10, qPrintable(boas.join(QLatin1Char(' '))));
-        FalhasDemo falhas(demo.servidor(), so(FalhasDemo::Erro500Mensagem));
-        for (const QString& rota : std::as_const(boas))
-            QVERIFY2(pedir(rota) == FalhasDemo::MENSAGEM_500, qPrintable(rota));
+        for (const QString& rota : rotas) {
+            const QString metodo = rota.section(QLatin1Char(' '), 0, 0);
+            const QString resultado = pedir(metodo, rota.section(QLatin1Char(' '), 1).mid(4));
+            if (boas.contains(rota))
+                QVERIFY2(resultado == FalhasDemo::MENSAGEM_500, qPrintable(rota + QStringLiteral(": ") + resultado));
+        }
         QCOMPARE(falhas.falhas(FalhasDemo::Erro500Mensagem), int(boas.size()));
     }
 
