@@ -87,9 +87,10 @@ T* primeiroVisivel(QWidget* raiz)
 
 constexpr int RESPOSTA_MS = 300;
 // Depois de confirmar, quanto o formulário pode ficar aberto (salvando ou com
-// erro na linha) antes de a sonda cancelar: o cliente desiste aos 20 s.
+// erro na linha) antes de a sonda cancelar: o cliente desiste aos 20 s, e
+// numa máquina carregada o relógio dele pode atrasar uns segundos.
 constexpr int ESPERA_FORMULARIO_MS = 1000;
-constexpr int VEZES_FORMULARIO = 24;
+constexpr int VEZES_FORMULARIO = 30;
 
 }
 

@@ -83,6 +83,7 @@ $((t + 52000)) subaba 4
 $((t + 54000)) subaba 5
 $((t + 56000)) subaba 6
 $((t + 58000)) subaba 7
+$((t + 59000)) subaba 8
 ROTEIRO
 }
 {

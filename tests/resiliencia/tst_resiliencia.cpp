@@ -104,6 +104,9 @@ qint64 memoriaKb(qint64 pid)
 // salvo, e as páginas de configurações (e-mails e WhatsApp entre elas).
 // Termina em t + DURACAO_VOLTA_MS.
 constexpr qint64 DURACAO_VOLTA_MS = 44000;
+// Sistema e IA, Backup, Atualizações, Usuários, Matriz de permissões, Vigia
+// da IA, WhatsApp, E-mails e Minha senha.
+constexpr int PAGINAS_CONFIGURACOES = 9;
 void voltaPelasTelas(QTextStream& s, qint64 t, int dispositivo)
 {
     const QList<QPair<int, QString>> passos = {
@@ -117,12 +120,14 @@ void voltaPelasTelas(QTextStream& s, qint64 t, int dispositivo)
         {22000, "aba Dispositivos"}, {22500, "linha 1"}, {23000, "botao Editar"},
         {25500, "aba Objetos"}, {26000, "botao Novo"},
         {28500, "aba Redes"}, {29000, "linha 0"}, {29500, "botao Editar"},
-        {32000, "aba Configurações"}, {32500, "subaba 0"}, {34000, "subaba 1"}, {35500, "subaba 2"},
-        {37000, "subaba 3"}, {38500, "subaba 4"}, {40000, "subaba 5"}, {41500, "subaba 6"},
-        {43000, "subaba 7"}, {DURACAO_VOLTA_MS, "aba Mapa"},
+        {32000, "aba Configurações"},
     };
     for (const auto& [ms, acao] : passos)
         s << t + ms << ' ' << acao << '\n';
+    // Cada página das configurações (e-mails e WhatsApp entre elas).
+    for (int i = 0; i < PAGINAS_CONFIGURACOES; ++i)
+        s << t + 32500 + i * 1300 << " subaba " << i << '\n';
+    s << t + DURACAO_VOLTA_MS << " aba Mapa\n";
 }
 
 // O roteiro do operador: abre o mapa, dá uma volta pelas telas e, a cada um
@@ -523,6 +528,14 @@ void TesteResiliencia::corrida()
     if (fichas == 0)
         qInfo("nenhuma ficha abriu: o mapa estava vazio nas duas voltas");
     QVERIFY2(formularios >= 1, "nenhum formulário abriu");
+    // Cada página das configurações esteve na frente ("subaba <i> <título>").
+    QSet<QString> paginas;
+    for (const Linha& l : diario)
+        if (l.tipo == QLatin1String("acao") && l.texto.startsWith(QLatin1String("subaba "))
+            && !l.texto.endsWith(QLatin1Char(')')))
+            paginas.insert(l.texto.section(QLatin1Char(' '), 2));
+    QVERIFY2(paginas.size() == PAGINAS_CONFIGURACOES,
+             qPrintable(QStringLiteral("páginas vistas: ") + QStringList(paginas.begin(), paginas.end()).join(QStringLiteral(", "))));
 
     // --- o 401 encerrou a sessão: caixa, saída 0, sem logout, token fora do cofre
     QCOMPARE(f.falhas(FalhasDemo::SessaoExpirada), 1);
