@@ -9,11 +9,17 @@
 #include "janela/atualizadorapp.h"
 #include "janela/janelaprincipal.h"
 #include "nucleo/clienteapi.h"
+#include "nucleo/cofresessao.h"
 #include "nucleo/dialogologin.h"
 #include "nucleo/versaoprograma.h"
 #ifdef TAVRIN_SONDA
 #include "sonda/sonda.h"
 #endif
+
+namespace {
+// O cofre costuma responder em milissegundos; isto só segura um cofre travado.
+constexpr int ESPERA_COFRE_AO_SAIR_MS = 5000;
+}
 
 int main(int argc, char** argv)
 {
@@ -65,5 +71,7 @@ int main(int argc, char** argv)
             codigo = app.exec();
         }
     }
+    // O token esquecido no fim (sessão expirada, "Sair") sai do cofre antes do processo.
+    zarn::CofreSessao::esperarPendentes(ESPERA_COFRE_AO_SAIR_MS);
     return codigo;
 }

@@ -1,6 +1,9 @@
 #include "nucleo/cofresessao.h"
 
+#include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QObject>
+#include <QThread>
 #include <qt6keychain/keychain.h>
 
 namespace zarn {
@@ -8,6 +11,11 @@ namespace zarn {
 const QString CofreSessao::SERVICO = QStringLiteral("Tavrin");
 
 namespace {
+
+// Só a thread da interface fala com o cofre.
+int g_pendentes = 0;
+// Entre duas voltas pelos eventos, na espera da saída.
+constexpr int PAUSA_ESPERA_MS = 10;
 
 // Sem o fallback inseguro: sem cofre, o token simplesmente não é guardado.
 template <typename Tarefa>
@@ -17,6 +25,8 @@ Tarefa* novaTarefa(const QString& endereco)
     t->setAutoDelete(true);
     t->setInsecureFallback(false);
     t->setKey(CofreSessao::chave(endereco));
+    ++g_pendentes;
+    QObject::connect(t, &QKeychain::Job::finished, t, [] { --g_pendentes; });
     return t;
 }
 
@@ -69,6 +79,24 @@ void CofreSessao::apagar(const QString& endereco, const QObject* contexto, AoTer
             aoTerminar(d->error() == QKeychain::NoError || d->error() == QKeychain::EntryNotFound);
     });
     t->start();
+}
+
+int CofreSessao::pendentes()
+{
+    return g_pendentes;
+}
+
+bool CofreSessao::esperarPendentes(int limiteMs)
+{
+    // Voltas curtas pelos eventos, sem laço próprio: o prazo vale mesmo com
+    // um cofre que nunca responde.
+    const QDeadlineTimer prazo(limiteMs);
+    while (g_pendentes > 0 && !prazo.hasExpired()) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents);
+        if (g_pendentes > 0)
+            QThread::msleep(PAUSA_ESPERA_MS);
+    }
+    return g_pendentes == 0;
 }
 
 }

@@ -26,6 +26,15 @@ public:
                        const QObject* contexto = nullptr, AoTerminar aoTerminar = {});
     static void apagar(const QString& endereco, const QObject* contexto = nullptr,
                        AoTerminar aoTerminar = {});
+
+    // Pedidos ao cofre ainda sem resposta.
+    static int pendentes();
+    // Roda os eventos até o cofre responder a todos os pedidos, no máximo
+    // limiteMs; falso se algum ficou sem resposta. O programa chama ao sair:
+    // um token apagado (sessão expirada, "Sair") logo antes do fim não pode
+    // ficar no cofre porque o processo acabou antes da resposta. Funciona
+    // também depois de o laço principal ter terminado.
+    static bool esperarPendentes(int limiteMs);
 };
 
 }
