@@ -31,6 +31,7 @@
 #include "cadastros/telacadastros.h"
 #include "comunicacao/telacomunicacao.h"
 #include "ficha/janelaconsumo.h"
+#include "janela/barramapa.h"
 #include "janela/dialogosobre.h"
 #include "janela/layoutfluxo.h"
 #include "dialogos/dialogoaparenciaenlace.h"
@@ -646,11 +647,8 @@ void JanelaPrincipal::alternarTelaCheia(bool ligar)
         setWindowState(m_estadoAntesDaTelaCheia);
         show();
     }
-    if (m_botaoTelaCheia && m_botaoTelaCheia->isChecked() != ligar) {
-        const bool antes = m_botaoTelaCheia->blockSignals(true);
-        m_botaoTelaCheia->setChecked(ligar);
-        m_botaoTelaCheia->blockSignals(antes);
-    }
+    if (m_barraMapa)
+        m_barraMapa->marcarTelaCheia(ligar);
 }
 
 bool JanelaPrincipal::eventFilter(QObject* watched, QEvent* event)
@@ -682,11 +680,8 @@ void JanelaPrincipal::changeEvent(QEvent* event)
     m_abas->tabBar()->show();
     if (m_barraGlobal)
         m_barraGlobal->show();
-    if (m_botaoTelaCheia && m_botaoTelaCheia->isChecked()) {
-        const bool antes = m_botaoTelaCheia->blockSignals(true);
-        m_botaoTelaCheia->setChecked(false);
-        m_botaoTelaCheia->blockSignals(antes);
-    }
+    if (m_barraMapa)
+        m_barraMapa->marcarTelaCheia(false);
 }
 
 // --- Direitos sobre o mapa -----------------------------------------------
@@ -744,45 +739,6 @@ bool JanelaPrincipal::podeMexerEnlace(const Enlace& enlace) const
 
 // --- Aba do mapa ----------------------------------------------------------
 
-QPixmap iconeTodasAsRedes()
-{
-    QPixmap px(12, 12);
-    px.fill(Qt::transparent);
-    QPainter p(&px);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(QPen(QColor(QStringLiteral("#3b82f6")), 1.2, Qt::SolidLine, Qt::SquareCap, Qt::BevelJoin));
-    p.setBrush(Qt::NoBrush);
-    p.drawEllipse(QRectF(1, 1, 10, 10));
-    p.drawEllipse(QRectF(3.5, 1, 5, 10));
-    p.drawLine(QPointF(1, 6), QPointF(11, 6));
-    return px;
-}
-
-QPixmap pontoDeStatus(const QString& status)
-{
-    QPixmap px(12, 12);
-    px.fill(Qt::transparent);
-    QPainter p(&px);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(Qt::NoPen);
-    const char* cor = status == QLatin1String("offline") ? "#dc2626"
-                      : status == QLatin1String("online") ? "#16a34a"
-                                                          : "#6b7280";
-    p.setBrush(QColor(QLatin1String(cor)));
-    p.drawEllipse(QRectF(1, 1, 10, 10));
-    return px;
-}
-
-QLabel* chipDaLegenda(const QString& texto, const QString& cor, QWidget* pai)
-{
-    auto* chip = new QLabel(texto, pai);
-    chip->setStyleSheet(QStringLiteral("QLabel { background: %1; color: #ffffff; border: 1px solid %1; "
-                                       "border-radius: 9px;  padding: 1px 8px; font-weight: 600; }")
-                            .arg(cor));
-    chip->setProperty("zarn_cor", cor);
-    return chip;
-}
-
 void JanelaPrincipal::montarAbaMapa()
 {
     const Sessao& s = m_api->sessao();
@@ -822,7 +778,24 @@ void JanelaPrincipal::montarAbaMapa()
     auto* caixa = new QVBoxLayout(m_paginaMapa);
     caixa->setContentsMargins(0, 0, 0, 0);
     caixa->setSpacing(0);
-    m_barraMapa = montarBarraDoMapa(m_paginaMapa);
+    m_barraMapa = new BarraMapa(m_api, m_telaMapa, m_paginaMapa);
+    m_comboRedes = m_barraMapa->comboRedes();
+    connect(m_barraMapa, &BarraMapa::redeTrocada, this, &JanelaPrincipal::aoTrocarRede);
+    connect(m_barraMapa, &BarraMapa::telaCheiaPedida, this, &JanelaPrincipal::alternarTelaCheia);
+    connect(m_barraMapa, &BarraMapa::modoMoverMudou, this, [this](bool ligado) {
+        mostrarStatus(ligado ? tr("Modo Mover: arraste o fundo para deslocar o mapa (desligue para voltar a selecionar vários).")
+                             : tr("Arrastar o fundo agora SELECIONA vários itens (retângulo)."),
+                      6000);
+    });
+    connect(m_barraMapa, &BarraMapa::aparenciaPedida, this, &JanelaPrincipal::abrirAparenciaMapa);
+    connect(m_barraMapa, &BarraMapa::configuracaoPedida, this, &JanelaPrincipal::abrirConfiguracao);
+    connect(m_telaMapa, &TelaMapa::modoEdicaoMudou, this, &JanelaPrincipal::aoMudarModoEdicao);
+    connect(m_telaMapa, &TelaMapa::insercaoPedida, this, &JanelaPrincipal::criarNoEm);
+    connect(m_telaMapa, &TelaMapa::ligacaoPedida, this, &JanelaPrincipal::aoPedirLigacao);
+    connect(m_telaMapa, &TelaMapa::exclusaoNoPedida, this, &JanelaPrincipal::excluirNoDoMapa);
+    connect(m_telaMapa, &TelaMapa::exclusaoEnlacePedida, this, &JanelaPrincipal::aoPedirExclusaoEnlace);
+    connect(m_telaMapa, &TelaMapa::religacaoPedida, this, &JanelaPrincipal::concluirReligar);
+    atualizarBarraParaVista();
     caixa->addWidget(m_barraMapa, 0);
     caixa->addWidget(m_telaMapa, 1);
 
@@ -841,159 +814,6 @@ void JanelaPrincipal::montarAbaMapa()
     m_abas->addTab(m_paginaMapa, tr("Mapa"));
 }
 
-QWidget* JanelaPrincipal::montarBarraDoMapa(QWidget* pai)
-{
-    const Sessao& s = m_api->sessao();
-    auto* barra = new QWidget(pai);
-    auto* fluxo = new LayoutFluxo(barra, 6, 4);
-    fluxo->setContentsMargins(6, 4, 6, 4);
-
-    auto* grupoRede = new QWidget(barra);
-    auto* caixaRede = new QHBoxLayout(grupoRede);
-    caixaRede->setContentsMargins(0, 0, 0, 0);
-    caixaRede->setSpacing(6);
-    caixaRede->addWidget(new QLabel(tr("Rede:"), grupoRede));
-    m_comboRedes = new QComboBox(grupoRede);
-    m_comboRedes->addItem(QIcon(iconeTodasAsRedes()), tr("Todas as redes"), TelaMapa::VISTA_REDES);
-    // O nome inteiro da rede e a contagem cabem sem cortar.
-    m_comboRedes->setSizeAdjustPolicy(QComboBox::AdjustToContents);
-    caixaRede->addWidget(m_comboRedes);
-    fluxo->addWidget(grupoRede);
-    connect(m_comboRedes, &QComboBox::currentIndexChanged, this, [this](int) { aoTrocarRede(); });
-
-    auto botao = [barra](const QString& texto, const QString& dica) {
-        auto* b = new QPushButton(texto, barra);
-        if (!dica.isEmpty())
-            b->setToolTip(dica);
-        return b;
-    };
-    QPushButton* mais = botao(tr("+"), tr("Aproximar"));
-    mais->setMinimumWidth(40);
-    connect(mais, &QPushButton::clicked, this, [this] { m_telaMapa->aproximar(1.2); });
-    fluxo->addWidget(mais);
-    QPushButton* menos = botao(QStringLiteral("\u2212"), tr("Afastar"));
-    menos->setMinimumWidth(40);
-    connect(menos, &QPushButton::clicked, this, [this] { m_telaMapa->aproximar(1 / 1.2); });
-    fluxo->addWidget(menos);
-    QPushButton* reajustar = botao(tr("Reajustar"), tr("Enquadra tudo na tela e esquece o zoom guardado desta rede."));
-    connect(reajustar, &QPushButton::clicked, this, [this] { m_telaMapa->reajustar(); });
-    fluxo->addWidget(reajustar);
-
-    QPushButton* telaCheia = botao(tr("Tela cheia"), tr("Só o mapa no monitor inteiro (Esc ou o próprio botão volta)."));
-    telaCheia->setCheckable(true);
-    connect(telaCheia, &QPushButton::toggled, this, &JanelaPrincipal::alternarTelaCheia);
-    m_botaoTelaCheia = telaCheia;
-    fluxo->addWidget(telaCheia);
-
-    QPushButton* minimapa = botao(tr("Minimapa"),
-                                  tr("Mostra/esconde o minimapa (a janelinha do canto).\nClique ou arraste dentro dele para mover a visão; arraste pela barra de título para colocá-lo onde quiser (duplo-clique na barra volta ao canto)."));
-    minimapa->setCheckable(true);
-    minimapa->setChecked(m_telaMapa->minimapaVisivel());
-    connect(minimapa, &QPushButton::toggled, this, [this](bool v) { m_telaMapa->definirMinimapaVisivel(v); });
-    connect(m_telaMapa, &TelaMapa::minimapaMudou, this, [minimapa](bool visivel) {
-        if (minimapa->isChecked() != visivel) {
-            const bool antes = minimapa->blockSignals(true);
-            minimapa->setChecked(visivel);
-            minimapa->blockSignals(antes);
-        }
-    });
-    m_botaoMinimapa = minimapa;
-    fluxo->addWidget(minimapa);
-
-    QPushButton* mover = botao(tr("✋ Mover"),
-                               tr("Ligado: arrastar o fundo move o mapa.\nDesligado (padrão): arrastar o fundo SELECIONA vários itens.\nSempre movem o mapa: botão do meio do mouse ou ESPAÇO + arrastar."));
-    mover->setCheckable(true);
-    mover->setChecked(m_telaMapa->modoMover());
-    connect(mover, &QPushButton::toggled, this, [this](bool ligado) {
-        m_telaMapa->definirModoMover(ligado);
-        mostrarStatus(ligado ? tr("Modo Mover: arraste o fundo para deslocar o mapa (desligue para voltar a selecionar vários).")
-                             : tr("Arrastar o fundo agora SELECIONA vários itens (retângulo)."),
-                      6000);
-    });
-    m_botaoMover = mover;
-    fluxo->addWidget(mover);
-
-    m_separadorModos = new QFrame(barra);
-    m_separadorModos->setFrameShape(QFrame::VLine);
-    m_separadorModos->setFrameShadow(QFrame::Sunken);
-    fluxo->addWidget(m_separadorModos);
-
-    auto botaoModo = [&](const QString& texto, const QString& dica, TelaMapa::ModoEdicao modo) {
-        QPushButton* b = botao(texto, dica);
-        b->setCheckable(true);
-        connect(b, &QPushButton::toggled, this, [this, modo](bool ligado) {
-            if (ligado)
-                m_telaMapa->definirModoEdicao(modo, QString());
-            else if (m_telaMapa->modoEdicao() == modo)
-                m_telaMapa->definirModoEdicao(TelaMapa::Navegar, QString());
-        });
-        fluxo->addWidget(b);
-        return b;
-    };
-    m_botaoDispositivo = botaoModo(tr("Dispositivo"),
-                                   tr("Cadastrar um dispositivo no mapa: clique aqui e depois no LUGAR do mapa onde ele deve nascer (Esc cancela)."),
-                                   TelaMapa::InserirDispositivo);
-    m_botaoObjeto = botaoModo(tr("Objeto"),
-                              tr("Adicionar um objeto estático (só liga links, não monitora): clique aqui e depois no LUGAR do mapa (Esc cancela)."),
-                              TelaMapa::InserirObjeto);
-    m_botaoLigar = botaoModo(tr("Ligar"), QString(), TelaMapa::Ligar);
-    m_botaoExcluir = botaoModo(tr("Excluir"), QString(), TelaMapa::Excluir);
-    m_botaoExcluir->setObjectName(QStringLiteral("perigo"));
-
-    const bool editaMapa = s.pode(QStringLiteral("mapa"), QStringLiteral("editar"));
-    const bool vConfig = s.pode(QStringLiteral("configuracoes"), QStringLiteral("ver"));
-    const bool vUsuarios = s.pode(QStringLiteral("usuarios"), QStringLiteral("ver"));
-    const bool vWhats = s.pode(QStringLiteral("whatsapp"), QStringLiteral("ver"));
-    const bool vEmails = s.pode(QStringLiteral("emails"), QStringLiteral("ver"));
-    if (editaMapa || vConfig || vUsuarios || vWhats || vEmails) {
-        m_botaoConfiguracoes = botao(tr("⚙ Configurações"),
-                                     tr("Configurações: gráficos e animações do mapa, sistema, usuários, WhatsApp e e-mails"));
-        auto* menu = new QMenu(m_botaoConfiguracoes);
-        menu->setToolTipsVisible(true);
-        menu->addAction(tr("Configurações"))->setEnabled(false);
-        menu->addSeparator();
-        QAction* graficos = menu->addAction(tr("Gráficos e animações…"));
-        if (!editaMapa) {
-            graficos->setEnabled(false);
-            graficos->setToolTip(tr("A aparência do mapa vale para todos — seu perfil só visualiza."));
-        }
-        connect(graficos, &QAction::triggered, this, &JanelaPrincipal::abrirAparenciaMapa);
-        const QList<QPair<bool, QString>> paginas = {
-            {vConfig, tr("Sistema")}, {vUsuarios, tr("Usuários")}, {vWhats, tr("WhatsApp")}, {vEmails, tr("E-mails")}};
-        for (const auto& [pode, titulo] : paginas) {
-            if (!pode)
-                continue;
-            connect(menu->addAction(titulo), &QAction::triggered, this,
-                    [this, titulo = titulo] { abrirConfiguracao(titulo); });
-        }
-        m_botaoConfiguracoes->setMenu(menu);
-        fluxo->addWidget(m_botaoConfiguracoes);
-    }
-    fluxo->adicionarEspaco(14);
-
-    auto* legenda = new QWidget(barra);
-    legenda->setObjectName(QStringLiteral("legendaDoMapa"));
-    legenda->setToolTip(tr("Sem dado = o Coletor não tem amostra recente (não é offline)."));
-    auto* caixaLegenda = new QHBoxLayout(legenda);
-    caixaLegenda->setContentsMargins(0, 0, 0, 0);
-    caixaLegenda->setSpacing(6);
-    caixaLegenda->addWidget(chipDaLegenda(tr("online"), QStringLiteral("#16a34a"), legenda));
-    caixaLegenda->addWidget(chipDaLegenda(tr("offline"), QStringLiteral("#dc2626"), legenda));
-    caixaLegenda->addWidget(chipDaLegenda(tr("sem dado"), QStringLiteral("#6b7280"), legenda));
-    fluxo->addWidget(legenda);
-
-    connect(m_telaMapa, &TelaMapa::modoEdicaoMudou, this, &JanelaPrincipal::aoMudarModoEdicao);
-    connect(m_telaMapa, &TelaMapa::insercaoPedida, this, &JanelaPrincipal::criarNoEm);
-    connect(m_telaMapa, &TelaMapa::ligacaoPedida, this, &JanelaPrincipal::aoPedirLigacao);
-    connect(m_telaMapa, &TelaMapa::exclusaoNoPedida, this, &JanelaPrincipal::excluirNoDoMapa);
-    connect(m_telaMapa, &TelaMapa::exclusaoEnlacePedida, this, &JanelaPrincipal::aoPedirExclusaoEnlace);
-    connect(m_telaMapa, &TelaMapa::religacaoPedida, this, &JanelaPrincipal::concluirReligar);
-
-    m_barraMapa = barra;
-    atualizarBarraParaVista();
-    return barra;
-}
-
 void JanelaPrincipal::aoTrocarRede()
 {
     const int v = m_comboRedes->currentData().toInt();
@@ -1005,17 +825,7 @@ void JanelaPrincipal::aoTrocarRede()
 
 void JanelaPrincipal::aoMudarModoEdicao(TelaMapa::ModoEdicao modo)
 {
-    const QList<QPair<QAbstractButton*, TelaMapa::ModoEdicao>> botoes = {{m_botaoDispositivo, TelaMapa::InserirDispositivo},
-                                                                        {m_botaoObjeto, TelaMapa::InserirObjeto},
-                                                                        {m_botaoLigar, TelaMapa::Ligar},
-                                                                        {m_botaoExcluir, TelaMapa::Excluir}};
-    for (const auto& [b, m] : botoes) {
-        if (!b)
-            continue;
-        const bool antes = b->blockSignals(true);
-        b->setChecked(modo == m);
-        b->blockSignals(antes);
-    }
+    m_barraMapa->marcarModo(modo);
     // O modo começa com o foco no mapa: sem isto ele fica no botão (ou na barra de
     // abas) e o Esc que a barra de status anuncia nunca chega à tela do mapa.
     if (modo != TelaMapa::Navegar)
@@ -1058,65 +868,16 @@ void JanelaPrincipal::aoMudarModoEdicao(TelaMapa::ModoEdicao modo)
 
 void JanelaPrincipal::atualizarBarraParaVista()
 {
-    if (!m_telaMapa || !m_botaoLigar)
+    if (!m_telaMapa || !m_barraMapa)
         return;
-    const Sessao& s = m_api->sessao();
-    const bool E = s.pode(QStringLiteral("mapa"), QStringLiteral("editar"));
-    const bool RE = s.pode(QStringLiteral("redes"), QStringLiteral("editar"));
-    const bool DX = s.pode(QStringLiteral("dispositivos"), QStringLiteral("excluir"));
-    const bool R = m_telaMapa->redeAtual() == TelaMapa::VISTA_REDES;
-    const bool m = E ? true : m_mapa.criar;
-    const bool h = E ? true : m_mapa.criar_objeto;
-    const bool x = E ? false : m_mapa.excluir;
-    const bool o = E ? false : m_mapa.criar_objeto;
-
-    m_separadorModos->setVisible(m || x || o);
-    m_botaoDispositivo->setVisible(m && !R);
-    m_botaoDispositivo->setEnabled(m);
-    m_botaoObjeto->setVisible(h && !R);
-    m_botaoObjeto->setEnabled(h);
-    m_botaoLigar->setVisible(E ? true : (m_mapa.criar || m_mapa.criar_objeto) && !R);
-    m_botaoLigar->setEnabled(R ? RE : (m || o));
-    m_botaoExcluir->setVisible(E ? DX : (x || o) && !R);
-    m_botaoExcluir->setEnabled(R ? RE : (DX || o || x));
-
-    m_botaoLigar->setToolTip(R ? tr("Ligar duas redes: clique na rede A e depois na B")
-                               : tr("Ligar dois dispositivos e (opcional) monitorar uma interface: clique aqui, depois no primeiro e no segundo (Esc cancela)."));
-    m_botaoExcluir->setToolTip(R ? tr("Modo excluir: clique aqui e depois na conexão entre redes que deseja apagar (Esc cancela).")
-                                 : tr("Modo excluir: clique aqui e depois no enlace, objeto ou dispositivo que deseja apagar (Esc cancela). Delete apaga os itens selecionados."));
-    if (!R && x)
-        m_botaoExcluir->setToolTip(tr("Modo excluir: clique aqui e depois no dispositivo que deseja apagar (os cadastrados por administrador não podem ser excluídos; Esc cancela)."));
-    if (R && !RE) {
-        const QString t = tr("Ligar ou desligar redes é alterar a topologia — seu perfil só visualiza as redes.");
-        m_botaoLigar->setToolTip(t);
-        m_botaoExcluir->setToolTip(t);
-    }
+    m_barraMapa->adaptarParaVista(m_mapa);
 }
 
 void JanelaPrincipal::atualizarComboRedes(const Mapa& mapa)
 {
-    if (!m_comboRedes)
+    if (!m_barraMapa)
         return;
-    bool ok = false;
-    const int p = m_comboRedes->currentData().toInt(&ok);
-    const bool antes = m_comboRedes->blockSignals(true);
-    m_comboRedes->clear();
-    m_comboRedes->addItem(QIcon(iconeTodasAsRedes()), tr("Todas as redes"), TelaMapa::VISTA_REDES);
-    for (const Rede& r : mapa.redes) {
-        m_comboRedes->addItem(r.nome, r.codigo);
-        const QString dica = r.cidade.isEmpty() ? r.nome : tr("%1 · %2").arg(r.nome, r.cidade);
-        m_comboRedes->setItemData(m_comboRedes->count() - 1, dica, Qt::ToolTipRole);
-    }
-    for (const No& no : mapa.nos) {
-        if (!no.ehRede && no.rede == 0) {
-            m_comboRedes->addItem(tr("Sem rede"), TelaMapa::VISTA_SEM_REDE);
-            break;
-        }
-    }
-    pintarStatusDoCombo();
-    const int i = ok ? m_comboRedes->findData(p) : -1;
-    m_comboRedes->setCurrentIndex(i >= 0 ? i : 0);
-    m_comboRedes->blockSignals(antes);
+    m_barraMapa->preencherRedes(mapa, m_estado);
 
     if (!m_comboPreenchido) {
         m_comboPreenchido = true;
@@ -1132,48 +893,14 @@ void JanelaPrincipal::atualizarComboRedes(const Mapa& mapa)
 
 void JanelaPrincipal::pintarStatusDoCombo()
 {
-    if (!m_comboRedes || m_comboRedes->count() == 0)
-        return;
-    for (int i = 0; i < m_comboRedes->count(); ++i) {
-        const int d = m_comboRedes->itemData(i).toInt();
-        if (d == TelaMapa::VISTA_REDES)
-            continue;
-        // Conta dispositivos e objetos; o ponto segue o status agregado.
-        const StatusAgregado agregado = agregarStatusDaRede(m_mapa, m_estado, redeDosDispositivos(d));
-        const int n = agregado.dispositivos + agregado.objetos;
-        const QString& status = agregado.status;
-        QString nome;
-        if (d <= 0) {
-            nome = tr("Sem rede");
-        } else {
-            for (const Rede& r : m_mapa.redes) {
-                if (r.codigo == d) {
-                    nome = r.nome;
-                    break;
-                }
-            }
-        }
-        m_comboRedes->setItemText(i, tr("%1 (%2)").arg(nome).arg(n));
-        m_comboRedes->setItemIcon(i, QIcon(pontoDeStatus(status)));
-        m_comboRedes->setItemData(i, status, Qt::UserRole + 1);
-    }
+    if (m_barraMapa)
+        m_barraMapa->pintarStatus(m_mapa, m_estado);
 }
 
 void JanelaPrincipal::uniformizarBotoesDaBarra()
 {
-    if (!m_barraMapa)
-        return;
-    const QList<QPushButton*> botoes = m_barraMapa->findChildren<QPushButton*>();
-    int altura = 0;
-    for (QPushButton* b : botoes) {
-        b->setMinimumSize(0, 0);
-        b->setMaximumHeight(QWIDGETSIZE_MAX);
-        altura = qMax(altura, b->sizeHint().height());
-    }
-    for (QPushButton* b : botoes) {
-        b->setFixedHeight(altura);
-        b->setMinimumWidth(b->sizeHint().width());
-    }
+    if (m_barraMapa)
+        m_barraMapa->uniformizarBotoes();
 }
 
 void JanelaPrincipal::buscarConsumoHint(int enlaceCodigo)

@@ -28,6 +28,7 @@ class QToolButton;
 
 namespace zarn {
 
+class BarraMapa;
 class ClienteApi;
 class JanelaConsumo;
 class JanelaSala;
@@ -37,12 +38,6 @@ class TelaComunicacao;
 class TelaMapa;
 class TelaPainel;
 class TelaServidor;
-
-// Ícone do "Todas as redes" e ponto de status dos itens do seletor de redes.
-QPixmap iconeTodasAsRedes();
-QPixmap pontoDeStatus(const QString& status);
-// Etiqueta colorida da legenda do mapa.
-QLabel* chipDaLegenda(const QString& texto, const QString& cor, QWidget* pai);
 
 // A caixa única de confirmação das ações destrutivas do mapa.
 bool confirmarExclusaoNoMapa(QWidget* pai, const QString& titulo, const QString& texto, const QString& rotuloBotao);
@@ -131,7 +126,6 @@ private:
     void montarAbaConfiguracoes();
     void montarAbaServidor();
     void montarBarraGlobal();
-    QWidget* montarBarraDoMapa(QWidget* pai);
     void conectarApi();
     void tiqueDaConsulta();
     void sairDoPrograma();
@@ -171,20 +165,11 @@ private:
     TelaComunicacao* m_comunicacao = nullptr;
     TelaMapa* m_telaMapa = nullptr;
     QWidget* m_paginaMapa = nullptr;
-    QWidget* m_barraMapa = nullptr;
-    QPushButton* m_botaoConfiguracoes = nullptr;
+    BarraMapa* m_barraMapa = nullptr;
     QToolBar* m_barraGlobal = nullptr;
     QToolButton* m_botaoTema = nullptr;
     QActionGroup* m_grupoTemas = nullptr;
-    QComboBox* m_comboRedes = nullptr;
-    QAbstractButton* m_botaoTelaCheia = nullptr;
-    QAbstractButton* m_botaoMinimapa = nullptr;
-    QAbstractButton* m_botaoMover = nullptr;
-    QFrame* m_separadorModos = nullptr;
-    QAbstractButton* m_botaoDispositivo = nullptr;
-    QAbstractButton* m_botaoObjeto = nullptr;
-    QAbstractButton* m_botaoLigar = nullptr;
-    QAbstractButton* m_botaoExcluir = nullptr;
+    QComboBox* m_comboRedes = nullptr; // o seletor da barra do mapa
     QLabel* m_resumo = nullptr;
     QLabel* m_ajudaMapa = nullptr;
     QTimer m_consulta;
