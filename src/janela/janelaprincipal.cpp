@@ -8,10 +8,6 @@
 #include <QDateTime>
 #include <QFileInfo>
 #include <QDialog>
-#include <QFormLayout>
-#include <QFrame>
-#include <QHBoxLayout>
-#include <QPainter>
 #include <QVBoxLayout>
 #include <QJsonArray>
 #include <QKeyEvent>

@@ -2,7 +2,6 @@
 #include <QHash>
 #include <QMainWindow>
 #include <QPointF>
-#include <QPixmap>
 #include <QPointer>
 #include <QTimer>
 
@@ -15,13 +14,10 @@
 #include "nucleo/no.h"
 #include "nucleo/tema.h"
 
-class QAbstractButton;
 class QActionGroup;
 class QComboBox;
-class QFrame;
 class QLabel;
 class QMenu;
-class QPushButton;
 class QTabWidget;
 class QToolBar;
 class QToolButton;
