@@ -396,6 +396,7 @@ private:
     void pintarGesto(QPainter& p);
     void desenharFixaDoGesto(QPainter& q, const QRectF& area);
     void desenharNosDoGesto(QPainter& q, const QRectF& area);
+    void desenharInternosDoGesto(QPainter& p, const QRectF& visivel);
     void prepararMoveisDoGesto();
     void prepararAnimadosDoGesto();
     void iniciarRoda();
@@ -498,7 +499,12 @@ private:
         std::vector<char> movel; // por índice de nó
         std::vector<int> nos;
         std::vector<QPointF> partida; // por índice de nó, onde cada um estava quando o arrasto começou
-        std::vector<int> enlaces;
+        std::vector<int> enlaces; // presos a um nó que se move e a um parado
+        // Os enlaces com as duas pontas andando se movem inteiros, como os
+        // nós: saem de uma imagem só, pintada no lugar de partida.
+        std::vector<int> internos;
+        QRectF caixaInternos; // no lugar de partida, em unidades do mapa
+        Pronto grupo;
     };
     MoveisDoGesto m_moveis;
     // As decorações animadas da vista inteira (não só da parte visível: a

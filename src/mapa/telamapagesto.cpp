@@ -80,11 +80,31 @@ void TelaMapa::prepararMoveisDoGesto()
         const No& n = m.nos.at(i);
         mv.partida[static_cast<size_t>(i)] = m_gesto.posicoesIniciais.value(n.chave, QPointF(n.x, n.y));
     }
+    mv.internos.clear();
+    mv.caixaInternos = QRectF();
+    auto centroNaPartida = [&](int i) {
+        const No& n = m.nos.at(i);
+        return centroNo(n) - QPointF(n.x, n.y) + mv.partida[static_cast<size_t>(i)];
+    };
+    const QFont base = font();
     for (size_t k = 0; k < ix.enlaces.size(); ++k) {
         const EnlaceDaVista& e = ix.enlaces[k];
-        if (mv.movel[static_cast<size_t>(e.a)] || mv.movel[static_cast<size_t>(e.b)])
+        const bool a = mv.movel[static_cast<size_t>(e.a)];
+        const bool b = mv.movel[static_cast<size_t>(e.b)];
+        if (a && b) {
+            mv.internos.push_back(static_cast<int>(k));
+            const Enlace& enlace = m.enlaces.at(e.i);
+            const QPointF pa = centroNaPartida(e.a);
+            const QPointF pb = centroNaPartida(e.b);
+            const double r = alcanceFixo(enlace);
+            mv.caixaInternos |= retanguloDoEnlace(pa, pb).adjusted(-r, -r, r, r);
+            if (enlace.monitorar)
+                mv.caixaInternos |= caixaRotuloEnlace(base, enlace, (pa + pb) / 2);
+        } else if (a || b) {
             mv.enlaces.push_back(static_cast<int>(k));
+        }
     }
+    mv.grupo = Pronto();
     mv.validos = true;
     ++mv.geracao;
     m_animadosValidos = false;
@@ -253,6 +273,7 @@ void TelaMapa::pintarGesto(QPainter& p)
     p.scale(m_escala, m_escala);
     // Os enlaces presos aos nós que se movem, por cima da camada.
     if (arrasto) {
+        desenharInternosDoGesto(p, visivel);
         const QFont base = font();
         for (int k : m_moveis.enlaces) {
             const EnlaceDaVista& ev = m_indice.enlaces[static_cast<size_t>(k)];
@@ -264,25 +285,8 @@ void TelaMapa::pintarGesto(QPainter& p)
             const double r = alcanceFixo(enlace);
             if (retanguloDoEnlace(a, b).adjusted(-r, -r, r, r).intersects(visivel))
                 desenharEnlaceFixo(p, enlace, na, nb);
-            if (!enlace.monitorar || !caixaRotuloEnlace(base, enlace, (a + b) / 2).intersects(visivel))
-                continue;
-            const bool ambos = m_moveis.movel[static_cast<size_t>(ev.a)] && m_moveis.movel[static_cast<size_t>(ev.b)];
-            if (!ambos) {
+            if (enlace.monitorar && caixaRotuloEnlace(base, enlace, (a + b) / 2).intersects(visivel))
                 desenharRotuloEnlace(p, enlace, (a + b) / 2);
-                continue;
-            }
-            // As duas pontas andam juntas: o rótulo sai da imagem do lugar de
-            // partida, como os nós.
-            No pa = na;
-            No pb = nb;
-            pa.x = m_moveis.partida[static_cast<size_t>(ev.a)].x();
-            pa.y = m_moveis.partida[static_cast<size_t>(ev.a)].y();
-            pb.x = m_moveis.partida[static_cast<size_t>(ev.b)].x();
-            pb.y = m_moveis.partida[static_cast<size_t>(ev.b)].y();
-            p.save();
-            p.translate(na.x - pa.x, na.y - pa.y);
-            desenharRotuloEnlace(p, enlace, (centroNo(pa) + centroNo(pb)) / 2);
-            p.restore();
         }
     }
     // As decorações animadas, ao vivo; as dos enlaces que se movem com a caixa de agora.
@@ -342,6 +346,47 @@ void TelaMapa::pintarGesto(QPainter& p)
     desenharSobreposicoes(p);
 }
 
+// Os enlaces de pontas que andam juntas, na ordem da lista: uma imagem só,
+// pintada no lugar de partida e levada até o lugar de agora. Com o passo do
+// mouse em pixels inteiros ela serve o arrasto inteiro.
+void TelaMapa::desenharInternosDoGesto(QPainter& p, const QRectF& visivel)
+{
+    MoveisDoGesto& mv = m_moveis;
+    if (mv.internos.empty())
+        return;
+    const Mapa& m = mapaDaVista();
+    const EnlaceDaVista& primeiro = m_indice.enlaces[static_cast<size_t>(mv.internos.front())];
+    const No& ancora = m.nos.at(primeiro.a);
+    const QPointF desvio = QPointF(ancora.x, ancora.y) - mv.partida[static_cast<size_t>(primeiro.a)];
+    if (!mv.caixaInternos.translated(desvio).intersects(visivel))
+        return;
+    auto desenho = [this, &m, &mv](QPainter& q) {
+        for (int k : mv.internos) {
+            const EnlaceDaVista& ev = m_indice.enlaces[static_cast<size_t>(k)];
+            const Enlace& enlace = m.enlaces.at(ev.i);
+            No na = m.nos.at(ev.a);
+            No nb = m.nos.at(ev.b);
+            na.x = mv.partida[static_cast<size_t>(ev.a)].x();
+            na.y = mv.partida[static_cast<size_t>(ev.a)].y();
+            nb.x = mv.partida[static_cast<size_t>(ev.b)].x();
+            nb.y = mv.partida[static_cast<size_t>(ev.b)].y();
+            desenharEnlaceFixo(q, enlace, na, nb);
+            if (enlace.monitorar)
+                desenharRotuloEnlace(q, enlace, (centroNo(na) + centroNo(nb)) / 2);
+        }
+    };
+    p.save();
+    p.translate(desvio);
+    // Maior que a tela (muito perto, seleção espalhada), a imagem pesaria
+    // mais que pintar direto.
+    const QRectF naTela = p.worldTransform().mapRect(mv.caixaInternos);
+    if (naTela.width() * naTela.height() <= double(width()) * height())
+        desenharPronto(p, mv.grupo, qHashMulti(mv.geracao, m_versaoNos, m_chaveFonte), mv.caixaInternos, desenho);
+    else
+        desenho(p);
+    p.restore();
+}
+
 QRegion TelaMapa::regiaoAnimada() const
 {
     // Sem camadas ainda (nenhum quadro pintado na vista de agora), a tela toda.
@@ -374,7 +419,7 @@ qint64 TelaMapa::memoriaDasCamadas() const
         + m_camadaNos.inteira.sizeInBytes() + m_rascunho.sizeInBytes();
     for (const Camada& c : m_camadas.fixas)
         t += c.faixas.bytes() + c.inteira.sizeInBytes();
-    return t + m_gestoFixa.bytes() + m_gestoNos.bytes();
+    return t + m_gestoFixa.bytes() + m_gestoNos.bytes() + m_moveis.grupo.imagem.sizeInBytes();
 }
 
 }
