@@ -603,6 +603,12 @@ void TelaMapa::definirPrefs(const PrefsMapa& prefs)
     update();
 }
 
+void TelaMapa::retomarAnimacao()
+{
+    if (isVisible() && !m_timerAnimacao.isActive())
+        m_timerAnimacao.start();
+}
+
 void TelaMapa::aplicarEstado(const QHash<QString, Estado>& porNo, const QHash<int, Enlace>& porEnlace)
 {
     m_estados = porNo;
@@ -646,8 +652,13 @@ bool TelaMapa::temEnlaceAnimavelNaVista() const
 
 void TelaMapa::tickAnimacao()
 {
-    if (!m_prefs.animacao || !isVisible() || !membros().temAnimavel)
+    // Nada a animar: o relógio para (acordar 60 vezes por segundo à toa custa
+    // CPU) e volta na próxima pintura, que toda mudança de conteúdo, estado,
+    // vista ou preferências pede.
+    if (!m_prefs.animacao || !isVisible() || !membros().temAnimavel) {
+        m_timerAnimacao.stop();
         return;
+    }
     // O quadro anterior ainda não saiu (máquina ocupada, quadro caro): pedir
     // outro só empilharia trabalho.
     if (m_quadroAnimadoPedido)
@@ -1002,6 +1013,7 @@ void TelaMapa::pintarPronto(QPainter& p, const Pronto& pronto)
 void TelaMapa::paintEvent(QPaintEvent* evento)
 {
     m_quadroAnimadoPedido = false;
+    retomarAnimacao();
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing, true);
     p.setRenderHint(QPainter::TextAntialiasing, true);
@@ -1850,8 +1862,7 @@ void TelaMapa::showEvent(QShowEvent* evento)
 {
     QWidget::showEvent(evento);
     m_quadroAnimadoPedido = false;
-    if (!m_timerAnimacao.isActive())
-        m_timerAnimacao.start();
+    retomarAnimacao();
     if (m_restauracaoPendente)
         tratarRestauracaoPendente();
 }

@@ -287,6 +287,7 @@ private:
     void reconstruirRaiz();
     void atualizarCoresRaiz();
     void tickAnimacao();
+    void retomarAnimacao();
     void gravarSelecaoAgendada();
     void descarregarEmpurroPendente();
     void tratarRestauracaoPendente();
