@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "apoiobench.h"
 #include "geradorsitio.h"
 #include "mapa/geometriamapa.h"
 #include "mapa/telamapa.h"
@@ -65,31 +66,13 @@ void prepararSitio()
     g_sitio = s;
 }
 
-// Medida e piso em pares, um logo depois do outro: a carga da máquina muda de
-// um segundo para outro e pesa igual nos dois lados do par. Cada lado roda
-// duas vezes e só a segunda conta: vem depois de uma do mesmo tipo, com o
-// cache como nas medidas separadas (o quadro não atrapalha o piso nem o
-// contrário). A razão de cada par vai para a lista; o resumo usa a mediana.
-std::map<std::string, std::vector<double>> g_razoesPares;
+// Os pares medida / piso (apoiobench.h explica).
+bench::Pares g_pares;
 
 template<typename Piso, typename Medido>
 void medirPares(benchmark::State& st, const char* nome, const Piso& piso, const Medido& medido)
 {
-    using Relogio = std::chrono::steady_clock;
-    std::vector<double>& razoes = g_razoesPares[nome];
-    auto segunda = [](const auto& f) {
-        f();
-        const auto a = Relogio::now();
-        f();
-        benchmark::ClobberMemory();
-        return std::chrono::duration<double>(Relogio::now() - a).count();
-    };
-    for (auto _ : st) {
-        const double tPiso = segunda(piso);
-        const double tMedido = segunda(medido);
-        st.SetIterationTime(tPiso + tMedido);
-        razoes.push_back(tMedido / tPiso);
-    }
+    g_pares.medir(st, nome, piso, medido);
 }
 
 // ------------------------------------------------------------ leitura
@@ -526,55 +509,20 @@ void BM_HoverVarredura(benchmark::State& st)
 }
 BENCHMARK(BM_HoverVarredura)->Unit(benchmark::kMicrosecond);
 
-// Guarda o tempo por iteração de cada benchmark para o resumo: a mediana das
-// repetições quando há repetições, senão a única medida.
-class Coletor : public benchmark::ConsoleReporter {
-public:
-    std::map<std::string, double> tempos;
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        for (const Run& r : runs) {
-            if (r.error_occurred)
-                continue;
-            const double t = r.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(r.time_unit);
-            if (r.run_type == Run::RT_Aggregate && r.aggregate_name == "median")
-                medianas[r.run_name.str()] = t;
-            else if (r.run_type == Run::RT_Iteration)
-                tempos[r.run_name.str()] = t;
-        }
-        for (const auto& [nome, t] : medianas)
-            tempos[nome] = t;
-        ConsoleReporter::ReportRuns(runs);
-    }
-
-private:
-    std::map<std::string, double> medianas;
-};
-
-void razao(const Coletor& c, const char* texto, const char* a, const char* b, double alvo)
+// A razão das medianas de dois benchmarks medidos em separado (a mesma
+// unidade de tempo nos dois).
+void razao(const bench::Relator& relator, const char* texto, const char* a, const char* b)
 {
-    const auto ia = c.tempos.find(a);
-    const auto ib = c.tempos.find(b);
-    if (ia == c.tempos.end() || ib == c.tempos.end() || ib->second <= 0)
+    const double ta = relator.tempo(a);
+    const double tb = relator.tempo(b);
+    if (ta < 0 || !(tb > 0))
         return;
-    const double r = ia->second / ib->second;
-    if (alvo > 0)
-        std::printf("  %-44s %7.2fx  (alvo <= %.0fx: %s)\n", texto, r, alvo, r <= alvo ? "ok" : "ACIMA");
-    else
-        std::printf("  %-44s %7.3fx\n", texto, r);
+    std::printf("  %-44s %7.3fx\n", texto, ta / tb);
 }
 
-// A mediana das razões dos pares de um benchmark BM_Par*.
 void parear(const char* texto, const char* nome, double alvo)
 {
-    const auto it = g_razoesPares.find(nome);
-    if (it == g_razoesPares.end() || it->second.empty())
-        return;
-    std::vector<double> r = it->second;
-    std::nth_element(r.begin(), r.begin() + r.size() / 2, r.end());
-    const double m = r[r.size() / 2];
-    std::printf("  %-44s %7.2fx  (alvo <= %.0fx: %s; mediana de %zu pares)\n", texto, m, alvo,
-                m <= alvo ? "ok" : "ACIMA", r.size());
+    g_pares.imprimir(texto, nome, alvo);
 }
 
 }
@@ -690,23 +638,9 @@ int main(int argc, char** argv)
     // A máquina pode estar ocupada com outras coisas: por padrão cada medida
     // se repete cinco vezes, intercaladas com as outras, e o resumo usa as
     // medianas. Quem passar as próprias opções de repetição manda.
-    std::vector<char*> args(argv, argv + argc);
-    bool temRepeticao = false;
-    for (int i = 1; i < argc; ++i)
-        if (std::string(argv[i]).rfind("--benchmark_repetitions", 0) == 0)
-            temRepeticao = true;
-    static char repeticoes[] = "--benchmark_repetitions=5";
-    static char intercalar[] = "--benchmark_enable_random_interleaving=true";
-    static char soAgregados[] = "--benchmark_report_aggregates_only=true";
-    if (!temRepeticao) {
-        args.push_back(repeticoes);
-        args.push_back(intercalar);
-        args.push_back(soAgregados);
-    }
-    int nargs = static_cast<int>(args.size());
-    benchmark::Initialize(&nargs, args.data());
-    Coletor coletor;
-    benchmark::RunSpecifiedBenchmarks(&coletor);
+    bench::iniciar(argc, argv, true);
+    bench::Relator relator;
+    benchmark::RunSpecifiedBenchmarks(&relator);
     std::printf("\nRazões (5000 nós, 8000 enlaces, quadro 1920x1080 com animação; medianas):\n");
     // As metas pelos pares: medidos lado a lado, a carga da máquina pesa
     // igual na medida e no piso. As medidas separadas, que a carga de um
@@ -722,14 +656,14 @@ int main(int argc, char** argv)
     parear("arrasto de 50 nós aproximado / piso", "arrasto de 50 nós aproximado / piso", 2);
     parear("passo da roda afastado / piso", "passo da roda afastado / piso", 3);
     parear("passo da roda aproximado / piso", "passo da roda aproximado / piso", 2);
-    razao(coletor, "  separados: leitura / parse", "BM_LerRespostaMapa", "BM_ParsePuroMapa", 0);
-    razao(coletor, "  separados: afastado / piso", "BM_QuadroAfastado", "BM_PisoAfastado", 0);
-    razao(coletor, "  separados: aproximado / piso", "BM_QuadroAproximado", "BM_PisoAproximado", 0);
-    razao(coletor, "afastado sem animação / piso", "BM_QuadroAfastadoParado", "BM_PisoAfastado", 0);
-    razao(coletor, "aproximado sem animação / piso", "BM_QuadroAproximadoParado", "BM_PisoAproximado", 0);
-    razao(coletor, "arrastando afastado / piso", "BM_ArrastandoAfastado", "BM_PisoAfastado", 0);
-    razao(coletor, "arrastando aproximado / piso", "BM_ArrastandoAproximado", "BM_PisoAproximado", 0);
-    razao(coletor, "hover com índice / varredura linear", "BM_HoverComIndice", "BM_HoverVarredura", 0);
+    razao(relator, "  separados: leitura / parse", "BM_LerRespostaMapa", "BM_ParsePuroMapa");
+    razao(relator, "  separados: afastado / piso", "BM_QuadroAfastado", "BM_PisoAfastado");
+    razao(relator, "  separados: aproximado / piso", "BM_QuadroAproximado", "BM_PisoAproximado");
+    razao(relator, "afastado sem animação / piso", "BM_QuadroAfastadoParado", "BM_PisoAfastado");
+    razao(relator, "aproximado sem animação / piso", "BM_QuadroAproximadoParado", "BM_PisoAproximado");
+    razao(relator, "arrastando afastado / piso", "BM_ArrastandoAfastado", "BM_PisoAfastado");
+    razao(relator, "arrastando aproximado / piso", "BM_ArrastandoAproximado", "BM_PisoAproximado");
+    razao(relator, "hover com índice / varredura linear", "BM_HoverComIndice", "BM_HoverVarredura");
     // Memória das camadas depois de tudo (repouso e gestos já usados), em
     // imagens do tamanho da tela.
     const double tela = TAMANHO.width() * TAMANHO.height() * 4.0;
