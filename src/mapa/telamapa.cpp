@@ -214,6 +214,8 @@ void gravarObjetoSalvo(const char* chave, const QJsonObject& obj)
 TelaMapa::TelaMapa(QWidget* parent)
     : QWidget(parent)
     , m_tema(Tema::escuroPadrao())
+    , m_indice([this](const No& no) { return noNaVista(no); },
+               [](const Enlace& e) { return animacaoDoTipo(e.tipo) != Animacao::Nenhuma; })
 {
     setMouseTracking(true);
     setFocusPolicy(Qt::StrongFocus);
@@ -294,8 +296,7 @@ QRectF TelaMapa::retanguloVisivel() const
 
 void TelaMapa::invalidarMembros()
 {
-    m_indice.membrosValidos = false;
-    m_indice.gradeValida = false;
+    m_indice.invalidarMembros();
     // As posições guardadas nos gestos eram dos membros de antes.
     m_moveis.validos = false;
     m_animadosValidos = false;
@@ -304,151 +305,23 @@ void TelaMapa::invalidarMembros()
 
 void TelaMapa::invalidarGrade()
 {
-    m_indice.gradeValida = false;
+    m_indice.invalidarGrade();
     ++m_versaoNos;
 }
 
-const TelaMapa::IndiceEspacial& TelaMapa::membros() const
+const MembrosDaVista& TelaMapa::membros() const
 {
-    IndiceEspacial& ix = m_indice;
-    if (ix.membrosValidos)
-        return ix;
-    const Mapa& m = mapaDaVista();
-    ix.nos.clear();
-    ix.enlaces.clear();
-    ix.temAnimavel = false;
-    ix.nos.reserve(m.nos.size());
-    for (int i = 0; i < m.nos.size(); ++i)
-        if (noNaVista(m.nos.at(i)))
-            ix.nos.push_back(i);
-    const No* base = m.nos.constData();
-    ix.enlaces.reserve(m.enlaces.size());
-    for (int i = 0; i < m.enlaces.size(); ++i) {
-        const No* a = nullptr;
-        const No* b = nullptr;
-        if (!enlaceNaVista(m.enlaces.at(i), &a, &b))
-            continue;
-        ix.enlaces.push_back({i, static_cast<int>(a - base), static_cast<int>(b - base)});
-        if (!ix.temAnimavel && animacaoDoTipo(m.enlaces.at(i).tipo) != Animacao::Nenhuma)
-            ix.temAnimavel = true;
-    }
-    ix.membrosValidos = true;
-    ix.gradeValida = false;
-    return ix;
+    return m_indice.membros(mapaDaVista());
 }
 
-const TelaMapa::IndiceEspacial& TelaMapa::grade() const
+const MembrosDaVista& TelaMapa::grade() const
 {
-    IndiceEspacial& ix = const_cast<IndiceEspacial&>(membros());
-    if (ix.gradeValida)
-        return ix;
-    const Mapa& m = mapaDaVista();
-    QRectF lim;
-    for (int i : ix.nos)
-        lim = lim.united(caixaNo(m.nos.at(i)).adjusted(-FOLGA_NO, -FOLGA_NO, FOLGA_NO, FOLGA_NO));
-    for (const EnlaceDaVista& e : ix.enlaces) {
-        const QRectF r = retanguloDoEnlace(centroNo(m.nos.at(e.a)), centroNo(m.nos.at(e.b)));
-        lim = lim.united(r.adjusted(-FOLGA_ENLACE, -FOLGA_ENLACE, FOLGA_ENLACE, FOLGA_ENLACE));
-    }
-    ix.celula = 256;
-    ix.origem = lim.topLeft();
-    ix.colunas = std::max(1, static_cast<int>(std::ceil(lim.width() / ix.celula)) + 1);
-    ix.linhas = std::max(1, static_cast<int>(std::ceil(lim.height() / ix.celula)) + 1);
-    // Mapas enormes (coordenadas fora da faixa normal) não explodem a grade.
-    while (static_cast<qint64>(ix.colunas) * ix.linhas > 400000) {
-        ix.celula *= 2;
-        ix.colunas = std::max(1, static_cast<int>(std::ceil(lim.width() / ix.celula)) + 1);
-        ix.linhas = std::max(1, static_cast<int>(std::ceil(lim.height() / ix.celula)) + 1);
-    }
-    const size_t total = static_cast<size_t>(ix.colunas) * static_cast<size_t>(ix.linhas);
-    ix.celNos.assign(total, {});
-    ix.celEnlaces.assign(total, {});
-    auto celulaDe = [&ix](double v, double o, int n) {
-        return std::clamp(static_cast<int>(std::floor((v - o) / ix.celula)), 0, n - 1);
-    };
-    for (int i : ix.nos) {
-        const QRectF r = caixaNo(m.nos.at(i)).adjusted(-FOLGA_NO, -FOLGA_NO, FOLGA_NO, FOLGA_NO);
-        const int c0 = celulaDe(r.left(), ix.origem.x(), ix.colunas);
-        const int c1 = celulaDe(r.right(), ix.origem.x(), ix.colunas);
-        const int l0 = celulaDe(r.top(), ix.origem.y(), ix.linhas);
-        const int l1 = celulaDe(r.bottom(), ix.origem.y(), ix.linhas);
-        for (int l = l0; l <= l1; ++l)
-            for (int c = c0; c <= c1; ++c)
-                ix.celNos[static_cast<size_t>(l) * ix.colunas + c].push_back(i);
-    }
-    const double meiaDiagonal = ix.celula * std::sqrt(0.5);
-    for (size_t k = 0; k < ix.enlaces.size(); ++k) {
-        const EnlaceDaVista& e = ix.enlaces[k];
-        const QPointF a = centroNo(m.nos.at(e.a));
-        const QPointF b = centroNo(m.nos.at(e.b));
-        const QRectF r = retanguloDoEnlace(a, b).adjusted(-FOLGA_ENLACE, -FOLGA_ENLACE,
-                                                          FOLGA_ENLACE, FOLGA_ENLACE);
-        const int c0 = celulaDe(r.left(), ix.origem.x(), ix.colunas);
-        const int c1 = celulaDe(r.right(), ix.origem.x(), ix.colunas);
-        const int l0 = celulaDe(r.top(), ix.origem.y(), ix.linhas);
-        const int l1 = celulaDe(r.bottom(), ix.origem.y(), ix.linhas);
-        const bool pequeno = (c1 - c0) <= 1 && (l1 - l0) <= 1;
-        for (int l = l0; l <= l1; ++l)
-            for (int c = c0; c <= c1; ++c) {
-                // Só as células por onde o segmento (com a folga) passa.
-                if (!pequeno) {
-                    const QPointF centro(ix.origem.x() + (c + 0.5) * ix.celula,
-                                         ix.origem.y() + (l + 0.5) * ix.celula);
-                    if (distanciaAoEnlace(centro, a, b) > meiaDiagonal + FOLGA_ENLACE)
-                        continue;
-                }
-                ix.celEnlaces[static_cast<size_t>(l) * ix.colunas + c].push_back(static_cast<int>(k));
-            }
-    }
-    ix.marcaNos.assign(static_cast<size_t>(m.nos.size()), 0);
-    ix.marcaEnlaces.assign(ix.enlaces.size(), 0);
-    ix.carimbo = 0;
-    ix.gradeValida = true;
-    return ix;
+    return m_indice.grade(mapaDaVista());
 }
 
-// Nós (índices na lista) e enlaces (posições em membros().enlaces) cujas
-// células tocam r, em ordem crescente.
 void TelaMapa::candidatos(const QRectF& r, std::vector<int>& nos, std::vector<int>& enlaces) const
 {
-    nos.clear();
-    enlaces.clear();
-    const IndiceEspacial& cix = grade();
-    IndiceEspacial& ix = const_cast<IndiceEspacial&>(cix);
-    if (ix.nos.empty() && ix.enlaces.empty())
-        return;
-    const double x0 = (r.left() - ix.origem.x()) / ix.celula;
-    const double x1 = (r.right() - ix.origem.x()) / ix.celula;
-    const double y0 = (r.top() - ix.origem.y()) / ix.celula;
-    const double y1 = (r.bottom() - ix.origem.y()) / ix.celula;
-    if (x1 < 0 || y1 < 0 || x0 >= ix.colunas || y0 >= ix.linhas)
-        return;
-    const int c0 = std::clamp(static_cast<int>(std::floor(x0)), 0, ix.colunas - 1);
-    const int c1 = std::clamp(static_cast<int>(std::floor(x1)), 0, ix.colunas - 1);
-    const int l0 = std::clamp(static_cast<int>(std::floor(y0)), 0, ix.linhas - 1);
-    const int l1 = std::clamp(static_cast<int>(std::floor(y1)), 0, ix.linhas - 1);
-    if (++ix.carimbo == 0) {
-        std::fill(ix.marcaNos.begin(), ix.marcaNos.end(), 0);
-        std::fill(ix.marcaEnlaces.begin(), ix.marcaEnlaces.end(), 0);
-        ix.carimbo = 1;
-    }
-    const unsigned c = ix.carimbo;
-    for (int l = l0; l <= l1; ++l)
-        for (int k = c0; k <= c1; ++k) {
-            const size_t cel = static_cast<size_t>(l) * ix.colunas + k;
-            for (int i : ix.celNos[cel])
-                if (ix.marcaNos[static_cast<size_t>(i)] != c) {
-                    ix.marcaNos[static_cast<size_t>(i)] = c;
-                    nos.push_back(i);
-                }
-            for (int e : ix.celEnlaces[cel])
-                if (ix.marcaEnlaces[static_cast<size_t>(e)] != c) {
-                    ix.marcaEnlaces[static_cast<size_t>(e)] = c;
-                    enlaces.push_back(e);
-                }
-        }
-    std::sort(nos.begin(), nos.end());
-    std::sort(enlaces.begin(), enlaces.end());
+    m_indice.candidatos(mapaDaVista(), r, nos, enlaces);
 }
 
 // ---------------------------------------------------------------- conteúdo
@@ -1289,7 +1162,7 @@ void TelaMapa::montarCamadasEnlaces(const QTransform& paraDispositivo, const QSi
     c.porNivel.clear();
     c.coberturas.clear();
     const Mapa& m = mapaDaVista();
-    const IndiceEspacial& ix = grade();
+    const MembrosDaVista& ix = grade();
     const QRectF visivel = retanguloVisivel();
     const double s = std::abs(paraDispositivo.m11());
     // Antialiasing: um pixel tocado fica a menos de 1,5 pixel da forma.
@@ -1425,7 +1298,7 @@ bool TelaMapa::caixaAnimada(const Enlace& enlace, const No& na, const No& nb, An
 void TelaMapa::desenharPedaco(QPainter& p, const PedacoEnlace& pedaco)
 {
     const Mapa& m = mapaDaVista();
-    const EnlaceDaVista& ev = m_indice.enlaces[static_cast<size_t>(pedaco.k)];
+    const EnlaceDaVista& ev = membros().enlaces[static_cast<size_t>(pedaco.k)];
     const Enlace& enlace = m.enlaces.at(ev.i);
     const No& a = m.nos.at(ev.a);
     const No& b = m.nos.at(ev.b);

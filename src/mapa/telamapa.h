@@ -20,10 +20,12 @@
 #include <memory>
 #include <vector>
 
+#include "mapa/arranjoselecao.h"
 #include "mapa/camadadeslizante.h"
 #include "mapa/camadaesparsa.h"
 #include "mapa/desenhoenlace.h"
 #include "mapa/gestomapa.h"
+#include "mapa/indiceespacial.h"
 #include "nucleo/enlace.h"
 #include "nucleo/estado.h"
 #include "nucleo/mapa.h"
@@ -232,30 +234,6 @@ protected:
     void hideEvent(QHideEvent* evento) override;
 
 private:
-    // Quem pertence à vista (com as pontas dos enlaces já resolvidas) e uma
-    // grade uniforme de células com os nós e enlaces que tocam cada uma.
-    // Serve aos testes de acerto do mouse e ao recorte da pintura.
-    struct EnlaceDaVista {
-        int i = 0;
-        int a = 0;
-        int b = 0;
-    };
-    struct IndiceEspacial {
-        bool membrosValidos = false;
-        bool gradeValida = false;
-        std::vector<int> nos;
-        std::vector<EnlaceDaVista> enlaces;
-        bool temAnimavel = false;
-        double celula = 256;
-        QPointF origem;
-        int colunas = 0;
-        int linhas = 0;
-        std::vector<std::vector<int>> celNos;
-        std::vector<std::vector<int>> celEnlaces;
-        std::vector<unsigned> marcaNos;
-        std::vector<unsigned> marcaEnlaces;
-        unsigned carimbo = 0;
-    };
     struct ChaveElisao {
         QString texto;
         int pixel = 0;
@@ -279,8 +257,9 @@ private:
     QRectF retanguloVisivel() const;
     void invalidarMembros();
     void invalidarGrade();
-    const IndiceEspacial& membros() const;
-    const IndiceEspacial& grade() const;
+    // Os membros e a grade da vista atual (o índice vive em m_indice).
+    const MembrosDaVista& membros() const;
+    const MembrosDaVista& grade() const;
     void candidatos(const QRectF& r, std::vector<int>& nos, std::vector<int>& enlaces) const;
     QString elidido(const QFont& fonte, const QString& texto, double largura) const;
 
@@ -289,6 +268,11 @@ private:
     void tickAnimacao();
     void retomarAnimacao();
     void gravarSelecaoAgendada();
+    // Arranjos da seleção: o direito da vista, as caixas das chaves e a
+    // aplicação das posições novas, com o relato na ordem do arranjo.
+    bool podeArranjar() const;
+    std::vector<arranjo::Item> itensDoArranjo(const QStringList& chaves) const;
+    void aplicarArranjo(const QStringList& chaves, const arranjo::Resultado& resultado);
     void descarregarEmpurroPendente();
     void tratarRestauracaoPendente();
     void abrirRede(const No& no);

@@ -10,6 +10,7 @@
 #include <limits>
 
 #include "mapa/apoiotelamapa.h"
+#include "mapa/arranjoselecao.h"
 #include "mapa/geometriamapa.h"
 #include "mapa/hintmapa.h"
 #include "mapa/telamapa.h"
@@ -41,7 +42,7 @@ const Enlace* TelaMapa::enlaceSobCursor(const QPointF& mundo) const
         return nullptr;
     const double tol = std::min(10 / std::max(m_escala, 0.0001), 14.0);
     const Mapa& m = mapaDaVista();
-    const IndiceEspacial& ix = m_indice;
+    const MembrosDaVista& ix = membros();
     const Enlace* melhor = nullptr;
     double melhorD = std::numeric_limits<double>::infinity();
     for (int k : enlaces) {
@@ -174,15 +175,8 @@ void TelaMapa::mouseMoveEvent(QMouseEvent* evento)
         const QPointF alvo = paraMundo(ponto) - m_gesto.pega;
         if (m_gesto.emGrupo) {
             const QPointF s = m_gesto.posicoesIniciais.value(m_gesto.noArrastado, QPointF(no->x, no->y));
-            double minX = LIMITE_MAPA, minY = LIMITE_MAPA, maxX = 0, maxY = 0;
-            for (auto it = m_gesto.posicoesIniciais.cbegin(); it != m_gesto.posicoesIniciais.cend(); ++it) {
-                minX = std::min(minX, it->x());
-                minY = std::min(minY, it->y());
-                maxX = std::max(maxX, it->x());
-                maxY = std::max(maxY, it->y());
-            }
-            const QPointF d(prender(alvo.x() - s.x(), -minX, LIMITE_MAPA - maxX),
-                            prender(alvo.y() - s.y(), -minY, LIMITE_MAPA - maxY));
+            const std::vector<QPointF> cantos(m_gesto.posicoesIniciais.cbegin(), m_gesto.posicoesIniciais.cend());
+            const QPointF d = arranjo::passoDoGrupo(cantos, alvo - s);
             for (auto it = m_gesto.posicoesIniciais.cbegin(); it != m_gesto.posicoesIniciais.cend(); ++it)
                 if (No* n = m.no(it.key())) {
                     n->x = it->x() + d.x();

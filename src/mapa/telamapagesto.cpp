@@ -53,7 +53,7 @@ void TelaMapa::prepararMoveisDoGesto()
 {
     MoveisDoGesto& mv = m_moveis;
     const Mapa& m = mapaDaVista();
-    const IndiceEspacial& ix = membros();
+    const MembrosDaVista& ix = membros();
     mv.movel.assign(static_cast<size_t>(m.nos.size()), 0);
     mv.nos.clear();
     mv.enlaces.clear();
@@ -124,7 +124,7 @@ void TelaMapa::prepararAnimadosDoGesto()
     if (!m_prefs.animacao)
         return;
     const Mapa& m = mapaDaVista();
-    const IndiceEspacial& ix = membros();
+    const MembrosDaVista& ix = membros();
     std::vector<int> vizinhos;
     std::vector<int> nenhum;
     for (size_t k = 0; k < ix.enlaces.size(); ++k) {
@@ -174,7 +174,7 @@ void TelaMapa::desenharFixaDoGesto(QPainter& q, const QRectF& area)
     const Mapa& m = mapaDaVista();
     const QFont base = font();
     for (int k : enlaces) {
-        const EnlaceDaVista& ev = m_indice.enlaces[static_cast<size_t>(k)];
+        const EnlaceDaVista& ev = membros().enlaces[static_cast<size_t>(k)];
         if (arrasto && (m_moveis.movel[static_cast<size_t>(ev.a)] || m_moveis.movel[static_cast<size_t>(ev.b)]))
             continue;
         const Enlace& enlace = m.enlaces.at(ev.i);
@@ -276,7 +276,7 @@ void TelaMapa::pintarGesto(QPainter& p)
         desenharInternosDoGesto(p, visivel);
         const QFont base = font();
         for (int k : m_moveis.enlaces) {
-            const EnlaceDaVista& ev = m_indice.enlaces[static_cast<size_t>(k)];
+            const EnlaceDaVista& ev = membros().enlaces[static_cast<size_t>(k)];
             const Enlace& enlace = m.enlaces.at(ev.i);
             const No& na = m.nos.at(ev.a);
             const No& nb = m.nos.at(ev.b);
@@ -293,7 +293,7 @@ void TelaMapa::pintarGesto(QPainter& p)
     std::vector<int> vizinhos;
     std::vector<int> nenhum;
     for (const AnimadoDoGesto& an : m_animados) {
-        const EnlaceDaVista& ev = m_indice.enlaces[static_cast<size_t>(an.k)];
+        const EnlaceDaVista& ev = membros().enlaces[static_cast<size_t>(an.k)];
         const Enlace& enlace = m.enlaces.at(ev.i);
         const No& na = m.nos.at(ev.a);
         const No& nb = m.nos.at(ev.b);

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "mapa/apoiotelamapa.h"
+#include "mapa/arranjoselecao.h"
 #include "mapa/geometriamapa.h"
 #include "mapa/telamapa.h"
 
@@ -78,26 +79,17 @@ QStringList TelaMapa::nosNoRetangulo(const QRectF& r) const
 
 void TelaMapa::moverSelecao(double dx, double dy)
 {
-    const bool direito = m_redeAtual == VISTA_REDES ? podeEditarRedes : podeEditarMapa;
-    if (!direito)
+    if (!podeArranjar())
         return;
     const QStringList chaves = selecionados();
     if (chaves.isEmpty())
         return;
     Mapa& m = mapaDaVistaMut();
-    double minX = LIMITE_MAPA, minY = LIMITE_MAPA, maxX = 0, maxY = 0;
-    bool algum = false;
+    std::vector<QPointF> cantos;
     for (const QString& c : chaves)
-        if (const No* n = m.no(c)) {
-            algum = true;
-            minX = std::min(minX, n->x);
-            minY = std::min(minY, n->y);
-            maxX = std::max(maxX, n->x);
-            maxY = std::max(maxY, n->y);
-        }
-    QPointF d;
-    if (algum)
-        d = QPointF(prender(dx, -minX, LIMITE_MAPA - maxX), prender(dy, -minY, LIMITE_MAPA - maxY));
+        if (const No* n = m.no(c))
+            cantos.emplace_back(n->x, n->y);
+    const QPointF d = arranjo::passoDoGrupo(cantos, QPointF(dx, dy));
     if (std::abs(d.x()) <= 1e-12 && std::abs(d.y()) <= 1e-12)
         return;
     // Guarda os nós empurrados: o relato vai com eles, não com a seleção da
@@ -150,136 +142,69 @@ void TelaMapa::gravarPosicoes(const QStringList& chaves)
     }
 }
 
-void TelaMapa::alinharSelecao(const QString& como)
+bool TelaMapa::podeArranjar() const
 {
-    const bool direito = m_redeAtual == VISTA_REDES ? podeEditarRedes : podeEditarMapa;
-    const QStringList chaves = selecionados();
-    if (!direito || chaves.size() < 2)
-        return;
+    return m_redeAtual == VISTA_REDES ? podeEditarRedes : podeEditarMapa;
+}
+
+void TelaMapa::aplicarArranjo(const QStringList& chaves, const arranjo::Resultado& resultado)
+{
     Mapa& m = mapaDaVistaMut();
-    QRectF r;
-    bool algum = false;
-    for (const QString& c : chaves)
-        if (const No* n = m.no(c)) {
-            r = algum ? r.united(caixaNo(*n)) : caixaNo(*n);
-            algum = true;
+    QStringList relato;
+    relato.reserve(chaves.size());
+    for (int i : resultado.ordem) {
+        const QString& chave = chaves.at(i);
+        const std::optional<QPointF>& p = resultado.posicoes[static_cast<size_t>(i)];
+        No* n = m.no(chave);
+        if (n && p) {
+            n->x = p->x();
+            n->y = p->y();
         }
-    for (const QString& c : chaves) {
-        No* n = m.no(c);
-        if (!n)
-            continue;
-        const double w = largNo(*n);
-        const double h = altNo(*n);
-        if (como == QLatin1String("esquerda"))
-            n->x = r.left();
-        else if (como == QLatin1String("direita"))
-            n->x = r.right() - w;
-        else if (como == QLatin1String("topo"))
-            n->y = r.top();
-        else if (como == QLatin1String("base"))
-            n->y = r.bottom() - h;
-        else if (como == QLatin1String("centro-x"))
-            n->x = r.left() + r.width() / 2 - w / 2;
-        else if (como == QLatin1String("centro-y"))
-            n->y = r.top() + r.height() / 2 - h / 2;
-        n->x = prenderMapa(arredondar(n->x));
-        n->y = prenderMapa(arredondar(n->y));
+        relato << chave;
     }
     invalidarGrade();
     update();
-    gravarPosicoes(chaves);
+    gravarPosicoes(relato);
+}
+
+std::vector<arranjo::Item> TelaMapa::itensDoArranjo(const QStringList& chaves) const
+{
+    const Mapa& m = mapaDaVista();
+    std::vector<arranjo::Item> itens;
+    itens.reserve(static_cast<size_t>(chaves.size()));
+    for (const QString& c : chaves) {
+        arranjo::Item it;
+        if (const No* n = m.no(c)) {
+            it.temNo = true;
+            it.caixa = caixaNo(*n);
+        }
+        itens.push_back(it);
+    }
+    return itens;
+}
+
+void TelaMapa::alinharSelecao(const QString& como)
+{
+    const QStringList chaves = selecionados();
+    if (!podeArranjar() || chaves.size() < 2)
+        return;
+    aplicarArranjo(chaves, arranjo::alinhar(itensDoArranjo(chaves), como));
 }
 
 void TelaMapa::distribuirSelecao(bool horizontal)
 {
-    const bool direito = m_redeAtual == VISTA_REDES ? podeEditarRedes : podeEditarMapa;
-    QStringList chaves = selecionados();
-    if (!direito || chaves.size() < 3)
+    const QStringList chaves = selecionados();
+    if (!podeArranjar() || chaves.size() < 3)
         return;
-    Mapa& m = mapaDaVistaMut();
-    auto centro = [&](const QString& c) {
-        const No* n = m.no(c);
-        if (!n)
-            return 0.0;
-        return horizontal ? n->x + largNo(*n) / 2 : n->y + altNo(*n) / 2;
-    };
-    std::stable_sort(chaves.begin(), chaves.end(),
-                     [&](const QString& a, const QString& b) { return centro(a) < centro(b); });
-    const int n = static_cast<int>(chaves.size());
-    const double a = centro(chaves.first());
-    const double b = centro(chaves.last());
-    const double passo = (b - a) / (n - 1);
-    for (int i = 1; i < n - 1; ++i) {
-        No* no = m.no(chaves.at(i));
-        if (!no)
-            continue;
-        if (horizontal)
-            no->x = prenderMapa(arredondar(a + i * passo - largNo(*no) / 2));
-        else
-            no->y = prenderMapa(arredondar(a + i * passo - altNo(*no) / 2));
-    }
-    invalidarGrade();
-    update();
-    gravarPosicoes(chaves);
+    aplicarArranjo(chaves, arranjo::distribuir(itensDoArranjo(chaves), horizontal));
 }
 
 void TelaMapa::organizarEmGrade()
 {
-    const bool direito = m_redeAtual == VISTA_REDES ? podeEditarRedes : podeEditarMapa;
-    QStringList chaves = selecionados();
-    if (!direito || chaves.size() < 2)
+    const QStringList chaves = selecionados();
+    if (!podeArranjar() || chaves.size() < 2)
         return;
-    Mapa& m = mapaDaVistaMut();
-    const int n = static_cast<int>(chaves.size());
-    double W = 0, H = 0;
-    QRectF r;
-    bool algum = false;
-    for (const QString& c : chaves)
-        if (const No* no = m.no(c)) {
-            W = std::max(W, largNo(*no));
-            H = std::max(H, altNo(*no));
-            r = algum ? r.united(caixaNo(*no)) : caixaNo(*no);
-            algum = true;
-        }
-    const double alturaLinha = std::max(arredondar(0.8 * H), 1);
-    auto linhaDe = [&](const QString& c) -> double {
-        const No* no = m.no(c);
-        return no ? std::round((no->y + altNo(*no) / 2) / alturaLinha) : std::round(0.0);
-    };
-    auto centroX = [&](const QString& c) -> double {
-        const No* no = m.no(c);
-        return no ? no->x + largNo(*no) / 2 : 0.0;
-    };
-    std::stable_sort(chaves.begin(), chaves.end(), [&](const QString& a, const QString& b) {
-        const double la = linhaDe(a);
-        const double lb = linhaDe(b);
-        if (!quaseIgual(la + 1, lb + 1))
-            return la < lb;
-        return centroX(a) < centroX(b);
-    });
-    const int colunas = std::max(1, static_cast<int>(std::ceil(std::sqrt(static_cast<double>(n)))));
-    const int linhas = (n + colunas - 1) / colunas;
-    const int usadas = std::min(colunas, n);
-    const double passoX = arredondar(0.35 * W) + W;
-    const double passoY = arredondar(0.5 * H) + H;
-    double ox = std::min(r.left(), LIMITE_MAPA - ((usadas - 1) * passoX + W));
-    double oy = std::min(r.top(), LIMITE_MAPA - ((linhas - 1) * passoY + H));
-    if (ox <= 0)
-        ox = 0;
-    if (oy <= 0)
-        oy = 0;
-    for (int i = 0; i < n; ++i) {
-        No* no = m.no(chaves.at(i));
-        if (!no)
-            continue;
-        const int col = i % colunas;
-        const int lin = i / colunas;
-        no->x = prenderMapa(arredondar(ox + col * passoX + (W - largNo(*no)) / 2));
-        no->y = prenderMapa(arredondar(oy + lin * passoY + (H - altNo(*no)) / 2));
-    }
-    invalidarGrade();
-    update();
-    gravarPosicoes(chaves);
+    aplicarArranjo(chaves, arranjo::organizarEmGrade(itensDoArranjo(chaves)));
 }
 
 }

@@ -273,7 +273,7 @@ void TelaMapa::desenharMiniatura(QPainter& p, const QSize& tamanho) const
     p.drawRect(mapearR(extensaoDoMapa()));
 
     const Mapa& m = mapaDaVista();
-    const IndiceEspacial& ix = membros();
+    const MembrosDaVista& ix = membros();
     p.setPen(QPen(QColor(148, 163, 184, 128), 1));
     for (const EnlaceDaVista& e : ix.enlaces)
         p.drawLine(mapear(centroNo(m.nos.at(e.a))), mapear(centroNo(m.nos.at(e.b))));
@@ -331,7 +331,7 @@ qint64 TelaMapa::assinaturaMiniatura() const
     mistura(arredondar64(m_deslocamento.y()));
     mistura((static_cast<qint64>(width()) << 20) | height());
     const Mapa& m = mapaDaVista();
-    const IndiceEspacial& ix = membros();
+    const MembrosDaVista& ix = membros();
     for (int i : ix.nos) {
         const No& no = m.nos.at(i);
         mistura(arredondar64(no.x));
