@@ -59,7 +59,7 @@ const Enlace* TelaMapa::enlaceSobCursor(const QPointF& mundo) const
 void TelaMapa::abrirRede(const No& no)
 {
     m_ignorarDuploClique = true;
-    emit redeAberta(no.codigo > 0 ? no.codigo : -1);
+    emit redeAberta(no.codigo > 0 ? no.codigo : VISTA_SEM_REDE);
 }
 
 void TelaMapa::mousePressEvent(QMouseEvent* evento)
@@ -313,7 +313,7 @@ void TelaMapa::mouseDoubleClickEvent(QMouseEvent* evento)
         return;
     const No copia = *no;
     if (copia.ehRede)
-        emit redeAberta(copia.codigo > 0 ? copia.codigo : -1);
+        emit redeAberta(copia.codigo > 0 ? copia.codigo : VISTA_SEM_REDE);
     else
         emit noAberto(copia);
 }

@@ -425,7 +425,7 @@ private slots:
             if (x->text() == "Ligar")
                 ligar = x;
         QVERIFY(ligar);
-        QCOMPARE(j->telaMapa()->redeAtual(), -2);
+        QCOMPARE(j->telaMapa()->redeAtual(), TelaMapa::VISTA_REDES);
         QVERIFY(ligar->isVisibleTo(j.get()));
         QVERIFY(!ligar->isEnabled());
         QCOMPARE(ligar->toolTip(), QStringLiteral("Ligar ou desligar redes é alterar a topologia — seu perfil só visualiza as redes."));

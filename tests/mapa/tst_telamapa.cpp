@@ -244,11 +244,11 @@ void TstTelaMapa::definirVista()
     tela.podeEditarMapa = true;
     tela.definirMapa(mapaPequeno());
     QSignalSpy sel(&tela, &TelaMapa::selecaoMudou);
-    tela.definirVista(0);
-    QCOMPARE(tela.redeAtual(), -2);
+    tela.definirVista(TelaMapa::VISTA_PADRAO);
+    QCOMPARE(tela.redeAtual(), TelaMapa::VISTA_REDES);
     QCOMPARE(sel.size(), 1);
-    tela.definirVista(-1);
-    QCOMPARE(tela.redeAtual(), -1);
+    tela.definirVista(TelaMapa::VISTA_SEM_REDE);
+    QCOMPARE(tela.redeAtual(), TelaMapa::VISTA_SEM_REDE);
     QCOMPARE(tela.quantidadeNaVista(), 1);
     tela.definirVista(1);
     QCOMPARE(tela.quantidadeNaVista(), 3);
@@ -262,7 +262,7 @@ void TstTelaMapa::definirVista()
     QCOMPARE(modos.size(), 0);
     QCOMPARE(tela.modoEdicao(), TelaMapa::Excluir);
     // Outra vista: seleção limpa e volta ao Navegar.
-    tela.definirVista(-1);
+    tela.definirVista(TelaMapa::VISTA_SEM_REDE);
     QCOMPARE(tela.modoEdicao(), TelaMapa::Navegar);
     QCOMPARE(modos.size(), 1);
     QVERIFY(tela.selecao().isEmpty());
@@ -328,7 +328,7 @@ void TstTelaMapa::tickSoPintaQuandoDeve_data()
     QTest::newRow("cabo 100M na vista") << true << "CABO_100M" << 1 << true;
     QTest::newRow("ptp na vista") << true << "PTP" << 1 << true;
     QTest::newRow("vpn não anima") << true << "VPN" << 1 << false;
-    QTest::newRow("fibra em outra rede") << true << "FIBRA" << -1 << false;
+    QTest::newRow("fibra em outra rede") << true << "FIBRA" << TelaMapa::VISTA_SEM_REDE << false;
 }
 
 void TstTelaMapa::tickSoPintaQuandoDeve()
@@ -372,7 +372,7 @@ void TstTelaMapa::enlacesAnimandoPorTrafegoContaTodasAsRedes()
     for (Enlace& e : m.enlaces)
         e.monitorar = true;
     tela.definirMapa(m);
-    tela.definirVista(-1);
+    tela.definirVista(TelaMapa::VISTA_SEM_REDE);
     Enlace muito;
     muito.entrada_bps = 50e6;
     Enlace pouco;
@@ -459,7 +459,7 @@ void TstTelaMapa::extensaoEEnquadrar()
     Mapa m;
     m.nos = {dispositivo("1", 0, 0, 0)};
     tela.definirMapa(m);
-    tela.definirVista(-1);
+    tela.definirVista(TelaMapa::VISTA_SEM_REDE);
     QCOMPARE(tela.extensaoDoMapa(), QRectF(-375, -423, 900, 900));
     tela.enquadrar();
     QCOMPARE(tela.escala(), 600.0 / 900.0);
@@ -638,12 +638,12 @@ void TstTelaMapa::acertoIgualAoDaGeometria()
     TelaMapa tela;
     tela.resize(800, 600);
     tela.definirMapa(m);
-    for (int vista : {1, 2, -2}) {
+    for (int vista : {1, 2, TelaMapa::VISTA_REDES}) {
         tela.definirVista(vista);
         for (double escala : {0.3, 1.0, 2.5}) {
             tela.aplicarCentro(QPointF(1500, 1000), escala);
-            const Mapa& mv = vista == -2 ? tela.raiz() : tela.mapa();
-            const FiltroNo filtro = [vista](const No& n) { return vista == -2 || n.rede == vista; };
+            const Mapa& mv = vista == TelaMapa::VISTA_REDES ? tela.raiz() : tela.mapa();
+            const FiltroNo filtro = [vista](const No& n) { return vista == TelaMapa::VISTA_REDES || n.rede == vista; };
             for (int k = 0; k < 800; ++k) {
                 const QPointF p(gerador.bounded(3400) - 200.0, gerador.bounded(2400) - 200.0);
                 QCOMPARE(tela.noSobCursor(p), noEm(mv, p, filtro));

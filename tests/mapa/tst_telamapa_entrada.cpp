@@ -42,7 +42,7 @@ std::unique_ptr<TelaMapa> novaTela(int vista = 1, bool editar = true)
 
 QPointF posicao(const TelaMapa& t, const QString& chave)
 {
-    const Mapa& m = t.redeAtual() == -2 ? t.raiz() : t.mapa();
+    const Mapa& m = t.redeAtual() == TelaMapa::VISTA_REDES ? t.raiz() : t.mapa();
     const No* n = m.no(chave);
     return n ? QPointF(n->x, n->y) : QPointF(-1, -1);
 }
@@ -206,7 +206,7 @@ void TstTelaMapaEntrada::noSemDireitoNaoSelecionaNemArrasta()
 
 void TstTelaMapaEntrada::semRedeArrastaSemInformar()
 {
-    auto t = novaTela(-2);
+    auto t = novaTela(TelaMapa::VISTA_REDES);
     QSignalSpy movida(t.get(), &TelaMapa::redeMovida);
     QSignalSpy aberta(t.get(), &TelaMapa::redeAberta);
     const QPointF sem = posicao(*t, "rede:sem");
@@ -255,7 +255,7 @@ void TstTelaMapaEntrada::noArrastadoSobreviveAListaNova()
     QCOMPARE(posicao(*t, "10"), QPointF(240, 160));
 
     // Na vista raiz, o estado recolore os nós de rede durante o arrasto.
-    auto r = novaTela(-2);
+    auto r = novaTela(TelaMapa::VISTA_REDES);
     QSignalSpy movida(r.get(), &TelaMapa::redeMovida);
     const QPointF r1 = posicao(*r, "rede:1");
     pressionar(r.get(), r1 + QPointF(80, 50));
@@ -288,7 +288,7 @@ void TstTelaMapaEntrada::mapaNovoEncerraArrasto()
 void TstTelaMapaEntrada::redeAbreNaSolturaEDuploCliqueNadaMais()
 {
     for (bool editar : {true, false}) {
-        auto t = novaTela(-2, editar);
+        auto t = novaTela(TelaMapa::VISTA_REDES, editar);
         QSignalSpy aberta(t.get(), &TelaMapa::redeAberta);
         const QPointF p = posicao(*t, "rede:1") + QPointF(80, 50);
         pressionar(t.get(), p);
@@ -303,7 +303,7 @@ void TstTelaMapaEntrada::redeAbreNaSolturaEDuploCliqueNadaMais()
         pressionar(t.get(), s);
         soltar(t.get(), s);
         QCOMPARE(aberta.size(), 2);
-        QCOMPARE(aberta.at(1).at(0).toInt(), -1);
+        QCOMPARE(aberta.at(1).at(0).toInt(), TelaMapa::VISTA_SEM_REDE);
     }
 }
 
@@ -451,9 +451,9 @@ void TstTelaMapaEntrada::direitosDosModos_data()
                                                      << int(TelaMapa::InserirDispositivo) << false;
     QTest::newRow("religar pede editar mapa") << 1 << false << false << true << int(TelaMapa::Religar) << false;
     QTest::newRow("religar com editar mapa") << 1 << true << false << false << int(TelaMapa::Religar) << true;
-    QTest::newRow("raiz pede editar redes") << -2 << true << false << true << int(TelaMapa::Ligar) << false;
-    QTest::newRow("raiz com editar redes") << -2 << false << true << false << int(TelaMapa::Excluir) << true;
-    QTest::newRow("navegar sempre") << -2 << false << false << false << int(TelaMapa::Navegar) << true;
+    QTest::newRow("raiz pede editar redes") << TelaMapa::VISTA_REDES << true << false << true << int(TelaMapa::Ligar) << false;
+    QTest::newRow("raiz com editar redes") << TelaMapa::VISTA_REDES << false << true << false << int(TelaMapa::Excluir) << true;
+    QTest::newRow("navegar sempre") << TelaMapa::VISTA_REDES << false << false << false << int(TelaMapa::Navegar) << true;
 }
 
 void TstTelaMapaEntrada::direitosDosModos()
@@ -468,7 +468,7 @@ void TstTelaMapaEntrada::direitosDosModos()
     t->podeEditarMapa = mapaE;
     t->podeEditarRedes = redesE;
     t->definirDireitos(false, false, {}, criarObjeto, {});
-    t->definirSelecao({vista == -2 ? "rede:1" : "10"});
+    t->definirSelecao({vista == TelaMapa::VISTA_REDES ? "rede:1" : "10"});
     QSignalSpy modos(t.get(), &TelaMapa::modoEdicaoMudou);
     QSignalSpy avisos(t.get(), &TelaMapa::aviso);
     t->definirModoEdicao(static_cast<TelaMapa::ModoEdicao>(modo), QString());
@@ -555,7 +555,7 @@ void TstTelaMapaEntrada::ligarComChaveForaDaVista()
 
 void TstTelaMapaEntrada::excluirNaRaizSoEnlaces()
 {
-    auto t = novaTela(-2);
+    auto t = novaTela(TelaMapa::VISTA_REDES);
     QSignalSpy exNo(t.get(), &TelaMapa::exclusaoNoPedida);
     QSignalSpy exEnl(t.get(), &TelaMapa::exclusaoEnlacePedida);
     QSignalSpy aviso(t.get(), &TelaMapa::aviso);
@@ -659,7 +659,7 @@ void TstTelaMapaEntrada::empurroPendenteDescarregado()
     else if (depois == "clique")
         pressionar(t.get(), QPointF(420, 120));
     else if (depois == "vista")
-        t->definirVista(-1);
+        t->definirVista(TelaMapa::VISTA_SEM_REDE);
     else if (depois == "mapa")
         t->definirMapa(mapaBase());
     else
@@ -783,7 +783,7 @@ void TstTelaMapaEntrada::gravarPosicoesRespeitaDireitos()
     QCOMPARE(movido.size(), 1);
     QCOMPARE(movido.at(0).at(0).toInt(), 11);
 
-    auto r = novaTela(-2, false);
+    auto r = novaTela(TelaMapa::VISTA_REDES, false);
     QSignalSpy movida(r.get(), &TelaMapa::redeMovida);
     r->gravarPosicoes({"rede:1", "rede:sem"});
     QCOMPARE(movida.size(), 0);
@@ -817,7 +817,7 @@ void TstTelaMapaEntrada::hintDeNos()
     mover(t.get(), QPointF(650, 40), Qt::NoButton);
     QVERIFY(t->hint()->isHidden());
 
-    auto r = novaTela(-2);
+    auto r = novaTela(TelaMapa::VISTA_REDES);
     r->aplicarEstado({{"10", Estado{"online", -1, -1, -1, 1}}, {"11", Estado{"offline", -1, -1, -1, 1}}}, {});
     mover(r.get(), posicao(*r, "rede:sem") + QPointF(80, 50), Qt::NoButton);
     QCOMPARE(r->hint()->property("zarn_titulo").toString(), QStringLiteral("Sem rede"));
