@@ -435,7 +435,7 @@ private:
     QString m_religarFica;
     QString m_religarNomeQueSai;
     QCursor m_cursorModo;
-    int m_cursorModoModo = 0;
+    ModoEdicao m_cursorModoModo = Navegar; // de qual modo é m_cursorModo
     double m_cursorModoRazao = -1.0;
     bool m_espacoPressionado = false;
     PrefsMapa m_prefs;

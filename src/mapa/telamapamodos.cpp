@@ -204,7 +204,7 @@ QCursor TelaMapa::cursorDoModo()
     double razao = devicePixelRatioF();
     if (!(razao > 0))
         razao = 1;
-    if (m_cursorModoModo == static_cast<int>(m_modo) && m_cursorModoRazao > 0
+    if (m_cursorModoModo == m_modo && m_cursorModoRazao > 0
         && std::abs(m_cursorModoRazao - razao) <= 1e-12 * std::max(std::abs(razao), 1.0))
         return m_cursorModo;
     QPixmap pm(static_cast<int>(std::lround(32 * razao)), static_cast<int>(std::lround(32 * razao)));
@@ -278,7 +278,7 @@ QCursor TelaMapa::cursorDoModo()
         }
     }
     m_cursorModo = QCursor(pm, 9, 9);
-    m_cursorModoModo = static_cast<int>(m_modo);
+    m_cursorModoModo = m_modo;
     m_cursorModoRazao = razao;
     return m_cursorModo;
 }
