@@ -284,14 +284,25 @@ bool TelaMapa::enlaceNaVista(const Enlace& enlace, const No** a, const No** b) c
     return true;
 }
 
+TransformacaoVista TelaMapa::transformacao() const
+{
+    return TransformacaoVista(m_escala, m_deslocamento);
+}
+
+void TelaMapa::aplicarTransformacao(const TransformacaoVista& t)
+{
+    m_escala = t.escala();
+    m_deslocamento = t.deslocamento();
+}
+
 QPointF TelaMapa::paraMundo(const QPointF& ponto) const
 {
-    return (ponto - m_deslocamento) / m_escala;
+    return transformacao().paraMundo(ponto);
 }
 
 QRectF TelaMapa::retanguloVisivel() const
 {
-    return QRectF(-m_deslocamento / m_escala, QSizeF(width(), height()) / m_escala);
+    return transformacao().visivel(size());
 }
 
 void TelaMapa::invalidarMembros()

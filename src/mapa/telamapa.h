@@ -26,6 +26,7 @@
 #include "mapa/desenhoenlace.h"
 #include "mapa/gestomapa.h"
 #include "mapa/indiceespacial.h"
+#include "mapa/transformacaovista.h"
 #include "nucleo/enlace.h"
 #include "nucleo/estado.h"
 #include "nucleo/mapa.h"
@@ -253,6 +254,9 @@ private:
     Mapa& mapaDaVistaMut();
     bool noNaVista(const No& no) const;
     bool enlaceNaVista(const Enlace& enlace, const No** a, const No** b) const;
+    // Escala e deslocamento como um valor, para as contas da vista.
+    TransformacaoVista transformacao() const;
+    void aplicarTransformacao(const TransformacaoVista& t);
     QPointF paraMundo(const QPointF& ponto) const;
     QRectF retanguloVisivel() const;
     void invalidarMembros();

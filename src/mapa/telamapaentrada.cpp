@@ -321,11 +321,7 @@ void TelaMapa::mouseDoubleClickEvent(QMouseEvent* evento)
 void TelaMapa::wheelEvent(QWheelEvent* evento)
 {
     const double fator = std::pow(1.1, evento->angleDelta().y() / 120.0);
-    const double antiga = m_escala;
-    const double nova = prender(antiga * fator, ESCALA_MIN, ESCALA_MAX);
-    const QPointF ponto = evento->position();
-    m_deslocamento = ponto - (ponto - m_deslocamento) * (nova / antiga);
-    m_escala = nova;
+    aplicarTransformacao(transformacao().aproximada(fator, evento->position()));
     iniciarRoda();
     update();
     agendarSalvarVista();

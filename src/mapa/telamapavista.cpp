@@ -64,9 +64,7 @@ void TelaMapa::enquadrar()
         const QRectF r = extensaoDoMapa();
         double s = std::min(width() / std::max(r.width(), 1.0), height() / std::max(r.height(), 1.0));
         s = std::min(s, 1.0);
-        s = prender(s, ESCALA_MIN, ESCALA_MAX);
-        m_escala = s;
-        m_deslocamento = QPointF(width() / 2.0, height() / 2.0) - s * r.center();
+        aplicarTransformacao(TransformacaoVista::centrada(r.center(), s, size()));
     } else {
         m_escala = 1.0;
         m_deslocamento = QPointF(20, 20);
@@ -76,19 +74,14 @@ void TelaMapa::enquadrar()
 
 void TelaMapa::aproximar(double fator)
 {
-    const double antiga = m_escala;
-    const double nova = prender(m_escala * fator, ESCALA_MIN, ESCALA_MAX);
-    const QPointF meio(width() / 2.0, height() / 2.0);
-    m_deslocamento = meio - (meio - m_deslocamento) * (nova / antiga);
-    m_escala = nova;
+    aplicarTransformacao(transformacao().aproximada(fator, QPointF(width() / 2.0, height() / 2.0)));
     update();
     agendarSalvarVista();
 }
 
 void TelaMapa::aplicarCentro(const QPointF& centro, double escala)
 {
-    m_escala = prender(escala, ESCALA_MIN, ESCALA_MAX);
-    m_deslocamento = QPointF(width() / 2.0, height() / 2.0) - m_escala * centro;
+    aplicarTransformacao(TransformacaoVista::centrada(centro, escala, size()));
     update();
 }
 
@@ -309,8 +302,7 @@ void TelaMapa::navegarPeloMinimapa(const QPointF& ponto)
                                        : prender(ponto.y(), x.top() + vh / 2, x.bottom() - vh / 2);
     m_hint->hide();
     m_hintEnlace = -1;
-    m_escala = prender(m_escala, ESCALA_MIN, ESCALA_MAX);
-    m_deslocamento = QPointF(width() / 2.0, height() / 2.0) - m_escala * QPointF(cx, cy);
+    aplicarTransformacao(TransformacaoVista::centrada(QPointF(cx, cy), m_escala, size()));
     update();
 }
 
