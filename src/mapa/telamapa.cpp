@@ -23,6 +23,7 @@
 #include "mapa/geometriamapa.h"
 #include "mapa/hintmapa.h"
 #include "mapa/minimapa.h"
+#include "mapa/vistadasredes.h"
 #include "nucleo/auxiliares.h"
 
 namespace zarn {
@@ -411,62 +412,7 @@ void TelaMapa::definirMapa(const Mapa& mapa)
 
 void TelaMapa::reconstruirRaiz()
 {
-    m_raiz = Mapa();
-    int semPosicao = 0;
-    auto montar = [](No& n) {
-        n.forma = QStringLiteral("REDE");
-        n.temPosicao = true;
-        n.ehRede = true;
-        n.exibir_nome = true;
-        n.imagem_escala = 100;
-        n.rede = 0;
-        n.sala = 0;
-    };
-    m_raiz.nos.reserve(m_mapa.redes.size() + 1);
-    for (const Rede& r : std::as_const(m_mapa.redes)) {
-        No n;
-        n.chave = QStringLiteral("rede:%1").arg(r.codigo);
-        n.codigo = r.codigo;
-        n.nome = r.nome;
-        montar(n);
-        n.glifo = r.glifo.isEmpty() ? QStringLiteral("HUB") : r.glifo;
-        n.cor = r.cor;
-        n.larg = r.larg > 0 ? r.larg : 160;
-        n.alt = r.alt > 0 ? r.alt : 100;
-        if (r.temPosicao) {
-            n.x = r.x;
-            n.y = r.y;
-        } else {
-            n.x = 30 + (semPosicao % 4) * 250;
-            n.y = 30 + (semPosicao / 4) * 190;
-            ++semPosicao;
-        }
-        m_raiz.nos.append(n);
-    }
-    const bool temSemRede = std::any_of(m_mapa.nos.cbegin(), m_mapa.nos.cend(),
-                                        [](const No& n) { return n.rede == 0 && !n.ehRede; });
-    if (temSemRede) {
-        No n;
-        n.chave = QStringLiteral("rede:sem");
-        n.codigo = -1;
-        n.nome = tr("Sem rede");
-        montar(n);
-        n.glifo = QStringLiteral("HUB");
-        n.x = 30 + (semPosicao % 4) * 250;
-        n.y = 30 + (semPosicao / 4) * 190;
-        m_raiz.nos.append(n);
-    }
-    m_raiz.enlaces.reserve(m_mapa.redeConexoes.size());
-    for (const RedeConexao& c : std::as_const(m_mapa.redeConexoes)) {
-        Enlace e;
-        e.codigo = c.codigo;
-        e.origem = QStringLiteral("rede:%1").arg(c.origem);
-        e.destino = QStringLiteral("rede:%1").arg(c.destino);
-        e.tipo = c.tipo;
-        e.ehRede = true;
-        m_raiz.enlaces.append(e);
-    }
-    m_raiz.indexar();
+    m_raiz = montarVistaDasRedes(m_mapa, tr("Sem rede"));
     atualizarCoresRaiz();
     if (m_redeAtual == VISTA_REDES)
         invalidarMembros();
