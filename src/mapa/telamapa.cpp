@@ -1,15 +1,12 @@
 #include "mapa/telamapa.h"
 
-#include <QFocusEvent>
 #include <QFontMetricsF>
 #include <QJsonDocument>
-#include <QKeyEvent>
-#include <QMouseEvent>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QPixmap>
 #include <QSettings>
 #include <QSvgRenderer>
-#include <QWheelEvent>
 
 #include <algorithm>
 #include <cmath>
