@@ -3,6 +3,7 @@
 #include <QAbstractHttpServer>
 #include <QDateTime>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QEventLoop>
 #include <QHttpServerRequest>
 #include <QHttpServerResponder>
@@ -56,6 +57,41 @@ QByteArray cabecalhosHttp(const RespostaRoteirizada& r, qint64 tamanho, bool fec
 RespostaRoteirizada falhaJson(int status, const QString& mensagem)
 {
     return RespostaRoteirizada::json({{"ok", false}, {"mensagem", mensagem}}, status);
+}
+
+// Um corpo lido do disco vai ao socket nestes pedaços, sem passar de dois na fila.
+constexpr qint64 PEDACO_ARQUIVO = 1 << 20;
+
+// Escreve o arquivo no socket conforme ele escoa; o QFile é filho do socket.
+void escoarArquivo(QTcpSocket* socket, const QString& caminho, const RespostaRoteirizada& r, bool fechar)
+{
+    auto* arquivo = new QFile(caminho, socket);
+    if (!arquivo->open(QIODevice::ReadOnly)) {
+        delete arquivo;
+        socket->write(cabecalhosHttp(RespostaRoteirizada(404, QByteArray(), QByteArray()), 0, fechar));
+        if (fechar)
+            socket->disconnectFromHost();
+        return;
+    }
+    socket->write(cabecalhosHttp(r, arquivo->size(), fechar));
+    auto encher = [socket, arquivo, fechar] {
+        if (!arquivo->isOpen())
+            return;
+        while (socket->bytesToWrite() < 2 * PEDACO_ARQUIVO && !arquivo->atEnd()) {
+            const QByteArray pedaco = arquivo->read(PEDACO_ARQUIVO);
+            if (pedaco.isEmpty())
+                break;
+            socket->write(pedaco);
+        }
+        if (arquivo->atEnd()) {
+            arquivo->close();
+            arquivo->deleteLater();
+            if (fechar)
+                socket->disconnectFromHost();
+        }
+    };
+    QObject::connect(socket, &QIODevice::bytesWritten, arquivo, encher);
+    encher();
 }
 
 QString novoToken()
@@ -183,6 +219,15 @@ void ServidorTeste::roteirizarFuncao(const QString& metodo, const QString& camin
     m_rotas.insert(metodo + QLatin1Char(' ') + caminho, rota);
 }
 
+void ServidorTeste::roteirizarArquivo(const QString& metodo, const QString& caminho,
+                                     const QString& arquivo, const QByteArray& tipo)
+{
+    Rota rota;
+    rota.fila = {RespostaRoteirizada(200, QByteArray(), tipo)};
+    rota.arquivo = arquivo;
+    m_rotas.insert(metodo + QLatin1Char(' ') + caminho, rota);
+}
+
 void ServidorTeste::limparRoteiro()
 {
     m_rotas.clear();
@@ -232,6 +277,7 @@ void ServidorTeste::tratar(RequisicaoGravada req, QTcpSocket* socket)
     emit requisicaoRecebida(req);
 
     RespostaRoteirizada r;
+    QString arquivo;
     if (Rota* rota = acharRota(req)) {
         if (rota->manipulador) {
             r = tokenAceito(req, rota->exigeToken) ? rota->manipulador(req)
@@ -240,6 +286,7 @@ void ServidorTeste::tratar(RequisicaoGravada req, QTcpSocket* socket)
             r = falhaJson(401, MSG_SESSAO_INVALIDA);
         } else {
             r = rota->fila.first();
+            arquivo = rota->arquivo;
             if (rota->fila.size() > 1)
                 rota->fila.removeFirst();
         }
@@ -249,7 +296,7 @@ void ServidorTeste::tratar(RequisicaoGravada req, QTcpSocket* socket)
     if (m_alterador)
         m_alterador(req, r);
     const bool fechar = req.cabecalho("connection").toLower() == "close";
-    agendar(socket, r, fechar);
+    agendar(socket, r, fechar, arquivo);
 }
 
 RespostaRoteirizada ServidorTeste::embutida(const RequisicaoGravada& req)
@@ -282,7 +329,8 @@ RespostaRoteirizada ServidorTeste::embutida(const RequisicaoGravada& req)
     return RespostaRoteirizada(404, QByteArray(), QByteArray());
 }
 
-void ServidorTeste::agendar(QTcpSocket* socket, const RespostaRoteirizada& r, bool fecharDepois)
+void ServidorTeste::agendar(QTcpSocket* socket, const RespostaRoteirizada& r, bool fecharDepois,
+                            const QString& arquivo)
 {
     // Em voo até a resposta sair ou a conexão cair, o que vier antes: uma
     // resposta atrasada cujo cliente desistiu não conta mais.
@@ -311,12 +359,17 @@ void ServidorTeste::agendar(QTcpSocket* socket, const RespostaRoteirizada& r, bo
     // Sempre fora da pilha do módulo HTTP: fechar o socket ali dentro
     // destruiria o pedido que ele ainda está usando.
     QPointer<QTcpSocket> alvo(socket);
-    QTimer::singleShot(qMax(0, r.atrasoMs), this, [alvo, r, fecharDepois, concluir] {
+    QTimer::singleShot(qMax(0, r.atrasoMs), this, [alvo, r, fecharDepois, concluir, arquivo] {
         concluir();
         if (!alvo || alvo->state() != QAbstractSocket::ConnectedState)
             return;
         switch (r.modo) {
         case RespostaRoteirizada::Responder:
+            // O gancho pode ter trocado a resposta do arquivo por outra com corpo.
+            if (!arquivo.isEmpty() && r.corpo.isEmpty()) {
+                escoarArquivo(alvo, arquivo, r, fecharDepois);
+                break;
+            }
             alvo->write(cabecalhosHttp(r, r.corpo.size(), fecharDepois));
             alvo->write(r.corpo);
             if (fecharDepois)

@@ -55,6 +55,11 @@ public:
                         const QList<RespostaRoteirizada>& fila);
     void roteirizarFuncao(const QString& metodo, const QString& caminho, Manipulador m,
                           bool exigeToken = true);
+    // Responde 200 com o conteúdo de um arquivo do disco, lido aos pedaços
+    // conforme o socket escoa: um corpo de gigabytes nunca fica inteiro na
+    // memória do servidor. Arquivo que não abre responde 404.
+    void roteirizarArquivo(const QString& metodo, const QString& caminho, const QString& arquivo,
+                           const QByteArray& tipo = "application/octet-stream");
     void limparRoteiro();
 
     // Estado de sessão.
@@ -89,6 +94,7 @@ private:
         QList<RespostaRoteirizada> fila;
         Manipulador manipulador;
         bool exigeToken = true; // só vale para o manipulador
+        QString arquivo;        // corpo lido do disco (roteirizarArquivo)
     };
     struct Conta {
         QString senha;
@@ -99,7 +105,8 @@ private:
     Rota* acharRota(const RequisicaoGravada& req);
     RespostaRoteirizada embutida(const RequisicaoGravada& req);
     bool tokenAceito(const RequisicaoGravada& req, bool exigeToken) const;
-    void agendar(QTcpSocket* socket, const RespostaRoteirizada& r, bool fecharDepois);
+    void agendar(QTcpSocket* socket, const RespostaRoteirizada& r, bool fecharDepois,
+                 const QString& arquivo = {});
 
     std::unique_ptr<MotorHttp> m_motor;
     QHostAddress m_endereco;

@@ -5,6 +5,8 @@
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QSignalSpy>
+#include <QFile>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include "servidor/servidorteste.h"
@@ -76,6 +78,8 @@ private slots:
     void tokenExigidoNasRotasRoteirizadas_data();
     void tokenExigidoNasRotasRoteirizadas();
     void roteiroPrecedeRotasDeSessao();
+    void arquivoSaiDoDisco_data();
+    void arquivoSaiDoDisco();
 
 private:
     ServidorTeste* m_srv = nullptr;
@@ -391,5 +395,41 @@ void TstServidorTeste::roteiroPrecedeRotasDeSessao()
     QCOMPARE(pedir("GET", m_srv->base() + "/sessao.php", {}, {{"Authorization", "Bearer qualquer"}}).status, 200);
 }
 
-QTEST_GUILESS_MAIN(TstServidorTeste)
+void TstServidorTeste::arquivoSaiDoDisco_data()
+{
+    QTest::addColumn<int>("tamanho"); // -1: o arquivo não existe
+    QTest::addColumn<int>("status");
+    QTest::newRow("varios pedacos") << 3 * 1024 * 1024 + 5 << 200;
+    QTest::newRow("vazio") << 0 << 200;
+    QTest::newRow("arquivo que nao existe") << -1 << 404;
+}
+
+void TstServidorTeste::arquivoSaiDoDisco()
+{
+    QFETCH(int, tamanho);
+    QFETCH(int, status);
+    QTemporaryDir pasta;
+    const QString caminho = pasta.filePath("corpo.bin");
+    QByteArray conteudo;
+    for (int i = 0; i < tamanho; ++i)
+        conteudo.append(char(i * 7 % 253));
+    if (tamanho >= 0) {
+        QFile f(caminho);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(conteudo);
+    }
+    m_srv->definirExigeToken(false);
+    m_srv->roteirizarArquivo("GET", "/app/backup_baixar.php", caminho);
+    const Resultado r = pedir("GET", m_srv->base() + "/app/backup_baixar.php?arquivo=x");
+    QCOMPARE(r.status, status);
+    QCOMPARE(r.erro, status == 200 ? QNetworkReply::NoError : QNetworkReply::ContentNotFoundError);
+    QCOMPARE(r.corpo, conteudo);
+    if (status == 200)
+        QCOMPARE(r.tipo, QByteArray("application/octet-stream"));
+    // O servidor segue atendendo depois de escoar o arquivo.
+    m_srv->roteirizar("GET", "/app/ping.php", RespostaRoteirizada::json({{"ok", true}}));
+    QCOMPARE(pedir("GET", m_srv->base() + "/app/ping.php").json().value("ok").toBool(), true);
+}
+
+QTEST_MAIN(TstServidorTeste)
 #include "tst_servidorteste.moc"
