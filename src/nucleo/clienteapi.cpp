@@ -15,6 +15,10 @@
 #include <QUrl>
 #include <memory>
 
+#ifdef Q_OS_LINUX
+#include <fcntl.h>
+#endif
+
 namespace zarn {
 
 namespace {
@@ -23,8 +27,12 @@ constexpr int LIMITE_JSON_MS = 20000;
 constexpr int LIMITE_ARQUIVO_MS = 600000;
 constexpr int LIMITE_SAIDA_MS = 4000;
 // Baixa para arquivo: o tanto que a resposta guarda antes de o laço de eventos
-// ler (segura a memória) e o tanto do corpo de um erro que vale guardar.
-constexpr qint64 BUFFER_BAIXA = 4 << 20;
+// ler (segura a memória), o bloco copiado de cada vez da resposta ao arquivo,
+// o trecho escrito que já se manda ao disco e o tanto do corpo de um erro que
+// vale guardar.
+constexpr qint64 BUFFER_BAIXA = 1 << 20;
+constexpr qint64 BLOCO_BAIXA = 1 << 20;
+constexpr qint64 TRECHO_AO_DISCO = 8 << 20;
 constexpr qint64 MAX_CORPO_ERRO = 64 * 1024;
 
 const QString SEM_ENDERECO = QStringLiteral("Endereço do servidor não configurado.");
@@ -39,6 +47,46 @@ public:
 private:
     bool m_tem;
     QPointer<const QObject> m_ptr;
+};
+
+// O destino de uma baixa: um QSaveFile escrito sem buffer próprio. O commit
+// espera o disco receber tudo; por isso cada trecho escrito já é mandado ao
+// disco sem esperar, e no fim só falta o último trecho: a confirmação de um
+// backup de gigabytes não trava a janela por segundos.
+class ArquivoDaBaixa {
+public:
+    explicit ArquivoDaBaixa(const QString& caminho) : m_arquivo(caminho) {}
+    bool abrir() { return m_arquivo.open(QIODevice::WriteOnly | QIODevice::Unbuffered); }
+    bool escrever(QByteArrayView dados)
+    {
+        if (m_arquivo.write(dados.data(), dados.size()) != dados.size())
+            return false;
+        m_escrito += dados.size();
+        if (m_escrito - m_noDisco >= TRECHO_AO_DISCO)
+            mandarAoDisco();
+        return true;
+    }
+    bool confirmar() { return m_arquivo.commit(); }
+    // O arquivo que estava no caminho fica como estava e o temporário some.
+    void desistir()
+    {
+        m_arquivo.cancelWriting();
+        m_arquivo.commit();
+    }
+
+private:
+    void mandarAoDisco()
+    {
+#ifdef Q_OS_LINUX
+        // Só começa a escrita no disco; não espera por ela.
+        ::sync_file_range(m_arquivo.handle(), m_noDisco, m_escrito - m_noDisco, SYNC_FILE_RANGE_WRITE);
+#endif
+        m_noDisco = m_escrito;
+    }
+
+    QSaveFile m_arquivo;
+    qint64 m_escrito = 0;
+    qint64 m_noDisco = 0;
 };
 
 int statusDe(QNetworkReply* r)
@@ -264,7 +312,8 @@ void ClienteApi::baixarAppParaArquivo(const QString& rota, const QString& caminh
 
     // O que a baixa acumula entre um pedaço e outro.
     struct Baixa {
-        std::unique_ptr<QSaveFile> arquivo;
+        std::unique_ptr<ArquivoDaBaixa> arquivo;
+        QByteArray bloco;      // um só buffer para copiar da resposta ao arquivo
         QByteArray inicio;     // bytes guardados até o início exigido ser conferido
         QByteArray corpoErro;  // começo do corpo de uma resposta que não é 200
         qint64 bytes = 0;
@@ -274,65 +323,80 @@ void ClienteApi::baixarAppParaArquivo(const QString& rota, const QString& caminh
     auto baixa = std::make_shared<Baixa>();
     const Guarda guarda(contexto);
 
-    auto gravar = [baixa, caminho](const QByteArray& pedaco) {
+    auto gravar = [baixa, caminho](QByteArrayView pedaco) {
         if (!baixa->arquivo) {
-            baixa->arquivo = std::make_unique<QSaveFile>(caminho);
-            if (!baixa->arquivo->open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
+            baixa->arquivo = std::make_unique<ArquivoDaBaixa>(caminho);
+            if (!baixa->arquivo->abrir()) {
                 baixa->naoGravou = true;
                 return;
             }
         }
-        if (baixa->arquivo->write(pedaco) != pedaco.size())
+        if (!baixa->arquivo->escrever(pedaco))
             baixa->naoGravou = true;
     };
 
-    connect(resposta, &QNetworkReply::readyRead, this,
-            [resposta, baixa, guarda, inicioExigido, gravar]() {
-                const QByteArray pedaco = resposta->readAll();
-                if (baixa->recusado || baixa->naoGravou)
-                    return;
-                if (!guarda.vivo()) {
-                    resposta->abort();
-                    return;
-                }
-                if (statusDe(resposta) != 200) {
-                    baixa->corpoErro += pedaco.left(MAX_CORPO_ERRO - baixa->corpoErro.size());
-                    return;
-                }
-                baixa->bytes += pedaco.size();
-                if (baixa->inicio.size() < inicioExigido.size() || !baixa->arquivo) {
-                    baixa->inicio += pedaco;
-                    if (baixa->inicio.size() < inicioExigido.size()) {
-                        if (!inicioExigido.startsWith(baixa->inicio))
-                            baixa->recusado = true;
-                        return;
-                    }
-                    if (!baixa->inicio.startsWith(inicioExigido)) {
-                        // Não é o que se pediu: nem vale a pena trazer o resto.
-                        baixa->recusado = true;
-                        resposta->abort();
-                        return;
-                    }
-                    gravar(baixa->inicio);
-                    baixa->inicio = inicioExigido;
-                } else {
-                    gravar(pedaco);
-                }
-                if (baixa->naoGravou)
-                    resposta->abort();
-            });
+    auto receber = [resposta, baixa, inicioExigido, gravar](QByteArrayView pedaco) {
+        if (baixa->recusado || baixa->naoGravou)
+            return;
+        if (statusDe(resposta) != 200) {
+            const qint64 cabe = qMax<qint64>(0, MAX_CORPO_ERRO - baixa->corpoErro.size());
+            baixa->corpoErro += pedaco.first(qMin<qint64>(cabe, pedaco.size()));
+            return;
+        }
+        baixa->bytes += pedaco.size();
+        if (baixa->arquivo) {
+            gravar(pedaco);
+        } else {
+            // Nada vai ao disco antes de o início exigido ser conferido.
+            baixa->inicio += pedaco;
+            const bool curto = baixa->inicio.size() < inicioExigido.size();
+            if (curto ? !inicioExigido.startsWith(baixa->inicio) : !baixa->inicio.startsWith(inicioExigido)) {
+                // Não é o que se pediu: nem vale a pena trazer o resto.
+                baixa->recusado = true;
+                resposta->abort();
+                return;
+            }
+            if (curto)
+                return;
+            gravar(baixa->inicio);
+            baixa->inicio.clear();
+        }
+        if (baixa->naoGravou)
+            resposta->abort();
+    };
+
+    // Tira da resposta tudo o que já chegou, em blocos grandes do mesmo buffer:
+    // nenhum QByteArray novo por pedaço e poucas escritas no disco.
+    auto drenar = [resposta, baixa, receber]() {
+        while (resposta->isOpen() && resposta->bytesAvailable() > 0) {
+            if (baixa->bloco.isEmpty())
+                baixa->bloco.resize(BLOCO_BAIXA);
+            const qint64 n = resposta->read(baixa->bloco.data(), baixa->bloco.size());
+            if (n <= 0)
+                return;
+            receber(QByteArrayView(baixa->bloco.constData(), n));
+        }
+    };
+
+    connect(resposta, &QNetworkReply::readyRead, this, [resposta, guarda, drenar]() {
+        if (!guarda.vivo()) {
+            resposta->abort();
+            return;
+        }
+        drenar();
+    });
 
     connect(resposta, &QNetworkReply::finished, this,
-            [this, resposta, baixa, guarda, inicioExigido, gravar, aoTerminar = std::move(aoTerminar),
+            [this, resposta, baixa, guarda, inicioExigido, gravar, drenar, aoTerminar = std::move(aoTerminar),
              oQue]() {
                 resposta->deleteLater();
-                const int status = statusDe(resposta);
-                const QByteArray resto = corpoDe(resposta);
                 if (!guarda.vivo())
                     return;
+                drenar();
+                const int status = statusDe(resposta);
                 auto terminar = [&](R r) {
                     if (r != R::Gravado && baixa->arquivo)
-                        baixa->arquivo->cancelWriting();
+                        baixa->arquivo->desistir();
                     if (aoTerminar)
                         aoTerminar(r, baixa->bytes);
                 };
@@ -341,22 +405,15 @@ void ClienteApi::baixarAppParaArquivo(const QString& rota, const QString& caminh
                     return;
                 }
                 if (status == 200 && resposta->error() == QNetworkReply::NoError) {
-                    if (!resto.isEmpty()) {
-                        baixa->bytes += resto.size();
-                        if (baixa->arquivo)
-                            gravar(resto);
-                        else
-                            baixa->inicio += resto;
-                    }
                     if (!baixa->arquivo) {
-                        // Corpo inteiro menor que um pedaço: confere e grava agora.
+                        // Corpo inteiro menor que o início exigido: confere e grava agora.
                         if (!baixa->inicio.startsWith(inicioExigido)) {
                             terminar(R::Recusado);
                             return;
                         }
                         gravar(baixa->inicio);
                     }
-                    if (baixa->naoGravou || !baixa->arquivo->commit()) {
+                    if (baixa->naoGravou || !baixa->arquivo->confirmar()) {
                         terminar(R::NaoGravou);
                         return;
                     }
@@ -370,7 +427,7 @@ void ClienteApi::baixarAppParaArquivo(const QString& rota, const QString& caminh
                 if (status == 0 || status == 200) {
                     emit falhou(textoSemConexao(resposta));
                 } else {
-                    QString msg = lerTexto(lerCorpo(baixa->corpoErro + resto).value(QStringLiteral("erro")));
+                    QString msg = lerTexto(lerCorpo(baixa->corpoErro).value(QStringLiteral("erro")));
                     if (msg.isEmpty())
                         msg = QStringLiteral("HTTP %1").arg(status);
                     emit falhou(QStringLiteral("Falha ao %1: %2").arg(oQue, msg));

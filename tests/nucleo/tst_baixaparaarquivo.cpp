@@ -93,6 +93,10 @@ private slots:
                                          << R::Gravado << "";
         QTest::newRow("backup de varios pedacos")
             << RespostaRoteirizada::bruto(grande(3 * 1024 * 1024 + 17), 200, "application/octet-stream") << R::Gravado << "";
+        // Muitos blocos e mais de um trecho mandado ao disco antes da confirmação.
+        QTest::newRow("backup maior que um trecho")
+            << RespostaRoteirizada::bruto(grande(9 * 1024 * 1024 + 333), 200, "application/octet-stream") << R::Gravado
+            << "";
         QTest::newRow("json com 200") << RespostaRoteirizada::json({{"ok", false}, {"erro", "x"}}) << R::Recusado << "";
         QTest::newRow("curto demais") << RespostaRoteirizada::bruto("ZRB", 200, "application/octet-stream")
                                       << R::Recusado << "";
@@ -103,6 +107,9 @@ private slots:
                                        << "Falha ao baixar o backup: HTTP 500";
         QTest::newRow("cortado no meio") << RespostaRoteirizada::bruto(grande(200000), 200).comAtraso(0)
                                          << R::Falhou << "*";
+        // Já com megabytes no temporário: ele some e o arquivo antigo fica.
+        QTest::newRow("cortado depois de varios blocos")
+            << RespostaRoteirizada::bruto(grande(10 * 1024 * 1024), 200).comAtraso(0) << R::Falhou << "*";
     }
     void desfechos()
     {
