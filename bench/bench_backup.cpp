@@ -1,17 +1,24 @@
 // Transferência de um backup grande (1 GiB por padrão) contra o servidor de
 // testes: a baixa direto para o disco (ClienteApi::baixarAppParaArquivo) e o
 // envio (ClienteApi::enviarArquivoApp), cada uma ao lado do piso de um
-// QNetworkAccessManager puro com os mesmos bytes (a baixa pura grava cada
-// pedaço num QFile simples; o envio puro manda o QFile cru). A baixa pura que
-// só descarta sai como referência.
+// QNetworkAccessManager puro com os mesmos bytes, pela mesma rota do mesmo
+// servidor. O piso da baixa é um GET cru sem limite de buffer que grava num
+// QFile o que chega, quando chega (não confirma nada no disco; a baixa do
+// cliente confirma, pelo QSaveFile). A baixa pura que só descarta sai como
+// referência da rede sozinha.
 //
 // O servidor roda num processo filho (este mesmo executável com --servidor):
-// o ServidorTeste guarda corpos inteiros na memória, e a memória medida é só a
-// do cliente. Pico de memória = maior RSS durante a transferência menos o RSS
-// de antes, amostrado a cada 2 ms numa thread à parte.
+// a memória medida é só a do cliente. Ele lê do disco, aos pedaços, o arquivo
+// que o envio manda, e é esse o corpo da baixa. Antes de cada medida o que a
+// anterior deixou some e o disco é esvaziado (sync), para uma não pagar a
+// escrita da outra.
 //
-//   build-bench/bench/bench_backup                 # 1 GiB
-//   TAVRIN_BENCH_BACKUP_MB=256 build-bench/bench/bench_backup
+// Pico de memória = maior RSS durante a transferência menos o RSS de antes,
+// amostrado a cada 2 ms numa thread à parte, com cada transferência sozinha
+// num processo novo. As vazões saem das medianas, com as medidas intercaladas.
+//
+//   build-bench/bench/bench_backup                 # 1 GiB, 5 repetições
+//   TAVRIN_BENCH_BACKUP_MB=256 build-bench/bench/bench_backup --benchmark_repetitions=3
 // Metas: pico / tamanho <= 0,02; vazão / vazão pura >= 0,8.
 #include <benchmark/benchmark.h>
 
@@ -30,6 +37,7 @@
 #include <cstring>
 #include <unistd.h>
 
+#include "apoiobench.h"
 #include "nucleo/clienteapi.h"
 #include "servidor/servidorteste.h"
 
@@ -40,20 +48,13 @@ namespace {
 
 const QByteArray ASSINATURA = QByteArrayLiteral("ZRBBKP");
 constexpr qint64 MIB = 1024 * 1024;
+const QString ROTA_BAIXAR = QStringLiteral("/app/backup_baixar.php");
+const QString ROTA_ENVIAR = QStringLiteral("/app/backup_enviar.php");
 
 qint64 tamanhoDoBackup()
 {
     const qint64 mb = qEnvironmentVariableIntValue("TAVRIN_BENCH_BACKUP_MB");
     return (mb > 0 ? mb : 1024) * MIB;
-}
-
-QByteArray conteudo(qint64 tamanho)
-{
-    QByteArray b(tamanho, '\0');
-    std::memcpy(b.data(), ASSINATURA.constData(), size_t(ASSINATURA.size()));
-    for (qint64 i = ASSINATURA.size(); i < tamanho; i += 4096)
-        b[i] = char(i / 4096);
-    return b;
 }
 
 qint64 rssAgora()
@@ -96,42 +97,181 @@ private:
     QThread* m_thread = nullptr;
 };
 
-struct Medida {
-    double segundos = 0;
-    qint64 picoBytes = 0;
+// As transferências medidas; o nome é o do benchmark.
+enum class Transferencia { Baixa, BaixaPura, BaixaDescartada, Envio, EnvioPura };
+const char* const NOMES[] = {"BM_BaixarParaArquivo", "BM_BaixarQnamPuroParaArquivo",
+                             "BM_BaixarQnamPuroDescartando", "BM_EnviarArquivoApp", "BM_EnviarQnamPuro"};
+constexpr int N_TRANSFERENCIAS = 5;
+
+// Onde cada transferência acontece.
+struct Destinos {
+    QString base;
+    QString arquivoEnvio; // também o corpo da baixa
+    QString baixado;
+    qint64 tamanho = 0;
 };
+
+void esperar(const bool& terminou)
+{
+    while (!terminou)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+}
+
+bool baixarComCliente(const Destinos& d)
+{
+    ClienteApi api;
+    api.definirServidor(d.base);
+    bool terminou = false;
+    ClienteApi::ResultadoBaixa r = ClienteApi::ResultadoBaixa::Falhou;
+    api.baixarAppParaArquivo(QStringLiteral("/backup_baixar.php?arquivo=b.ZRB"), d.baixado, ASSINATURA,
+                             [&](ClienteApi::ResultadoBaixa x, qint64) {
+                                 r = x;
+                                 terminou = true;
+                             },
+                             QStringLiteral("baixar o backup"));
+    esperar(terminou);
+    return r == ClienteApi::ResultadoBaixa::Gravado && QFileInfo(d.baixado).size() == d.tamanho;
+}
+
+// O piso: QNetworkAccessManager cru, sem limite de buffer, gravando num QFile
+// simples cada pedaço que chega (ou, sem arquivo, só descartando).
+bool baixarPuro(const Destinos& d, bool gravar)
+{
+    QNetworkAccessManager rede;
+    QFile arquivo(d.baixado);
+    if (gravar && !arquivo.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return false;
+    QNetworkReply* r = rede.get(QNetworkRequest(QUrl(d.base + ROTA_BAIXAR)));
+    qint64 recebidos = 0;
+    bool terminou = false;
+    auto ler = [&] {
+        const QByteArray pedaco = r->readAll();
+        recebidos += pedaco.size();
+        if (gravar)
+            arquivo.write(pedaco);
+    };
+    QObject::connect(r, &QNetworkReply::readyRead, r, ler);
+    QObject::connect(r, &QNetworkReply::finished, r, [&] {
+        ler();
+        terminou = true;
+    });
+    esperar(terminou);
+    delete r;
+    arquivo.close();
+    return recebidos == d.tamanho;
+}
+
+bool enviarComCliente(const Destinos& d)
+{
+    ClienteApi api;
+    api.definirServidor(d.base);
+    QJsonObject resposta;
+    bool terminou = false;
+    api.enviarArquivoApp(QStringLiteral("/backup_enviar.php"), QStringLiteral("arquivo"), d.arquivoEnvio,
+                         [&](const QJsonObject& o) {
+                             resposta = o;
+                             terminou = true;
+                         },
+                         QStringLiteral("enviar o backup"));
+    esperar(terminou);
+    return resposta.value(QStringLiteral("recebidos")).toDouble() >= double(d.tamanho);
+}
+
+// O piso do envio: o QFile cru no POST.
+bool enviarPuro(const Destinos& d)
+{
+    QNetworkAccessManager rede;
+    QFile arquivo(d.arquivoEnvio);
+    if (!arquivo.open(QIODevice::ReadOnly))
+        return false;
+    QNetworkRequest pedido(QUrl(d.base + ROTA_ENVIAR));
+    pedido.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/octet-stream"));
+    QNetworkReply* r = rede.post(pedido, &arquivo);
+    QByteArray corpo;
+    bool terminou = false;
+    QObject::connect(r, &QNetworkReply::finished, r, [&] {
+        corpo = r->readAll();
+        terminou = true;
+    });
+    esperar(terminou);
+    delete r;
+    return ClienteApi::lerCorpo(corpo).value(QStringLiteral("recebidos")).toDouble() >= double(d.tamanho);
+}
+
+bool transferir(Transferencia t, const Destinos& d)
+{
+    switch (t) {
+    case Transferencia::Baixa: return baixarComCliente(d);
+    case Transferencia::BaixaPura: return baixarPuro(d, true);
+    case Transferencia::BaixaDescartada: return baixarPuro(d, false);
+    case Transferencia::Envio: return enviarComCliente(d);
+    case Transferencia::EnvioPura: return enviarPuro(d);
+    }
+    return false;
+}
 
 struct Ambiente {
     QProcess servidor;
-    QString base;
     QTemporaryDir pasta;
-    QString arquivoEnvio;
-    qint64 tamanho = 0;
-    Medida baixa, baixaPura, baixaDescartada, envio, envioPuro;
+    Destinos destinos;
+    qint64 picos[N_TRANSFERENCIAS] = {};
 
     bool preparar()
     {
-        tamanho = tamanhoDoBackup();
-        servidor.setProgram(QCoreApplication::applicationFilePath());
-        servidor.setArguments({QStringLiteral("--servidor")});
-        servidor.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        servidor.start();
-        if (!servidor.waitForReadyRead(120000))
-            return false;
-        base = QString::fromLatin1(servidor.readLine().trimmed());
-        // O arquivo do envio, gravado aos pedaços: nunca inteiro na memória daqui.
-        arquivoEnvio = pasta.filePath(QStringLiteral("envio.ZRB"));
-        QFile f(arquivoEnvio);
+        destinos.tamanho = tamanhoDoBackup();
+        destinos.baixado = pasta.filePath(QStringLiteral("baixado.ZRB"));
+        // O arquivo do envio (e corpo da baixa), gravado aos pedaços: nunca
+        // inteiro na memória daqui.
+        destinos.arquivoEnvio = pasta.filePath(QStringLiteral("envio.ZRB"));
+        QFile f(destinos.arquivoEnvio);
         if (!f.open(QIODevice::WriteOnly))
             return false;
         QByteArray pedaco(int(MIB), 'z');
         std::memcpy(pedaco.data(), ASSINATURA.constData(), size_t(ASSINATURA.size()));
-        for (qint64 n = 0; n < tamanho; n += MIB) {
-            f.write(pedaco.constData(), qMin<qint64>(MIB, tamanho - n));
+        for (qint64 n = 0; n < destinos.tamanho; n += MIB) {
+            if (f.write(pedaco.constData(), qMin<qint64>(MIB, destinos.tamanho - n)) < 0)
+                return false;
             pedaco[0] = 'x';
         }
-        return !base.isEmpty();
+        f.close();
+
+        servidor.setProgram(QCoreApplication::applicationFilePath());
+        servidor.setArguments({QStringLiteral("--servidor"), destinos.arquivoEnvio});
+        servidor.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        servidor.start();
+        if (!servidor.waitForReadyRead(120000))
+            return false;
+        destinos.base = QString::fromLatin1(servidor.readLine().trimmed());
+        return !destinos.base.isEmpty();
     }
+
+    // Cada medida começa igual: sem o arquivo da anterior e sem escrita
+    // pendente no disco.
+    void limpar()
+    {
+        QFile::remove(destinos.baixado);
+        ::sync();
+    }
+
+    // A memória de cada transferência, sozinha num processo novo: no mesmo
+    // processo, a que viesse depois herdaria a memória que a anterior já
+    // tirou do sistema e pareceria de graça.
+    bool medirMemoria()
+    {
+        for (int i = 0; i < N_TRANSFERENCIAS; ++i) {
+            limpar();
+            QProcess filho;
+            filho.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+            filho.start(QCoreApplication::applicationFilePath(),
+                        {QStringLiteral("--memoria"), QString::number(i), destinos.base, destinos.arquivoEnvio,
+                         destinos.baixado, QString::number(destinos.tamanho)});
+            if (!filho.waitForFinished(600000) || filho.exitCode() != 0)
+                return false;
+            picos[i] = filho.readAllStandardOutput().trimmed().toLongLong();
+        }
+        return true;
+    }
+
     ~Ambiente()
     {
         servidor.kill();
@@ -141,164 +281,63 @@ struct Ambiente {
 
 Ambiente* g_ambiente = nullptr;
 
-template <typename F>
-Medida medir(F&& transferir)
+// O processo de uma medida de memória: uma transferência e o pico na saída.
+int rodarMedidaDeMemoria(int argc, char** argv)
 {
-    Medida m;
-    AmostradorDeMemoria memoria;
-    QElapsedTimer relogio;
-    relogio.start();
-    transferir();
-    m.segundos = relogio.nsecsElapsed() / 1e9;
-    m.picoBytes = memoria.acimaDaBase();
-    return m;
+    QCoreApplication app(argc, argv);
+    const QStringList a = app.arguments();
+    const int qual = a.value(2).toInt();
+    const Destinos d{a.value(3), a.value(4), a.value(5), a.value(6).toLongLong()};
+    qint64 pico = 0;
+    {
+        AmostradorDeMemoria memoria;
+        if (!transferir(Transferencia(qual), d))
+            return 1;
+        pico = memoria.acimaDaBase();
+    }
+    std::printf("%lld\n", static_cast<long long>(pico));
+    return 0;
 }
 
-void esperar(const bool& terminou)
-{
-    while (!terminou)
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
-}
-
-void relatar(benchmark::State& estado, const Medida& m, qint64 tamanho)
-{
-    estado.SetIterationTime(m.segundos);
-    estado.SetBytesProcessed(tamanho);
-    estado.counters["pico_MB"] = double(m.picoBytes) / MIB;
-    estado.counters["pico_razao"] = double(m.picoBytes) / double(tamanho);
-}
-
-void BM_BaixarParaArquivo(benchmark::State& estado)
+void medir(benchmark::State& estado, Transferencia t)
 {
     Ambiente& a = *g_ambiente;
-    ClienteApi api;
-    api.definirServidor(a.base);
-    const QString destino = a.pasta.filePath(QStringLiteral("baixado.ZRB"));
     for (auto _ : estado) {
-        bool terminou = false;
-        ClienteApi::ResultadoBaixa r = ClienteApi::ResultadoBaixa::Falhou;
-        a.baixa = medir([&] {
-            api.baixarAppParaArquivo(QStringLiteral("/backup_baixar.php?arquivo=b.ZRB"), destino, ASSINATURA,
-                                     [&](ClienteApi::ResultadoBaixa x, qint64) { r = x; terminou = true; },
-                                     QStringLiteral("baixar o backup"));
-            esperar(terminou);
-        });
-        if (r != ClienteApi::ResultadoBaixa::Gravado || QFileInfo(destino).size() != a.tamanho)
-            estado.SkipWithError("a baixa não gravou o arquivo inteiro");
-        relatar(estado, a.baixa, a.tamanho);
+        a.limpar();
+        QElapsedTimer relogio;
+        relogio.start();
+        if (!transferir(t, a.destinos)) {
+            estado.SkipWithError("a transferência não levou todos os bytes");
+            return;
+        }
+        estado.SetIterationTime(relogio.nsecsElapsed() / 1e9);
+        estado.SetBytesProcessed(a.destinos.tamanho);
     }
-    QFile::remove(destino);
 }
+
+void BM_BaixarParaArquivo(benchmark::State& e) { medir(e, Transferencia::Baixa); }
+void BM_BaixarQnamPuroParaArquivo(benchmark::State& e) { medir(e, Transferencia::BaixaPura); }
+void BM_BaixarQnamPuroDescartando(benchmark::State& e) { medir(e, Transferencia::BaixaDescartada); }
+void BM_EnviarArquivoApp(benchmark::State& e) { medir(e, Transferencia::Envio); }
+void BM_EnviarQnamPuro(benchmark::State& e) { medir(e, Transferencia::EnvioPura); }
 BENCHMARK(BM_BaixarParaArquivo)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
-
-// O piso: QNetworkAccessManager cru gravando cada pedaço num QFile simples
-// (toda baixa para o disco paga a escrita), ou, sem arquivo, só descartando.
-void baixarPuro(benchmark::State& estado, bool gravar, Medida& saida)
-{
-    Ambiente& a = *g_ambiente;
-    QNetworkAccessManager rede;
-    const QString destino = a.pasta.filePath(QStringLiteral("puro.ZRB"));
-    for (auto _ : estado) {
-        qint64 recebidos = 0;
-        saida = medir([&] {
-            QFile arquivo(destino);
-            if (gravar)
-                arquivo.open(QIODevice::WriteOnly | QIODevice::Truncate);
-            QNetworkReply* r = rede.get(QNetworkRequest(QUrl(a.base + QStringLiteral("/app/backup_baixar.php"))));
-            bool terminou = false;
-            auto ler = [&] {
-                const QByteArray pedaco = r->readAll();
-                recebidos += pedaco.size();
-                if (gravar)
-                    arquivo.write(pedaco);
-            };
-            QObject::connect(r, &QNetworkReply::readyRead, r, ler);
-            QObject::connect(r, &QNetworkReply::finished, r, [&] {
-                ler();
-                terminou = true;
-            });
-            esperar(terminou);
-            r->deleteLater();
-        });
-        if (recebidos != a.tamanho)
-            estado.SkipWithError("a baixa pura não trouxe tudo");
-        relatar(estado, saida, a.tamanho);
-    }
-    QFile::remove(destino);
-}
-
-void BM_BaixarQnamPuroParaArquivo(benchmark::State& estado)
-{
-    baixarPuro(estado, true, g_ambiente->baixaPura);
-}
 BENCHMARK(BM_BaixarQnamPuroParaArquivo)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
-
-void BM_BaixarQnamPuroDescartando(benchmark::State& estado)
-{
-    baixarPuro(estado, false, g_ambiente->baixaDescartada);
-}
 BENCHMARK(BM_BaixarQnamPuroDescartando)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
-
-void BM_EnviarArquivoApp(benchmark::State& estado)
-{
-    Ambiente& a = *g_ambiente;
-    ClienteApi api;
-    api.definirServidor(a.base);
-    for (auto _ : estado) {
-        QJsonObject resposta;
-        a.envio = medir([&] {
-            bool terminou = false;
-            api.enviarArquivoApp(QStringLiteral("/backup_enviar.php"), QStringLiteral("arquivo"), a.arquivoEnvio,
-                                 [&](const QJsonObject& o) { resposta = o; terminou = true; },
-                                 QStringLiteral("enviar o backup"));
-            esperar(terminou);
-        });
-        if (resposta.value(QStringLiteral("recebidos")).toDouble() < double(a.tamanho))
-            estado.SkipWithError("o envio não chegou inteiro");
-        relatar(estado, a.envio, a.tamanho);
-    }
-}
 BENCHMARK(BM_EnviarArquivoApp)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
-
-void BM_EnviarQnamPuro(benchmark::State& estado)
-{
-    Ambiente& a = *g_ambiente;
-    QNetworkAccessManager rede;
-    for (auto _ : estado) {
-        QByteArray corpo;
-        a.envioPuro = medir([&] {
-            QFile arquivo(a.arquivoEnvio);
-            arquivo.open(QIODevice::ReadOnly);
-            QNetworkRequest pedido(QUrl(a.base + QStringLiteral("/app/backup_enviar.php")));
-            pedido.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/octet-stream"));
-            QNetworkReply* r = rede.post(pedido, &arquivo);
-            bool terminou = false;
-            QObject::connect(r, &QNetworkReply::finished, r, [&] {
-                corpo = r->readAll();
-                terminou = true;
-            });
-            esperar(terminou);
-            r->deleteLater();
-        });
-        if (ClienteApi::lerCorpo(corpo).value(QStringLiteral("recebidos")).toDouble() < double(a.tamanho))
-            estado.SkipWithError("o envio puro não chegou inteiro");
-        relatar(estado, a.envioPuro, a.tamanho);
-    }
-}
 BENCHMARK(BM_EnviarQnamPuro)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
 
-// O processo do servidor: responde a baixa com o backup inteiro e o envio com
-// quantos bytes chegaram; escreve a base na saída padrão e roda até ser morto.
-int rodarServidor(int argc, char** argv)
+// O processo do servidor: responde a baixa com o arquivo dado, lido do disco
+// aos pedaços, e o envio com quantos bytes chegaram; escreve a base na saída
+// padrão e roda até ser morto.
+int rodarServidor(int argc, char** argv, const QString& arquivo)
 {
     QCoreApplication app(argc, argv);
     ServidorTeste srv;
     srv.definirExigeToken(false);
     if (!srv.iniciar())
         return 1;
-    srv.roteirizar(QStringLiteral("GET"), QStringLiteral("/app/backup_baixar.php"),
-                   RespostaRoteirizada::bruto(conteudo(tamanhoDoBackup()), 200, "application/octet-stream"));
-    srv.roteirizarFuncao(QStringLiteral("POST"), QStringLiteral("/app/backup_enviar.php"), [](const RequisicaoGravada& r) {
+    srv.roteirizarArquivo(QStringLiteral("GET"), ROTA_BAIXAR, arquivo);
+    srv.roteirizarFuncao(QStringLiteral("POST"), ROTA_ENVIAR, [](const RequisicaoGravada& r) {
         return RespostaRoteirizada::json({{"ok", true}, {"recebidos", double(r.corpo.size())}});
     }, false);
     // Os corpos gravados somariam gigabytes: cada requisição some logo.
@@ -308,13 +347,21 @@ int rodarServidor(int argc, char** argv)
     return app.exec();
 }
 
+double razaoDoPico(qint64 pico, qint64 tamanho)
+{
+    return double(pico) / double(tamanho);
+}
+
 }
 
 int main(int argc, char** argv)
 {
-    for (int i = 1; i < argc; ++i)
-        if (qstrcmp(argv[i], "--servidor") == 0)
-            return rodarServidor(argc, argv);
+    for (int i = 1; i < argc; ++i) {
+        if (qstrcmp(argv[i], "--servidor") == 0 && i + 1 < argc)
+            return rodarServidor(argc, argv, QString::fromLocal8Bit(argv[i + 1]));
+        if (qstrcmp(argv[i], "--memoria") == 0)
+            return rodarMedidaDeMemoria(argc, argv);
+    }
 
     QCoreApplication app(argc, argv);
     Ambiente ambiente;
@@ -322,23 +369,42 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "servidor de testes não subiu\n");
         return 1;
     }
+    if (!ambiente.medirMemoria()) {
+        std::fprintf(stderr, "uma medida de memória falhou\n");
+        return 1;
+    }
     g_ambiente = &ambiente;
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
+
+    // Repetições intercaladas: o ruído da máquina cai igual sobre cada par.
+    std::vector<char*> args(argv, argv + argc);
+    static char intercalar[] = "--benchmark_enable_random_interleaving=true";
+    args.push_back(intercalar);
+    zarn::bench::iniciar(int(args.size()), args.data());
+    zarn::bench::Relator relator;
+    benchmark::RunSpecifiedBenchmarks(&relator);
     benchmark::Shutdown();
 
-    const double mb = double(ambiente.tamanho) / MIB;
-    auto razaoVazao = [](const Medida& m, const Medida& piso) { return m.segundos > 0 ? piso.segundos / m.segundos : 0; };
-    std::printf("\nResumo (%.0f MiB):\n", mb);
+    const auto& m = relator.medianas;
+    auto mediana = [&m](Transferencia t) {
+        const auto it = m.find(NOMES[int(t)]);
+        return it == m.end() ? -1.0 : it->second;
+    };
+    // Vazão / vazão do piso = tempo do piso / tempo medido.
+    auto razao = [&](Transferencia medida, Transferencia piso) {
+        const double t = mediana(medida), p = mediana(piso);
+        return t > 0 && p > 0 ? p / t : 0.0;
+    };
+    auto pico = [&](Transferencia t) { return razaoDoPico(ambiente.picos[int(t)], ambiente.destinos.tamanho); };
+    using T = Transferencia;
+    std::printf("\nResumo (%.0f MiB; vazões pelas medianas; memória de cada uma sozinha num processo novo):\n",
+                double(ambiente.destinos.tamanho) / MIB);
     std::printf("  baixa: pico de memória / tamanho = %.4f (meta <= 0,02); vazão / QNAM puro = %.2f (meta >= 0,8)\n",
-                double(ambiente.baixa.picoBytes) / double(ambiente.tamanho), razaoVazao(ambiente.baixa, ambiente.baixaPura));
+                pico(T::Baixa), razao(T::Baixa, T::BaixaPura));
     std::printf("  envio: pico de memória / tamanho = %.4f (meta <= 0,02); vazão / QNAM puro = %.2f (meta >= 0,8)\n",
-                double(ambiente.envio.picoBytes) / double(ambiente.tamanho), razaoVazao(ambiente.envio, ambiente.envioPuro));
+                pico(T::Envio), razao(T::Envio, T::EnvioPura));
     std::printf("  referência: baixa / QNAM puro descartando (sem disco) = %.2f\n",
-                razaoVazao(ambiente.baixa, ambiente.baixaDescartada));
+                razao(T::Baixa, T::BaixaDescartada));
     std::printf("  pisos em memória / tamanho: baixa pura %.4f, descartando %.4f, envio puro %.4f\n",
-                double(ambiente.baixaPura.picoBytes) / double(ambiente.tamanho),
-                double(ambiente.baixaDescartada.picoBytes) / double(ambiente.tamanho),
-                double(ambiente.envioPuro.picoBytes) / double(ambiente.tamanho));
+                pico(T::BaixaPura), pico(T::BaixaDescartada), pico(T::EnvioPura));
     return 0;
 }
