@@ -75,7 +75,7 @@ public:
         std::vector<double> r = it->second;
         std::nth_element(r.begin(), r.begin() + r.size() / 2, r.end());
         const double m = r[r.size() / 2];
-        std::printf("  %-44s %7.2fx  (alvo <= %.0fx: %s; mediana de %zu pares)\n", texto, m, alvo,
+        std::printf("  %-44s %7.3fx  (alvo <= %gx: %s; mediana de %zu pares)\n", texto, m, alvo,
                     m <= alvo ? "ok" : "ACIMA", r.size());
     }
 

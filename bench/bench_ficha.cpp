@@ -1,7 +1,8 @@
 // Benchmarks da ficha do dispositivo com listas longas: abrir a ficha com
 // 2000 interfaces e 2000 rotas, e uma tecla no filtro das rotas, cada um
 // medido em par com o piso: encher um QStandardItemModel puro com as mesmas
-// linhas e colunas. O resumo no fim dá as razões (alvo: até 3x).
+// linhas e colunas, tiradas do mesmo JSON. O resumo no fim dá as razões
+// (alvo: abrir até 3x, tecla até 1x).
 //
 //   cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DTAVRIN_BENCH=ON -DTAVRIN_TESTES=OFF
 //   cmake --build build-bench --target bench_ficha && build-bench/bench/bench_ficha
@@ -10,18 +11,16 @@
 #include <QApplication>
 #include <QJsonArray>
 #include <QJsonObject>
+#include <QLabel>
 #include <QLineEdit>
 #include <QStandardItemModel>
+#include <QTabWidget>
 #include <QTableWidget>
 
-#include <algorithm>
-#include <chrono>
 #include <cstdio>
-#include <map>
 #include <memory>
-#include <string>
-#include <vector>
 
+#include "apoiobench.h"
 #include "ficha/abainterfaces.h"
 #include "ficha/fichadispositivo.h"
 #include "ficha/listainventario.h"
@@ -33,12 +32,18 @@ using namespace zarn;
 namespace {
 
 constexpr int LINHAS = 2000;
-constexpr int COLUNAS_INTERFACES = 5;
-constexpr int COLUNAS_ROTAS = 6;
+
+// As colunas que a ficha mostra, na ordem dela; o piso põe as mesmas.
+const char* const CHAVES_INTERFACES[] = {"nome", "descricao", "velocidade", "entrada", "saida"};
+const char* const CHAVES_ROTAS[] = {"destino", "gateway", "interface", "distancia", "origem", "ativa"};
 
 QJsonArray g_interfaces;
 QJsonArray g_rotas;
-std::map<std::string, std::vector<double>> g_razoes;
+zarn::bench::Pares g_pares;
+// O cliente da janela principal já existe quando o operador abre uma ficha.
+// Sem servidor: os pedidos da abertura falham na hora.
+ClienteApi* g_api = nullptr;
+
 
 void gerar()
 {
@@ -63,46 +68,42 @@ void gerar()
     }
 }
 
-// O piso: um modelo puro com as mesmas linhas, texto já pronto.
-__attribute__((noipa)) void encherModelo(QStandardItemModel& m, const QJsonArray& linhas, int colunas)
+// O piso: um modelo puro, cada célula com o texto cru do mesmo campo.
+template <size_t N>
+__attribute__((noipa)) void encherModelo(QStandardItemModel& m, const QJsonArray& linhas,
+                                         const char* const (&chaves)[N])
 {
     m.setRowCount(int(linhas.size()));
-    m.setColumnCount(colunas);
+    m.setColumnCount(int(N));
     int r = 0;
     for (const QJsonValue& v : linhas) {
         const QJsonObject o = v.toObject();
-        int c = 0;
-        for (auto it = o.begin(); it != o.end() && c < colunas; ++it, ++c)
-            m.setItem(r, c, new QStandardItem(it.value().toVariant().toString()));
+        for (size_t c = 0; c < N; ++c)
+            m.setItem(r, int(c), new QStandardItem(o.value(QLatin1String(chaves[c])).toVariant().toString()));
         ++r;
     }
 }
 
-double pisoUmaVez()
+void piso()
 {
-    const auto t0 = std::chrono::steady_clock::now();
     QStandardItemModel interfaces, rotas;
-    encherModelo(interfaces, g_interfaces, COLUNAS_INTERFACES);
-    encherModelo(rotas, g_rotas, COLUNAS_ROTAS);
+    encherModelo(interfaces, g_interfaces, CHAVES_INTERFACES);
+    encherModelo(rotas, g_rotas, CHAVES_ROTAS);
     benchmark::DoNotOptimize(rotas.rowCount());
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
 }
 
-double pisoRotasUmaVez()
+void pisoRotas()
 {
-    const auto t0 = std::chrono::steady_clock::now();
     QStandardItemModel rotas;
-    encherModelo(rotas, g_rotas, COLUNAS_ROTAS);
+    encherModelo(rotas, g_rotas, CHAVES_ROTAS);
     benchmark::DoNotOptimize(rotas.rowCount());
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
 }
 
-// A ficha aberta, com as duas listas pintadas e a janela mostrada e posta em
-// ordem (o cálculo das larguras das colunas entra na conta).
+// A ficha como o operador a vê: as interfaces e as rotas chegam, a janela
+// aparece na aba Interfaces e ele passa para a aba Rotas. Os pintores são os
+// mesmos que a ficha chama com as respostas, sobre as abas dela.
 struct FichaAberta {
-    ClienteApi api; // sem servidor: os pedidos da abertura falham na hora
     std::unique_ptr<FichaDispositivo> ficha;
-    AbaInterfaces* interfaces = nullptr;
     ListaInventario rotas;
 
     void abrir()
@@ -110,93 +111,75 @@ struct FichaAberta {
         No no;
         no.codigo = 1;
         no.nome = QStringLiteral("rt-borda");
-        ficha = std::make_unique<FichaDispositivo>(&api, no, Tema::claro());
+        ficha = std::make_unique<FichaDispositivo>(g_api, no, Tema::claro());
         ficha->setAttribute(Qt::WA_DeleteOnClose, false);
-        interfaces = new AbaInterfaces(ficha.get());
-        rotas.pagina = new QWidget(ficha.get());
-        ListaInventario::montar(rotas, ficha.get(), QStringLiteral("rotas"),
-                                {"Destino", "Gateway", "Interface", "Distância", "Origem", "Estado"}, QString());
-        interfaces->pintar(g_interfaces);
+        QTabWidget* abas = ficha->findChild<QTabWidget*>(QStringLiteral("abasFicha"));
+
+        ficha->findChild<AbaInterfaces*>()->pintar(g_interfaces);
+        // A lista das rotas da ficha, achada pelos widgets da página dela.
+        QWidget* pagina = abas->widget(ficha->indiceDaAba(FichaDispositivo::Aba::Rotas));
+        rotas.chave = QStringLiteral("rotas");
+        rotas.pagina = pagina;
+        rotas.tabela = pagina->findChild<QTableWidget*>();
+        rotas.filtro = pagina->findChild<QLineEdit*>(QStringLiteral("filtroInventario"));
+        rotas.barra = rotas.filtro->parentWidget();
+        rotas.contagem = pagina->findChild<QLabel*>(QStringLiteral("contagemInventario"));
+        rotas.vazio = pagina->findChild<QLabel*>(QStringLiteral("vazioInventario"));
+        rotas.rodape = pagina->findChild<QLabel*>(QStringLiteral("rodapeInventario"));
         PintorInventario::pintarRotas(rotas, g_rotas, Tema::claro());
+
+        ficha->mostrarAba(FichaDispositivo::Aba::Interfaces);
         ficha->show();
-        interfaces->show();
-        rotas.pagina->show();
+        QApplication::processEvents();
+        ficha->mostrarAba(FichaDispositivo::Aba::Rotas);
         QApplication::processEvents();
     }
 };
 
-double abrirUmaVez()
+void abrir()
 {
-    const auto t0 = std::chrono::steady_clock::now();
-    {
-        FichaAberta f;
-        f.abrir();
-        benchmark::DoNotOptimize(f.rotas.tabela->rowCount());
-        // A destruição faz parte: fechar a ficha também não pode travar.
-    }
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    FichaAberta f;
+    f.abrir();
+    benchmark::DoNotOptimize(f.rotas.tabela->rowCount());
+    // A destruição faz parte: fechar a ficha também não pode travar.
 }
 
 void BM_AbrirFicha(benchmark::State& s)
 {
     for (auto _ : s)
-        abrirUmaVez();
+        abrir();
 }
 BENCHMARK(BM_AbrirFicha)->Unit(benchmark::kMillisecond);
 
 void BM_PisoModelo(benchmark::State& s)
 {
     for (auto _ : s)
-        pisoUmaVez();
+        piso();
 }
 BENCHMARK(BM_PisoModelo)->Unit(benchmark::kMillisecond);
 
 // Medidos lado a lado: a carga da máquina pesa igual nos dois.
 void BM_ParAbrir(benchmark::State& s)
 {
-    for (auto _ : s) {
-        pisoUmaVez();
-        const double piso = pisoUmaVez();
-        abrirUmaVez();
-        const double medida = abrirUmaVez();
-        g_razoes["abrir / piso"].push_back(medida / piso);
-        s.SetIterationTime(medida);
-    }
+    g_pares.medir(s, "abrir", piso, abrir);
 }
 BENCHMARK(BM_ParAbrir)->UseManualTime()->Unit(benchmark::kMillisecond);
 
-// Uma tecla no filtro das 2000 rotas, com a tabela à vista.
+// Uma tecla no filtro das 2000 rotas, com a aba delas à vista: cada chamada
+// digita o texto seguinte (uma letra a mais, uma a menos, o filtro limpo).
 void BM_ParTecla(benchmark::State& s)
 {
     FichaAberta f;
     f.abrir();
     QLineEdit* filtro = f.rotas.filtro;
-    const QStringList textos{QStringLiteral("vlan1"), QStringLiteral("vlan12"), QStringLiteral("vlan1"),
-                             QString()};
+    const QStringList textos{QStringLiteral("vlan1"), QStringLiteral("vlan12"), QStringLiteral("vlan1"), QString()};
     int i = 0;
-    for (auto _ : s) {
-        const double piso = pisoRotasUmaVez();
-        const auto t0 = std::chrono::steady_clock::now();
+    g_pares.medir(s, "tecla", pisoRotas, [&] {
         filtro->setText(textos.at(i++ % textos.size()));
         QApplication::processEvents();
-        const double medida = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-        g_razoes["tecla / piso das rotas"].push_back(medida / piso);
-        s.SetIterationTime(medida);
-    }
+    });
 }
 BENCHMARK(BM_ParTecla)->UseManualTime()->Unit(benchmark::kMillisecond);
-
-void razao(const char* texto, const char* nome, double alvo)
-{
-    const auto it = g_razoes.find(nome);
-    if (it == g_razoes.end() || it->second.empty())
-        return;
-    std::vector<double> r = it->second;
-    std::nth_element(r.begin(), r.begin() + r.size() / 2, r.end());
-    const double m = r[r.size() / 2];
-    std::printf("  %-40s %7.2fx  (alvo <= %.0fx: %s; mediana de %zu pares)\n", texto, m, alvo,
-                m <= alvo ? "ok" : "ACIMA", r.size());
-}
 
 }
 
@@ -206,11 +189,17 @@ int main(int argc, char** argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     gerar();
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    std::printf("\nRazões (2000 interfaces e 2000 rotas; medianas dos pares):\n");
-    razao("abrir a ficha / encher o modelo", "abrir / piso", 3);
-    razao("tecla no filtro / encher o modelo", "tecla / piso das rotas", 3);
+    g_api = new ClienteApi;
+    zarn::bench::iniciar(argc, argv);
+    zarn::bench::Relator relator;
+    benchmark::RunSpecifiedBenchmarks(&relator);
+    std::printf("\nRazões (%d interfaces e %d rotas; medianas dos pares):\n", LINHAS, LINHAS);
+    g_pares.imprimir("abrir a ficha / encher o modelo", "abrir", 3);
+    g_pares.imprimir("tecla no filtro / encher o das rotas", "tecla", 1);
+    if (relator.tempo("BM_AbrirFicha") > 0 && relator.tempo("BM_PisoModelo") > 0)
+        std::printf("  (medidas soltas: abrir %.1f ms, piso %.1f ms)\n", relator.tempo("BM_AbrirFicha"),
+                    relator.tempo("BM_PisoModelo"));
     benchmark::Shutdown();
+    delete g_api;
     return 0;
 }

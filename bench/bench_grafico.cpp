@@ -10,13 +10,10 @@
 #include <QPainter>
 
 #include <algorithm>
-#include <chrono>
 #include <cmath>
 #include <cstdio>
-#include <map>
-#include <string>
-#include <vector>
 
+#include "apoiobench.h"
 #include "ficha/graficoserie.h"
 
 using namespace zarn;
@@ -99,29 +96,8 @@ void movimentoDoMouse()
     c.grafico->render(&c.imagem);
 }
 
-// Medida e piso em pares, um logo depois do outro, para a carga da máquina
-// pesar igual nos dois; cada lado roda duas vezes e só a segunda conta.
-std::map<std::string, std::vector<double>> g_razoes;
-
-template<typename Medido>
-void medirPares(benchmark::State& st, const char* nome, const Medido& medido)
-{
-    using Relogio = std::chrono::steady_clock;
-    std::vector<double>& razoes = g_razoes[nome];
-    auto segunda = [](const auto& f) {
-        f();
-        const auto a = Relogio::now();
-        f();
-        benchmark::ClobberMemory();
-        return std::chrono::duration<double>(Relogio::now() - a).count();
-    };
-    for (auto _ : st) {
-        const double tPiso = segunda(pintarPiso);
-        const double tMedido = segunda(medido);
-        st.SetIterationTime(tPiso + tMedido);
-        razoes.push_back(tMedido / tPiso);
-    }
-}
+// Medida e piso em pares (apoiobench.h): a carga da máquina pesa igual nos dois.
+zarn::bench::Pares g_pares;
 
 void BM_PisoPolilinha(benchmark::State& st)
 {
@@ -147,28 +123,16 @@ BENCHMARK(BM_MovimentoDoMouse)->Unit(benchmark::kMillisecond);
 
 void BM_ParQuadro(benchmark::State& st)
 {
-    medirPares(st, "quadro completo / polilinha", quadroCompleto);
+    g_pares.medir(st, "quadro", pintarPiso, quadroCompleto);
 }
 BENCHMARK(BM_ParQuadro)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 void BM_ParHover(benchmark::State& st)
 {
     g_cena->grafico->render(&g_cena->imagem);
-    medirPares(st, "movimento do mouse / polilinha", movimentoDoMouse);
+    g_pares.medir(st, "mouse", pintarPiso, movimentoDoMouse);
 }
 BENCHMARK(BM_ParHover)->UseManualTime()->Unit(benchmark::kMillisecond);
-
-void resumir(const char* nome, double alvo)
-{
-    const auto it = g_razoes.find(nome);
-    if (it == g_razoes.end() || it->second.empty())
-        return;
-    std::vector<double> r = it->second;
-    std::nth_element(r.begin(), r.begin() + r.size() / 2, r.end());
-    const double m = r[r.size() / 2];
-    std::printf("  %-34s %7.3fx  (alvo <= %.1fx: %s; mediana de %zu pares)\n", nome, m, alvo,
-                m <= alvo ? "ok" : "ACIMA", r.size());
-}
 
 }
 
@@ -178,11 +142,17 @@ int main(int argc, char** argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     prepararCena();
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
+    zarn::bench::iniciar(argc, argv);
+    zarn::bench::Relator relator;
+    benchmark::RunSpecifiedBenchmarks(&relator);
     std::printf("\nRazões (43.200 pontos por curva, duas curvas, 1200x400; medianas dos pares):\n");
-    resumir("quadro completo / polilinha", 2);
-    resumir("movimento do mouse / polilinha", 0.2);
+    g_pares.imprimir("quadro completo / polilinha", "quadro", 2);
+    g_pares.imprimir("movimento do mouse / polilinha", "mouse", 0.2);
+    if (relator.tempo("BM_PisoPolilinha") > 0 && relator.tempo("BM_QuadroCompleto") > 0
+        && relator.tempo("BM_MovimentoDoMouse") > 0)
+        std::printf("  (medidas soltas: polilinha %.2f ms, quadro %.2f ms, mouse %.3f ms)\n",
+                    relator.tempo("BM_PisoPolilinha"), relator.tempo("BM_QuadroCompleto"),
+                    relator.tempo("BM_MovimentoDoMouse"));
     benchmark::Shutdown();
     delete g_cena->grafico;
     delete g_cena;
