@@ -7,9 +7,12 @@
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <array>
 
+#include "ficha/enchimentoembloco.h"
 #include "ficha/formatosficha.h"
+#include "ficha/tabelaajustada.h"
 #include "nucleo/auxiliares.h"
 
 namespace zarn {
@@ -18,6 +21,21 @@ namespace {
 
 constexpr int COLUNAS = 5;
 const QString TRACO = QStringLiteral("—");
+
+std::array<QString, COLUNAS> textosDaInterface(const QJsonObject& o)
+{
+    const double velocidade = o.value(QStringLiteral("velocidade")).toDouble();
+    const QJsonValue entrada = o.value(QStringLiteral("entrada"));
+    const QJsonValue saida = o.value(QStringLiteral("saida"));
+    const QString descricao = o.value(QStringLiteral("descricao")).toString();
+    return {
+        o.value(QStringLiteral("nome")).toString(),
+        descricao.isEmpty() ? TRACO : descricao,
+        velocidade > 0 ? humanoBps(velocidade) : TRACO,
+        presente(entrada) ? humanoBps(entrada.toDouble()) : TRACO,
+        presente(saida) ? humanoBps(saida.toDouble()) : TRACO,
+    };
+}
 
 }
 
@@ -56,7 +74,10 @@ QString AbaInterfaces::rotulo(const QString& chave)
 
 QTableWidget* AbaInterfaces::novaTabela()
 {
-    auto* t = new QTableWidget(0, COLUNAS, m_abas);
+    // Sem pai até o addTab: nascida sob a folha de estilo da ficha, a tabela
+    // e cada filho dela herdariam o estilo duas vezes (ao nascer e ao trocar
+    // de pai), e isso pesava mais que as linhas de uma categoria pequena.
+    auto* t = new TabelaAjustada(0, COLUNAS);
     t->setHorizontalHeaderLabels({tr("Interface"), tr("Descrição"), tr("Velocidade"), tr("↓ Entrada"), tr("↑ Saída")});
     t->verticalHeader()->hide();
     t->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -101,21 +122,13 @@ void AbaInterfaces::pintar(const QJsonArray& interfaces)
             m_abas->tabBar()->setTabData(i, chave);
             m_tabelas.insert(chave, t);
         }
+        // Linhas que já existiam trocam só o texto que mudou, célula por
+        // célula; as novas entram num bloco só.
+        const int existentes = std::min(t->rowCount(), n);
         if (t->rowCount() != n)
             t->setRowCount(n);
-        for (int r = 0; r < n; ++r) {
-            const QJsonObject& o = lista.at(r);
-            const double velocidade = o.value(QStringLiteral("velocidade")).toDouble();
-            const QJsonValue entrada = o.value(QStringLiteral("entrada"));
-            const QJsonValue saida = o.value(QStringLiteral("saida"));
-            const QString descricao = o.value(QStringLiteral("descricao")).toString();
-            const std::array<QString, COLUNAS> textos{
-                o.value(QStringLiteral("nome")).toString(),
-                descricao.isEmpty() ? TRACO : descricao,
-                velocidade > 0 ? humanoBps(velocidade) : TRACO,
-                presente(entrada) ? humanoBps(entrada.toDouble()) : TRACO,
-                presente(saida) ? humanoBps(saida.toDouble()) : TRACO,
-            };
+        for (int r = 0; r < existentes; ++r) {
+            const std::array<QString, COLUNAS> textos = textosDaInterface(lista.at(r));
             for (int c = 0; c < COLUNAS; ++c) {
                 if (QTableWidgetItem* it = t->item(r, c)) {
                     if (it->text() != textos[c])
@@ -124,6 +137,12 @@ void AbaInterfaces::pintar(const QJsonArray& interfaces)
                     t->setItem(r, c, new QTableWidgetItem(textos[c]));
                 }
             }
+        }
+        const EnchimentoEmBloco bloco(t, existentes);
+        for (int r = existentes; r < n; ++r) {
+            const std::array<QString, COLUNAS> textos = textosDaInterface(lista.at(r));
+            for (int c = 0; c < COLUNAS; ++c)
+                t->setItem(r, c, new QTableWidgetItem(textos[c]));
         }
     }
 

@@ -9,6 +9,7 @@
 #include <QVBoxLayout>
 
 #include "ficha/itemtexto.h"
+#include "ficha/tabelaajustada.h"
 
 namespace zarn {
 
@@ -37,7 +38,7 @@ void ListaInventario::montar(ListaInventario& lista, const QObject* contexto, co
     lista.barra->hide();
     caixa->addWidget(lista.barra);
 
-    lista.tabela = new QTableWidget(0, int(colunas.size()), pagina);
+    lista.tabela = new TabelaAjustada(0, int(colunas.size()), pagina);
     lista.tabela->setHorizontalHeaderLabels(colunas);
     lista.tabela->verticalHeader()->hide();
     lista.tabela->setEditTriggers(QAbstractItemView::NoEditTriggers);

@@ -6,8 +6,10 @@
 #include <QPushButton>
 #include <QTableWidget>
 #include <cmath>
+#include <optional>
 
 #include "ficha/botaocopiar.h"
+#include "ficha/enchimentoembloco.h"
 #include "ficha/formatosficha.h"
 #include "ficha/itemnumerico.h"
 #include "ficha/itemtexto.h"
@@ -113,6 +115,7 @@ void PintorInventario::pintarIps(ListaInventario& lista, const QJsonArray& ips)
 {
     QTableWidget* t = lista.tabela;
     comecar(lista, int(ips.size()));
+    std::optional<EnchimentoEmBloco> bloco(std::in_place, t, 0);
     for (int i = 0; i < ips.size(); ++i) {
         const QJsonObject o = ips.at(i).toObject();
         const QString ip = o.value(QStringLiteral("ip")).toString();
@@ -135,6 +138,7 @@ void PintorInventario::pintarIps(ListaInventario& lista, const QJsonArray& ips)
         t->setItem(i, 3, new ItemTexto(o.value(QStringLiteral("dinamico")).toBool() ? tr("dinâmico (DHCP/PPP)")
                                                                                       : tr("fixo")));
     }
+    bloco.reset();
     terminar(lista, 0, true);
     ListaInventario::mostrarVazio(lista, ips.isEmpty(), tr("Nenhum IP coletado ainda."));
     ListaInventario::aplicarFiltro(lista);
@@ -144,6 +148,7 @@ void PintorInventario::pintarRotas(ListaInventario& lista, const QJsonArray& rot
 {
     QTableWidget* t = lista.tabela;
     comecar(lista, int(rotas.size()));
+    std::optional<EnchimentoEmBloco> bloco(std::in_place, t, 0);
     const QBrush apagada(tema.neutro);
     for (int i = 0; i < rotas.size(); ++i) {
         const QJsonObject o = rotas.at(i).toObject();
@@ -164,6 +169,7 @@ void PintorInventario::pintarRotas(ListaInventario& lista, const QJsonArray& rot
             t->setItem(i, c, celulas[c]);
         }
     }
+    bloco.reset();
     terminar(lista, 0, false);
     ListaInventario::mostrarVazio(lista, rotas.isEmpty(), tr("Nenhuma rota coletada ainda."));
     ListaInventario::aplicarFiltro(lista);
@@ -227,6 +233,7 @@ void PintorInventario::pintarWifi(ListaInventario& lista, QWidget* resumo, const
 
     QTableWidget* t = lista.tabela;
     comecar(lista, n);
+    std::optional<EnchimentoEmBloco> bloco(std::in_place, t, 0);
     const QString dicaSinalBase = tr("o que o AP recebe do cliente");
     for (int i = 0; i < n; ++i) {
         const QJsonObject& c = clientes.at(i);
@@ -303,6 +310,7 @@ void PintorInventario::pintarWifi(ListaInventario& lista, QWidget* resumo, const
             conectado += QStringLiteral(" · ") + extras.join(QStringLiteral(" · "));
         t->setItem(i, 9, new ItemNumerico(conectado, presente(val("tempo")) ? val("tempo").toDouble() : ORDEM_AUSENTE));
     }
+    bloco.reset();
     terminar(lista, 0, true);
     ListaInventario::mostrarVazio(lista, n == 0, tr("Nenhum cliente conectado agora."));
     ListaInventario::aplicarFiltro(lista);

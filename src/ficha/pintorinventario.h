@@ -26,6 +26,7 @@ public:
 
 private:
     // Desliga a ordenação, limpa e dimensiona; o par religa e põe os botões.
+    // Entre os dois, as células entram num EnchimentoEmBloco.
     static void comecar(ListaInventario& lista, int linhas);
     static void terminar(ListaInventario& lista, int colunaDoValor, bool usaDadoDoUsuario);
 };

@@ -146,6 +146,31 @@ private slots:
         QCOMPARE(antes->text(), humanoBps(5000));
     }
 
+    // Uma categoria que cresce: as linhas que já existiam ficam com os mesmos
+    // itens e só avisam a troca que houve; as novas chegam com o texto certo.
+    void categoriaQueCresce()
+    {
+        AbaInterfaces aba;
+        aba.pintar(QJsonArray{interface("e1", "ETHERNET"), interface("e2", "ETHERNET")});
+        QTableWidget* t = aba.tabelas().value(QStringLiteral("ETHERNET"));
+        QTableWidgetItem* e2 = t->item(1, 0);
+        QSignalSpy mudou(t->model(), &QAbstractItemModel::dataChanged);
+        aba.pintar(QJsonArray{interface("e1", "ETHERNET"), interface("e2", "ETHERNET", 5000.0),
+                              interface("e3", "ETHERNET"), interface("e4", "ETHERNET", QJsonValue::Null)});
+        QCOMPARE(titulos(aba.abas()), (QStringList{"Ethernet (4)"}));
+        QCOMPARE(t->item(1, 0), e2);
+        QCOMPARE(t->item(1, 3)->text(), humanoBps(5000));
+        QCOMPARE(coluna(t, 0), (QStringList{"e1", "e2", "e3", "e4"}));
+        QCOMPARE(t->item(2, 3)->text(), humanoBps(1000));
+        QCOMPARE(t->item(3, 3)->text(), QStringLiteral("—"));
+        // A troca na linha 1 e um aviso só pelas duas linhas novas.
+        QCOMPARE(mudou.count(), 2);
+        // E encolhe de novo sem perder as que ficaram.
+        aba.pintar(QJsonArray{interface("e1", "ETHERNET"), interface("e2", "ETHERNET", 5000.0)});
+        QCOMPARE(t->rowCount(), 2);
+        QCOMPARE(t->item(1, 0), e2);
+    }
+
     void ipsOrdenamPorNumero()
     {
         Lista lista(4);

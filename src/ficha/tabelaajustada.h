@@ -1,0 +1,63 @@
+#pragma once
+#include <QFont>
+#include <QHash>
+#include <QTableWidget>
+#include <array>
+
+namespace zarn {
+
+// Tabela cujas colunas se ajustam ao conteúdo sem medir cada célula. Com
+// milhares de linhas, medir todas (o que o QTableView faz a cada passada do
+// ajuste ao conteúdo) travava a janela; aqui cada texto é estimado pela soma
+// das larguras dos seus caracteres e só os mais largos de cada coluna são
+// medidos de fato pelo delegate, como o QTableView mediria. A estimativa erra
+// pouco (kerning, ligaduras) e para mais, então os mais largos de verdade
+// ficam entre os medidos. Linhas escondidas não contam, como no QTableView.
+//
+// Escondida, a tabela não mede nada: a medida fica para quando ela aparecer
+// (das categorias e abas da ficha, só uma está à vista por vez).
+//
+// O cabeçalho pede a largura muitas vezes seguidas (mostrar, redimensionar,
+// trocar de aba): a de cada coluna fica guardada até o conteúdo, as linhas
+// escondidas, a fonte ou o estilo mudarem; um widget posto numa célula vira
+// filho do viewport, e isso também conta como mudança.
+class TabelaAjustada : public QTableWidget {
+    Q_OBJECT
+public:
+    TabelaAjustada(int linhas, int colunas, QWidget* parent = nullptr);
+    ~TabelaAjustada() override;
+
+    int sizeHintForColumn(int coluna) const override;
+
+    // Quantos textos, no máximo, são medidos de fato por coluna, e a folga:
+    // entra na medida todo texto estimado em pelo menos FOLGA da maior estimativa.
+    static constexpr int MAX_MEDIDOS = 8;
+    static constexpr double FOLGA = 0.9;
+
+protected:
+    // Esquecem a largura guardada antes de a vista reagir: o cabeçalho pode
+    // pedir a largura nova ainda dentro do aviso.
+    void dataChanged(const QModelIndex& de, const QModelIndex& ate, const QList<int>& papeis = {}) override;
+    void rowsInserted(const QModelIndex& pai, int inicio, int fim) override;
+    void rowsAboutToBeRemoved(const QModelIndex& pai, int inicio, int fim) override;
+    void changeEvent(QEvent* evento) override;
+    void showEvent(QShowEvent* evento) override;
+    bool viewportEvent(QEvent* evento) override;
+
+private:
+    int medirColuna(int coluna) const;
+    // Refaz as larguras dos caracteres se a fonte mudou desde a última medida.
+    void conferirFonte() const;
+    double estimar(const QString& texto) const;
+    double avanco(QChar c) const;
+
+    // Larguras dos caracteres na fonte da tabela, refeitas quando ela muda.
+    mutable QFont m_fonteMedida;
+    mutable std::array<double, 256> m_latim{};
+    mutable QHash<char16_t, double> m_outros;
+    mutable double m_largo = 0; // metade de um par substituto (emoji e afins)
+    mutable QHash<int, int> m_larguras; // coluna -> largura já medida
+    mutable bool m_medirAoMostrar = false;
+};
+
+}
