@@ -355,14 +355,14 @@ void TelaMapa::desenharInternosDoGesto(QPainter& p, const QRectF& visivel)
     if (mv.internos.empty())
         return;
     const Mapa& m = mapaDaVista();
-    const EnlaceDaVista& primeiro = m_indice.enlaces[static_cast<size_t>(mv.internos.front())];
+    const EnlaceDaVista& primeiro = membros().enlaces[static_cast<size_t>(mv.internos.front())];
     const No& ancora = m.nos.at(primeiro.a);
     const QPointF desvio = QPointF(ancora.x, ancora.y) - mv.partida[static_cast<size_t>(primeiro.a)];
     if (!mv.caixaInternos.translated(desvio).intersects(visivel))
         return;
     auto desenho = [this, &m, &mv](QPainter& q) {
         for (int k : mv.internos) {
-            const EnlaceDaVista& ev = m_indice.enlaces[static_cast<size_t>(k)];
+            const EnlaceDaVista& ev = membros().enlaces[static_cast<size_t>(k)];
             const Enlace& enlace = m.enlaces.at(ev.i);
             No na = m.nos.at(ev.a);
             No nb = m.nos.at(ev.b);
