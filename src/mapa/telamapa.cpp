@@ -722,121 +722,6 @@ quint64 TelaMapa::chaveDoNo(const No& no) const
     return qHashMulti(h, corDoNo(no).rgba(), no.cor.rgba(), m_tema.semEstado.rgba(), metricas);
 }
 
-void TelaMapa::desenharPronto(QPainter& p, Pronto& pronto, quint64 conteudo, const QRectF& mundo,
-                              const std::function<void(QPainter&)>& desenho, qint64* contagem)
-{
-    if (prepararPronto(p, pronto, conteudo, mundo, desenho, contagem))
-        pintarPronto(p, pronto);
-    else
-        desenho(p);
-}
-
-// Falso quando a imagem seria grande demais para guardar (muito perto) e é
-// melhor pintar direto.
-bool TelaMapa::lugarPronto(const QPainter& p, quint64 conteudo, const QRectF& mundo, LugarPronto* lugar)
-{
-    const QTransform t = p.worldTransform();
-    double d = p.device() ? p.device()->devicePixelRatioF() : 1.0;
-    if (!(d > 0))
-        d = 1;
-    const QRectF logico = t.mapRect(mundo);
-    const QRectF disp(logico.topLeft() * d, logico.size() * d);
-    const QPoint origem(static_cast<int>(std::floor(disp.left())) - 2,
-                        static_cast<int>(std::floor(disp.top())) - 2);
-    const QSize tamanho(static_cast<int>(std::ceil(disp.right())) + 2 - origem.x(),
-                        static_cast<int>(std::ceil(disp.bottom())) + 2 - origem.y());
-    if (tamanho.width() <= 0 || tamanho.height() <= 0 || tamanho.width() > 4096 || tamanho.height() > 4096)
-        return false;
-    // A fase subpixel em milionésimos de pixel: o arredondamento das contas
-    // (um nó arrastado por pixels inteiros, por exemplo) não muda a chave.
-    auto fase = [](double v) {
-        constexpr qint64 PARTES = 1000000;
-        return static_cast<qint64>(std::llround((v - std::floor(v)) * PARTES)) % PARTES;
-    };
-    const qint64 fx = fase(t.dx() * d);
-    const qint64 fy = fase(t.dy() * d);
-    lugar->origem = origem;
-    lugar->tamanho = tamanho;
-    lugar->razao = d;
-    lugar->chave = qHashMulti(conteudo, t.m11(), t.m22(), fx, fy, d, mundo.x(), mundo.y(), tamanho);
-    return true;
-}
-
-void TelaMapa::pintarNoLugar(QImage& img, const LugarPronto& lugar, const QPainter& p,
-                             const std::function<void(QPainter&)>& desenho)
-{
-    // Do mesmo tamanho, a imagem velha é repintada: arrastando a vista,
-    // alocar camadas da tela inteira a cada quadro custa mais que pintá-las.
-    if (img.size() != lugar.tamanho || img.format() != QImage::Format_ARGB32_Premultiplied)
-        img = QImage(lugar.tamanho, QImage::Format_ARGB32_Premultiplied);
-    img.setDevicePixelRatio(1);
-    img.fill(Qt::transparent);
-    QPainter q(&img);
-    q.setRenderHints(p.renderHints());
-    q.setFont(p.font());
-    q.translate(-lugar.origem.x(), -lugar.origem.y());
-    q.scale(lugar.razao, lugar.razao);
-    q.setWorldTransform(p.worldTransform(), true);
-    desenho(q);
-    q.end();
-    img.setDevicePixelRatio(lugar.razao);
-}
-
-// Deixa a imagem pronta para a transformação atual do pintor; falso quando
-// ela seria grande demais para guardar (muito perto) e é melhor pintar direto.
-bool TelaMapa::prepararPronto(QPainter& p, Pronto& pronto, quint64 conteudo, const QRectF& mundo,
-                              const std::function<void(QPainter&)>& desenho, qint64* contagem)
-{
-    LugarPronto lugar;
-    if (!lugarPronto(p, conteudo, mundo, &lugar))
-        return false;
-    if (pronto.chave != lugar.chave || pronto.imagem.isNull()) {
-        const qint64 antes = pronto.imagem.sizeInBytes();
-        pintarNoLugar(pronto.imagem, lugar, p, desenho);
-        if (contagem)
-            *contagem += pronto.imagem.sizeInBytes() - antes;
-        pronto.chave = lugar.chave;
-    }
-    // A chave não vê a parte inteira do deslocamento (a imagem é a mesma):
-    // o lugar é sempre o da transformação de agora.
-    pronto.posicao = QPointF(lugar.origem) / lugar.razao;
-    return true;
-}
-
-bool TelaMapa::prepararCamada(QPainter& p, Camada& camada, quint64 conteudo, const QRectF& mundo,
-                              const std::function<void(QPainter&)>& desenho, qint64 teto, const Camada* sob)
-{
-    LugarPronto lugar;
-    if (!lugarPronto(p, conteudo, mundo, &lugar))
-        return false;
-    // Como nas imagens prontas, o lugar segue a transformação de agora.
-    camada.posicao = QPointF(lugar.origem) / lugar.razao;
-    camada.origem = lugar.origem;
-    camada.razao = lugar.razao;
-    const CamadaEsparsa* cobre = sob && sob->razao == lugar.razao ? &sob->faixas : nullptr;
-    const QPoint desvio = cobre ? sob->origem - lugar.origem : QPoint();
-    if (camada.chave == lugar.chave && (camada.aoVivo || camada.faixas.analisada(lugar.chave, cobre, desvio)))
-        return !camada.aoVivo;
-    // Pintada no rascunho (sempre o mesmo, sem alocar a cada vez) e guardada
-    // só no que tem pixels.
-    pintarNoLugar(m_rascunho, lugar, p, desenho);
-    camada.faixas.analisar(m_rascunho, lugar.chave, cobre, desvio);
-    camada.inteira = QImage();
-    camada.chave = lugar.chave;
-    camada.aoVivo = teto >= 0 && camada.faixas.bytes() > teto;
-    if (camada.aoVivo)
-        camada.faixas.limpar();
-    return !camada.aoVivo;
-}
-
-void TelaMapa::pintarPronto(QPainter& p, const Pronto& pronto)
-{
-    p.save();
-    p.resetTransform();
-    p.drawImage(pronto.posicao, pronto.imagem);
-    p.restore();
-}
-
 void TelaMapa::paintEvent(QPaintEvent* evento)
 {
     m_quadroAnimadoPedido = false;
@@ -971,7 +856,7 @@ void TelaMapa::paintEvent(QPaintEvent* evento)
                 const QRectF caixa = caixaNo(no);
                 if (!caixa.adjusted(-FOLGA_NO, -FOLGA_NO, FOLGA_NO, FOLGA_NO).intersects(visivel))
                     continue;
-                desenharPronto(q, m_nosProntos[no.chave], chaveDoNo(no), caixa,
+                CompositorCamadas::desenharPronto(q, m_nosProntos[no.chave], chaveDoNo(no), caixa,
                                [this, &no](QPainter& r) { desenharNo(r, no); }, &m_bytesItens);
             }
         };
@@ -988,7 +873,7 @@ void TelaMapa::paintEvent(QPaintEvent* evento)
         const Passo& nos = passos.back();
         p.save();
         p.resetTransform();
-        sobNos = prepararCamada(p, m_camadaNos, nos.conteudo, nos.area, nos.desenho)
+        sobNos = m_compositor.prepararCamada(p, m_camadaNos, nos.conteudo, nos.area, nos.desenho)
             && CamadaEsparsa::cantoNoDispositivo(p, m_camadaNos.razao, m_camadaNos.posicao, &cantoNos);
         p.restore();
     }
@@ -1025,24 +910,13 @@ void TelaMapa::paintEvent(QPaintEvent* evento)
         }
         // Sob a camada de nós, o que os cartões cobrem nem é guardado.
         const bool cobre = sobNos && camada != &m_camadaNos;
-        if (!prepararCamada(p, *camada, passo.conteudo, passo.area, passo.desenho, teto,
+        if (!m_compositor.prepararCamada(p, *camada, passo.conteudo, passo.area, passo.desenho, teto,
                             cobre ? &m_camadaNos : nullptr)) {
             passo.desenho(p);
             p.restore();
             continue;
         }
-        // A posição da camada é na tela, sem a transformação do mapa.
-        p.resetTransform();
-        QPoint canto;
-        if (escrita.valida() && CamadaEsparsa::cantoNoDispositivo(p, camada->razao, camada->posicao, &canto)) {
-            camada->faixas.por(escrita, canto, cobre ? &m_camadaNos.faixas : nullptr, cantoNos);
-        } else {
-            // Sem escrita direta (outro motor ou formato, recorte complicado):
-            // a imagem é remontada uma vez, não a cada quadro.
-            if (camada->inteira.isNull())
-                camada->inteira = camada->faixas.imagem(camada->razao);
-            p.drawImage(camada->posicao, camada->inteira);
-        }
+        CompositorCamadas::porCamada(p, *camada, escrita, cobre ? &m_camadaNos : nullptr, cantoNos);
         p.restore();
     }
 
@@ -1490,7 +1364,7 @@ void TelaMapa::desenharRotuloEnlace(QPainter& p, const Enlace& enlace, const QPo
         q.drawText(QRectF(caixa.x(), meio.y() - 1, w, 16), Qt::AlignCenter, t2);
         q.restore();
     };
-    desenharPronto(p, m_rotulosProntos[enlace.codigo], qHashMulti(m_chaveFonte, t1, t2, meio.x(), meio.y()),
+    CompositorCamadas::desenharPronto(p, m_rotulosProntos[enlace.codigo], qHashMulti(m_chaveFonte, t1, t2, meio.x(), meio.y()),
                    caixa, desenho, &m_bytesItens);
 }
 

@@ -22,7 +22,7 @@
 
 #include "mapa/arranjoselecao.h"
 #include "mapa/camadadeslizante.h"
-#include "mapa/camadaesparsa.h"
+#include "mapa/compositorcamadas.h"
 #include "mapa/desenhoenlace.h"
 #include "mapa/gestomapa.h"
 #include "mapa/indiceespacial.h"
@@ -292,50 +292,8 @@ private:
     void desenharTextosCartaoV(QPainter& p, const No& no, double k, double x, double largura,
                                double topo, double altura);
 
-    // Um pedaço do quadro já pintado em pixels do dispositivo: serve enquanto
-    // a chave (conteúdo, escala e fase subpixel) não muda. O resultado é o
-    // mesmo de pintar direto; só não se refaz o que não mudou.
-    struct Pronto {
-        quint64 chave = 0;
-        QImage imagem;
-        QPointF posicao; // canto da imagem, em coordenadas lógicas da tela
-    };
-    // Uma camada do tamanho da tela pronta, guardada só no que tem pixels.
-    struct Camada {
-        quint64 chave = 0;
-        QPointF posicao; // canto, em coordenadas lógicas da tela
-        QPoint origem; // o mesmo canto em pixels do dispositivo
-        double razao = 1; // pixels do dispositivo por unidade lógica
-        bool aoVivo = false; // não coube no teto de memória: pintada a cada quadro
-        CamadaEsparsa faixas;
-        // A imagem inteira de volta, só quando não dá para escrever direto;
-        // serve até a camada ser refeita.
-        QImage inteira;
-    };
-    // Onde fica e que chave tem a imagem pronta de 'mundo' com a transformação
-    // atual do pintor.
-    struct LugarPronto {
-        QPoint origem; // em pixels do dispositivo
-        QSize tamanho;
-        double razao = 1;
-        quint64 chave = 0;
-    };
-    static bool lugarPronto(const QPainter& p, quint64 conteudo, const QRectF& mundo, LugarPronto* lugar);
-    static void pintarNoLugar(QImage& img, const LugarPronto& lugar, const QPainter& p,
-                              const std::function<void(QPainter&)>& desenho);
-    // contagem, quando dada, acompanha os bytes das imagens refeitas.
-    void desenharPronto(QPainter& p, Pronto& pronto, quint64 conteudo, const QRectF& mundo,
-                        const std::function<void(QPainter&)>& desenho, qint64* contagem = nullptr);
-    bool prepararPronto(QPainter& p, Pronto& pronto, quint64 conteudo, const QRectF& mundo,
-                        const std::function<void(QPainter&)>& desenho, qint64* contagem = nullptr);
-    static void pintarPronto(QPainter& p, const Pronto& pronto);
-    // Falso quando a camada não fica guardada (grande demais, ou passou de
-    // 'teto' bytes, se dado) e é para pintá-la direto.
-    // 'sob': a camada que vai por cima desta, já pronta; o que ficar debaixo
-    // do opaco dela não é guardado.
-    bool prepararCamada(QPainter& p, Camada& camada, quint64 conteudo, const QRectF& mundo,
-                        const std::function<void(QPainter&)>& desenho, qint64 teto = -1,
-                        const Camada* sob = nullptr);
+    using Pronto = CompositorCamadas::Pronto;
+    using Camada = CompositorCamadas::Camada;
     void desenharRotuloEnlace(QPainter& p, const Enlace& enlace, const QPointF& meio);
     QRectF caixaRotuloEnlace(const QFont& base, const Enlace& enlace, const QPointF& meio) const;
     double larguraRotulo(const QFont& fonte, const QString& t1, const QString& t2) const;
@@ -467,7 +425,7 @@ private:
     // Todos os nós da vista numa camada só (ficam acima de todos os enlaces,
     // então a ordem do quadro não muda); a versão sobe a cada mudança.
     Camada m_camadaNos;
-    QImage m_rascunho; // onde as camadas são pintadas antes de guardadas
+    CompositorCamadas m_compositor;
     CamadasEnlaces m_camadas;
     quint64 m_versaoNos = 0;
     // A extensão dos nós da vista, guardada para a versão dos nós em que foi

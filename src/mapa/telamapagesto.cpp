@@ -211,7 +211,7 @@ void TelaMapa::desenharNosDoGesto(QPainter& q, const QRectF& area)
         const QRectF caixa = caixaNo(no);
         if (!caixa.adjusted(-FOLGA_NO, -FOLGA_NO, FOLGA_NO, FOLGA_NO).intersects(mundo))
             continue;
-        desenharPronto(q, m_nosProntos[no.chave], chaveDoNo(no), caixa, [this, &no](QPainter& r) { desenharNo(r, no); },
+        CompositorCamadas::desenharPronto(q, m_nosProntos[no.chave], chaveDoNo(no), caixa, [this, &no](QPainter& r) { desenharNo(r, no); },
                        &m_bytesItens);
     }
 }
@@ -337,7 +337,7 @@ void TelaMapa::pintarGesto(QPainter& p)
             partida.y = m_moveis.partida[static_cast<size_t>(i)].y();
             p.save();
             p.translate(no.x - partida.x, no.y - partida.y);
-            desenharPronto(p, m_nosProntos[no.chave], chaveDoNo(partida), caixaNo(partida),
+            CompositorCamadas::desenharPronto(p, m_nosProntos[no.chave], chaveDoNo(partida), caixaNo(partida),
                            [this, &partida](QPainter& r) { desenharNo(r, partida); }, &m_bytesItens);
             p.restore();
         }
@@ -381,7 +381,7 @@ void TelaMapa::desenharInternosDoGesto(QPainter& p, const QRectF& visivel)
     // mais que pintar direto.
     const QRectF naTela = p.worldTransform().mapRect(mv.caixaInternos);
     if (naTela.width() * naTela.height() <= double(width()) * height())
-        desenharPronto(p, mv.grupo, qHashMulti(mv.geracao, m_versaoNos, m_chaveFonte), mv.caixaInternos, desenho);
+        CompositorCamadas::desenharPronto(p, mv.grupo, qHashMulti(mv.geracao, m_versaoNos, m_chaveFonte), mv.caixaInternos, desenho);
     else
         desenho(p);
     p.restore();
@@ -416,7 +416,7 @@ QRegion TelaMapa::regiaoAnimada() const
 qint64 TelaMapa::memoriaDasCamadas() const
 {
     qint64 t = m_camadaFundo.faixas.bytes() + m_camadaFundo.inteira.sizeInBytes() + m_camadaNos.faixas.bytes()
-        + m_camadaNos.inteira.sizeInBytes() + m_rascunho.sizeInBytes();
+        + m_camadaNos.inteira.sizeInBytes() + m_compositor.bytesRascunho();
     for (const Camada& c : m_camadas.fixas)
         t += c.faixas.bytes() + c.inteira.sizeInBytes();
     return t + m_gestoFixa.bytes() + m_gestoNos.bytes() + m_moveis.grupo.imagem.sizeInBytes();

@@ -1,0 +1,89 @@
+#pragma once
+#include <QImage>
+#include <QPoint>
+#include <QPointF>
+#include <QRectF>
+#include <QSize>
+
+#include <functional>
+
+#include "mapa/camadaesparsa.h"
+
+class QPainter;
+
+namespace zarn {
+
+class EscritaDireta;
+
+// Os pedaços do quadro do mapa já pintados em pixels do dispositivo e como
+// voltam ao quadro. Uma imagem pronta (um cartão, um rótulo, os enlaces de
+// um grupo que se move) ou uma camada do tamanho da tela serve enquanto a
+// chave (conteúdo, escala e fase subpixel da transformação do pintor) não
+// muda; pô-la no quadro dá o mesmo resultado de pintar direto. As camadas
+// ficam guardadas só no que tem pixels (CamadaEsparsa) e vão direto nos
+// pixels quando o pintor deixa (EscritaDireta); senão, por uma imagem
+// inteira remontada uma vez.
+class CompositorCamadas {
+public:
+    // Pinta, nas coordenadas do pintor, o que cabe no retângulo pedido.
+    using Desenho = std::function<void(QPainter&)>;
+
+    struct Pronto {
+        quint64 chave = 0;
+        QImage imagem;
+        QPointF posicao; // canto da imagem, em coordenadas lógicas da tela
+    };
+    // Uma camada do tamanho da tela pronta, guardada só no que tem pixels.
+    struct Camada {
+        quint64 chave = 0;
+        QPointF posicao; // canto, em coordenadas lógicas da tela
+        QPoint origem; // o mesmo canto em pixels do dispositivo
+        double razao = 1; // pixels do dispositivo por unidade lógica
+        bool aoVivo = false; // não coube no teto de memória: pintada a cada quadro
+        CamadaEsparsa faixas;
+        // A imagem inteira de volta, só quando não dá para escrever direto;
+        // serve até a camada ser refeita.
+        QImage inteira;
+    };
+
+    // 'mundo' pela imagem pronta, refeita quando a chave muda; grande demais
+    // para guardar (muito perto), direto. 'contagem', quando dada, acompanha
+    // os bytes das imagens refeitas.
+    static void desenharPronto(QPainter& p, Pronto& pronto, quint64 conteudo, const QRectF& mundo,
+                               const Desenho& desenho, qint64* contagem = nullptr);
+    // Deixa a imagem pronta para a transformação atual do pintor; falso
+    // quando ela seria grande demais para guardar.
+    static bool prepararPronto(QPainter& p, Pronto& pronto, quint64 conteudo, const QRectF& mundo,
+                               const Desenho& desenho, qint64* contagem = nullptr);
+    static void pintarPronto(QPainter& p, const Pronto& pronto);
+
+    // Falso quando a camada não fica guardada (grande demais, ou passou de
+    // 'teto' bytes, se dado) e é para pintá-la direto.
+    // 'sob': a camada que vai por cima desta, já pronta; o que ficar debaixo
+    // do opaco dela não é guardado.
+    bool prepararCamada(QPainter& p, Camada& camada, quint64 conteudo, const QRectF& mundo, const Desenho& desenho,
+                        qint64 teto = -1, const Camada* sob = nullptr);
+    // Põe a camada pronta no quadro (o pintor tem a transformação da tela).
+    // Com 'sob' (a camada de cima, com o canto em 'cantoSob' no
+    // dispositivo), o que o opaco dela cobre nem é posto.
+    static void porCamada(QPainter& p, Camada& camada, const EscritaDireta& escrita, const Camada* sob,
+                          QPoint cantoSob);
+    // Memória do rascunho em que as camadas são pintadas antes de guardadas.
+    qint64 bytesRascunho() const { return m_rascunho.sizeInBytes(); }
+
+private:
+    // Onde fica e que chave tem a imagem pronta de 'mundo' com a transformação
+    // atual do pintor.
+    struct LugarPronto {
+        QPoint origem; // em pixels do dispositivo
+        QSize tamanho;
+        double razao = 1;
+        quint64 chave = 0;
+    };
+    static bool lugarPronto(const QPainter& p, quint64 conteudo, const QRectF& mundo, LugarPronto* lugar);
+    static void pintarNoLugar(QImage& img, const LugarPronto& lugar, const QPainter& p, const Desenho& desenho);
+
+    QImage m_rascunho; // sempre o mesmo, sem alocar a cada camada refeita
+};
+
+}
