@@ -17,6 +17,7 @@
 #include "mapa/escritadireta.h"
 #include "mapa/estadorede.h"
 #include "mapa/formasrede.h"
+#include "mapa/gradeniveis.h"
 #include "mapa/geometriamapa.h"
 #include "mapa/hintmapa.h"
 #include "mapa/minimapa.h"
@@ -67,123 +68,6 @@ QString textoMetricas(const Estado* e)
         partes << QStringLiteral("CPU %1%").arg(QString::number(e->cpu, 'g', 6));
     return partes.join(QStringLiteral("   "));
 }
-
-// Grade de células em pixels do dispositivo que decide a camada de cada
-// pedaço de enlace. Guarda em cada célula o maior nível já pintado nela (mais
-// um; zero é vazia) e marca as células inteiras sob cartões opacos, onde a
-// ordem do que fica embaixo não muda o quadro.
-class GradeNiveis {
-public:
-    GradeNiveis(const QSize& dispositivo, int lado)
-        : m_lado(lado)
-        , m_colunas(std::max(1, dispositivo.width() / lado + 1))
-        , m_linhas(std::max(1, dispositivo.height() / lado + 1))
-        , m_niveis(static_cast<size_t>(m_colunas) * static_cast<size_t>(m_linhas), 0)
-        , m_cobertas(m_niveis.size(), false)
-    {
-    }
-
-    // Marca as células inteiras dentro de r (pixels do dispositivo).
-    void cobrir(const QRectF& r)
-    {
-        const int c0 = std::max(0, static_cast<int>(std::ceil(r.left() / m_lado)));
-        const int c1 = std::min(m_colunas, static_cast<int>(std::floor(r.right() / m_lado)));
-        const int l0 = std::max(0, static_cast<int>(std::ceil(r.top() / m_lado)));
-        const int l1 = std::min(m_linhas, static_cast<int>(std::floor(r.bottom() / m_lado)));
-        for (int l = l0; l < l1; ++l)
-            for (int c = c0; c < c1; ++c)
-                m_cobertas[indice(c, l)] = true;
-    }
-
-    // Nível do pedaço que pinta até 'raio' do segmento a-b (pixels do
-    // dispositivo): acima de tudo o que já foi pintado nas mesmas células
-    // descobertas; fixos em níveis pares, animados em ímpares.
-    int nivelSegmento(const QPointF& a, const QPointF& b, double raio, bool animado)
-    {
-        int maximo = 0;
-        celulas(a, b, raio, [&](size_t i) { maximo = std::max<int>(maximo, m_niveis[i]); });
-        const int nivel = proximo(maximo, animado);
-        celulas(a, b, raio, [&](size_t i) { m_niveis[i] = std::max<int>(m_niveis[i], nivel + 1); });
-        return nivel;
-    }
-
-    int nivelRetangulo(const QRectF& r, bool animado)
-    {
-        int maximo = 0;
-        retangulo(r, [&](size_t i) { maximo = std::max<int>(maximo, m_niveis[i]); });
-        const int nivel = proximo(maximo, animado);
-        retangulo(r, [&](size_t i) { m_niveis[i] = std::max<int>(m_niveis[i], nivel + 1); });
-        return nivel;
-    }
-
-private:
-    static int proximo(int maximo, bool animado)
-    {
-        if (maximo == 0)
-            return animado ? 1 : 0;
-        const int abaixo = maximo - 1;
-        return (abaixo % 2 == 1) == animado ? abaixo : abaixo + 1;
-    }
-
-    size_t indice(int c, int l) const { return static_cast<size_t>(l) * m_colunas + c; }
-
-    template<typename F>
-    void retangulo(const QRectF& r, F f) const
-    {
-        const int c0 = std::max(0, static_cast<int>(std::floor(r.left() / m_lado)));
-        const int c1 = std::min(m_colunas - 1, static_cast<int>(std::floor(r.right() / m_lado)));
-        const int l0 = std::max(0, static_cast<int>(std::floor(r.top() / m_lado)));
-        const int l1 = std::min(m_linhas - 1, static_cast<int>(std::floor(r.bottom() / m_lado)));
-        for (int l = l0; l <= l1; ++l)
-            for (int c = c0; c <= c1; ++c)
-                if (!m_cobertas[indice(c, l)])
-                    f(indice(c, l));
-    }
-
-    // Células que a cápsula (segmento a-b com 'raio') pode tocar: por linha
-    // da grade, o trecho do segmento dentro da faixa alargada, mais o raio.
-    template<typename F>
-    void celulas(const QPointF& a, const QPointF& b, double raio, F f) const
-    {
-        const double topo = std::min(a.y(), b.y()) - raio;
-        const double base = std::max(a.y(), b.y()) + raio;
-        const int l0 = std::max(0, static_cast<int>(std::floor(topo / m_lado)));
-        const int l1 = std::min(m_linhas - 1, static_cast<int>(std::floor(base / m_lado)));
-        const double dy = b.y() - a.y();
-        for (int l = l0; l <= l1; ++l) {
-            const double y0 = l * m_lado - raio;
-            const double y1 = (l + 1) * m_lado + raio;
-            double t0 = 0;
-            double t1 = 1;
-            if (std::abs(dy) < 1e-9) {
-                if (a.y() < y0 || a.y() > y1)
-                    continue;
-            } else {
-                t0 = (y0 - a.y()) / dy;
-                t1 = (y1 - a.y()) / dy;
-                if (t0 > t1)
-                    std::swap(t0, t1);
-                t0 = std::max(t0, 0.0);
-                t1 = std::min(t1, 1.0);
-                if (t0 > t1)
-                    continue;
-            }
-            const double xa = a.x() + (b.x() - a.x()) * t0;
-            const double xb = a.x() + (b.x() - a.x()) * t1;
-            const int c0 = std::max(0, static_cast<int>(std::floor((std::min(xa, xb) - raio) / m_lado)));
-            const int c1 = std::min(m_colunas - 1, static_cast<int>(std::floor((std::max(xa, xb) + raio) / m_lado)));
-            for (int c = c0; c <= c1; ++c)
-                if (!m_cobertas[indice(c, l)])
-                    f(indice(c, l));
-        }
-    }
-
-    int m_lado;
-    int m_colunas;
-    int m_linhas;
-    std::vector<quint16> m_niveis;
-    std::vector<bool> m_cobertas;
-};
 
 }
 
