@@ -89,6 +89,33 @@ int quantos(TelaVigia& t, const QString& texto)
     return int(textos(t).count(texto));
 }
 
+// Servidor de testes com o vigia e as políticas roteirizados e um cliente
+// já dentro com o perfil dado.
+struct Cena {
+    ServidorTeste srv;
+    std::unique_ptr<ClienteApi> api;
+
+    bool iniciar(const QString& perfil = QStringLiteral("ADMINISTRADOR"), const QJsonObject& config = {})
+    {
+        if (!srv.iniciar())
+            return false;
+        api = entrarComPerfil(srv, perfil, {"dispositivos/ver"});
+        srv.roteirizar("GET", ROTA, RespostaRoteirizada::json(resposta(config)));
+        srv.roteirizar("GET", "/app/politicas_ia.php", RespostaRoteirizada::json(politicas({})));
+        return api != nullptr;
+    }
+    // Último pedido gravado com esse método e caminho.
+    RequisicaoGravada ultimo(const QString& metodo, const QString& caminho) const
+    {
+        RequisicaoGravada pedido;
+        for (const RequisicaoGravada& r : srv.requisicoes()) {
+            if (r.metodo == metodo && r.caminho == caminho)
+                pedido = r;
+        }
+        return pedido;
+    }
+};
+
 }
 
 class TstTelaVigia : public QObject {
@@ -116,13 +143,9 @@ private slots:
     {
         QFETCH(QJsonObject, config);
         QFETCH(QString, linha);
-        ServidorTeste srv;
-        QVERIFY(srv.iniciar());
-        auto api = entrarComPerfil(srv, "ADMINISTRADOR", {"dispositivos/ver"});
-        QVERIFY(api);
-        srv.roteirizar("GET", ROTA, RespostaRoteirizada::json(resposta(config)));
-        srv.roteirizar("GET", "/app/politicas_ia.php", RespostaRoteirizada::json(politicas({})));
-        TelaVigia t(api.get(), Tema::claro());
+        Cena c;
+        QVERIFY(c.iniciar(QStringLiteral("ADMINISTRADOR"), config));
+        TelaVigia t(c.api.get(), Tema::claro());
         QTRY_COMPARE(t.rotuloAviso()->text(), QStringLiteral("Painel atualizado."));
         const QStringList ts = textos(t);
         QCOMPARE(ts.value(0), linha);
@@ -133,30 +156,39 @@ private slots:
         QVERIFY(ts.contains(QStringLiteral("<b>picos</b>")));
     }
 
-    void naoAdministradorNaoVePropostas()
+    // Propostas e políticas só para o perfil de administrador, escrito como o servidor o manda.
+    void secoesPorPerfil_data()
     {
-        ServidorTeste srv;
-        QVERIFY(srv.iniciar());
-        auto api = entrarComPerfil(srv, "administrador", {"dispositivos/ver"});
-        QVERIFY(api);
-        srv.roteirizar("GET", ROTA, RespostaRoteirizada::json(resposta({})));
-        TelaVigia t(api.get(), Tema::claro());
+        QTest::addColumn<QString>("perfil");
+        QTest::addColumn<bool>("administra");
+        QTest::newRow("administrador") << "ADMINISTRADOR" << true;
+        QTest::newRow("em minúsculas não é o perfil") << "administrador" << false;
+        QTest::newRow("operador") << "OPERADOR" << false;
+    }
+    void secoesPorPerfil()
+    {
+        QFETCH(QString, perfil);
+        QFETCH(bool, administra);
+        Cena c;
+        QVERIFY(c.iniciar(perfil));
+        TelaVigia t(c.api.get(), Tema::claro());
         QTRY_COMPARE(t.rotuloAviso()->text(), QStringLiteral("Painel atualizado."));
-        QVERIFY(!textos(t).contains(QStringLiteral("Propostas da IA (ajustes do monitoramento)")));
-        QTest::qWait(100);
-        QCOMPARE(srv.contar("GET", "/app/politicas_ia.php"), 0);
+        if (administra) {
+            QTRY_COMPARE(c.srv.contar("GET", "/app/politicas_ia.php"), 1);
+        } else {
+            QTest::qWait(100);
+            QCOMPARE(c.srv.contar("GET", "/app/politicas_ia.php"), 0);
+        }
+        QCOMPARE(textos(t).contains(QStringLiteral("Propostas da IA (ajustes do monitoramento)")), administra);
+        QCOMPARE(quantos(t, "Políticas — o que a IA pode fazer sozinha"), administra ? 1 : 0);
     }
 
     void aprovarMandaDecisaoERecarrega()
     {
-        ServidorTeste srv;
-        QVERIFY(srv.iniciar());
-        auto api = entrarComPerfil(srv, "ADMINISTRADOR", {"dispositivos/ver"});
-        QVERIFY(api);
-        srv.roteirizar("GET", ROTA, RespostaRoteirizada::json(resposta({})));
-        srv.roteirizar("POST", "/app/vigia_proposta.php", RespostaRoteirizada::json({{"ok", true}}));
-        srv.roteirizar("GET", "/app/politicas_ia.php", RespostaRoteirizada::json(politicas({})));
-        TelaVigia t(api.get(), Tema::claro());
+        Cena c;
+        QVERIFY(c.iniciar());
+        c.srv.roteirizar("POST", "/app/vigia_proposta.php", RespostaRoteirizada::json({{"ok", true}}));
+        TelaVigia t(c.api.get(), Tema::claro());
         QTRY_COMPARE(t.rotuloAviso()->text(), QStringLiteral("Painel atualizado."));
         QPushButton* aprovar = nullptr;
         for (QPushButton* b : t.findChildren<QPushButton*>()) {
@@ -165,27 +197,18 @@ private slots:
         }
         QVERIFY(aprovar);
         aprovar->click();
-        QTRY_COMPARE(srv.contar("GET", ROTA), 2);
-        RequisicaoGravada pedido;
-        for (const RequisicaoGravada& r : srv.requisicoes()) {
-            if (r.caminho == "/app/vigia_proposta.php")
-                pedido = r;
-        }
-        QCOMPARE(pedido.json(), QJsonObject({{"codigo", 7}, {"decisao", "aprovar"}}));
+        QTRY_COMPARE(c.srv.contar("GET", ROTA), 2);
+        QCOMPARE(c.ultimo("POST", "/app/vigia_proposta.php").json(), QJsonObject({{"codigo", 7}, {"decisao", "aprovar"}}));
     }
 
     void falhaMantemODesenho()
     {
-        ServidorTeste srv;
-        QVERIFY(srv.iniciar());
-        auto api = entrarComPerfil(srv, "ADMINISTRADOR", {"dispositivos/ver"});
-        QVERIFY(api);
-        srv.roteirizar("GET", ROTA, RespostaRoteirizada::json(resposta({})));
-        srv.roteirizar("GET", "/app/politicas_ia.php", RespostaRoteirizada::json(politicas({})));
-        TelaVigia t(api.get(), Tema::claro());
+        Cena c;
+        QVERIFY(c.iniciar());
+        TelaVigia t(c.api.get(), Tema::claro());
         QTRY_COMPARE(quantos(t, "Nenhuma política ainda — a IA está só observando."), 1);
         const int itens = t.conteudo()->count();
-        srv.roteirizar("GET", ROTA, RespostaRoteirizada::json({{"ok", false}, {"mensagem", "banco fora"}}, 500));
+        c.srv.roteirizar("GET", ROTA, RespostaRoteirizada::json({{"ok", false}, {"mensagem", "banco fora"}}, 500));
         t.atualizar();
         QTRY_COMPARE(t.rotuloAviso()->text(), QStringLiteral("banco fora"));
         QCOMPARE(t.conteudo()->count(), itens);
@@ -193,19 +216,15 @@ private slots:
 
     void politicasTrocamSoASecao()
     {
-        ServidorTeste srv;
-        QVERIFY(srv.iniciar());
-        auto api = entrarComPerfil(srv, "ADMINISTRADOR", {"dispositivos/ver"});
-        QVERIFY(api);
-        srv.roteirizar("GET", ROTA, RespostaRoteirizada::json(resposta({})));
-        srv.roteirizar("GET", "/app/politicas_ia.php", RespostaRoteirizada::json(politicas({})));
-        TelaVigia t(api.get(), Tema::claro());
+        Cena c;
+        QVERIFY(c.iniciar());
+        TelaVigia t(c.api.get(), Tema::claro());
         QTRY_COMPARE(quantos(t, "Nenhuma política ainda — a IA está só observando."), 1);
         QCOMPARE(quantos(t, "Carregando as políticas…"), 0);
-        srv.roteirizar("GET", "/app/politicas_ia.php",
-                       RespostaRoteirizada::json(politicas({QJsonObject{{"codigo", 3}, {"nome_dispositivo", "Cam"},
-                                                                        {"condicao_rotulo", "CPU"}, {"limiar", 80},
-                                                                        {"unidade", "%"}, {"acao_rotulo", "PoE"}}})));
+        c.srv.roteirizar("GET", "/app/politicas_ia.php",
+                         RespostaRoteirizada::json(politicas({QJsonObject{{"codigo", 3}, {"nome_dispositivo", "Cam"},
+                                                                          {"condicao_rotulo", "CPU"}, {"limiar", 80},
+                                                                          {"unidade", "%"}, {"acao_rotulo", "PoE"}}})));
         t.carregarPoliticas();
         t.carregarPoliticas();
         QTRY_COMPARE(quantos(t, "Cam — se CPU (80 %) → PoE"), 1);
@@ -218,15 +237,11 @@ private slots:
 
     void dialogoEsperaOServidorEGuardaODigitado()
     {
-        ServidorTeste srv;
-        QVERIFY(srv.iniciar());
-        auto api = entrarComPerfil(srv, "ADMINISTRADOR", {"dispositivos/ver"});
-        QVERIFY(api);
-        srv.roteirizar("GET", ROTA, RespostaRoteirizada::json(resposta({})));
-        srv.roteirizar("GET", "/app/politicas_ia.php", RespostaRoteirizada::json(politicas({})));
-        srv.roteirizar("POST", "/app/politicas_ia.php",
-                       RespostaRoteirizada::json({{"ok", false}, {"mensagem", "limiar fora"}}, 400));
-        TelaVigia t(api.get(), Tema::claro());
+        Cena c;
+        QVERIFY(c.iniciar());
+        c.srv.roteirizar("POST", "/app/politicas_ia.php",
+                         RespostaRoteirizada::json({{"ok", false}, {"mensagem", "limiar fora"}}, 400));
+        TelaVigia t(c.api.get(), Tema::claro());
         QTRY_COMPARE(t.rotuloAviso()->text(), QStringLiteral("Painel atualizado."));
         QString erro;
         QString alvo;
@@ -245,12 +260,7 @@ private slots:
         QVERIFY(!alvoVisivel);
         QCOMPARE(erro, QStringLiteral("limiar fora"));
         QCOMPARE(alvo, QStringLiteral("  8.8.8.8 "));
-        RequisicaoGravada pedido;
-        for (const RequisicaoGravada& r : srv.requisicoes()) {
-            if (r.metodo == "POST" && r.caminho == "/app/politicas_ia.php")
-                pedido = r;
-        }
-        const QJsonObject corpo = pedido.json();
+        const QJsonObject corpo = c.ultimo("POST", "/app/politicas_ia.php").json();
         QCOMPARE(corpo.value("dispositivo"), QJsonValue(QString()));
         QCOMPARE(corpo.value("condicao").toString(), QStringLiteral("cpu"));
         QCOMPARE(corpo.value("limiar").toInt(), 90);
@@ -281,14 +291,10 @@ private slots:
 
     void excluirPoliticaSoComSim()
     {
-        ServidorTeste srv;
-        QVERIFY(srv.iniciar());
-        auto api = entrarComPerfil(srv, "ADMINISTRADOR", {"dispositivos/ver"});
-        QVERIFY(api);
-        srv.roteirizar("GET", ROTA, RespostaRoteirizada::json(resposta({})));
-        srv.roteirizar("GET", "/app/politicas_ia.php", RespostaRoteirizada::json(politicas({})));
-        srv.roteirizar("POST", "/app/politicas_ia.php", RespostaRoteirizada::json({{"ok", true}}));
-        TelaVigia t(api.get(), Tema::claro());
+        Cena c;
+        QVERIFY(c.iniciar());
+        c.srv.roteirizar("POST", "/app/politicas_ia.php", RespostaRoteirizada::json({{"ok", true}}));
+        TelaVigia t(c.api.get(), Tema::claro());
         QTRY_COMPARE(t.rotuloAviso()->text(), QStringLiteral("Painel atualizado."));
         {
             RespondedorDeCaixas nao(QStringLiteral("No"));
@@ -296,14 +302,11 @@ private slots:
             QCOMPARE(nao.textos, QStringList{"Excluir a política \"CPU\"?"});
         }
         QTest::qWait(100);
-        QCOMPARE(srv.contar("POST", "/app/politicas_ia.php"), 0);
+        QCOMPARE(c.srv.contar("POST", "/app/politicas_ia.php"), 0);
         RespondedorDeCaixas sim(QStringLiteral("Yes"));
         t.excluirPolitica(3, "CPU");
-        QTRY_COMPARE(srv.contar("POST", "/app/politicas_ia.php"), 1);
-        for (const RequisicaoGravada& r : srv.requisicoes()) {
-            if (r.metodo == "POST" && r.caminho == "/app/politicas_ia.php")
-                QCOMPARE(r.json(), QJsonObject({{"codigo", 3}, {"excluir", 1}}));
-        }
+        QTRY_COMPARE(c.srv.contar("POST", "/app/politicas_ia.php"), 1);
+        QCOMPARE(c.ultimo("POST", "/app/politicas_ia.php").json(), QJsonObject({{"codigo", 3}, {"excluir", 1}}));
     }
 };
 

@@ -3,48 +3,15 @@
 #include <QSignalSpy>
 #include <QTest>
 
-#include <optional>
 
-#include "nucleo/clienteapi.h"
 #include "nucleo/leitores.h"
-#include "servidor/servidordemo.h"
+#include "apoio/apoiodemo.h"
 
 using namespace zarn;
-using zarn::teste::ServidorDemo;
 
 namespace {
 
-struct Conectado {
-    ServidorDemo demo;
-    ClienteApi api;
-    QString erro;
-
-    bool iniciar()
-    {
-        if (!demo.iniciar(QHostAddress::LocalHost, 0))
-            return false;
-        api.definirServidor(demo.servidor().base());
-        QSignalSpy entrou(&api, &ClienteApi::entrou);
-        api.entrar(QStringLiteral("demo"), QStringLiteral("demo"));
-        return entrou.wait(5000) && entrou.first().at(0).toBool();
-    }
-    std::optional<QJsonObject> app(const QString& rota, const std::optional<QJsonObject>& corpo = std::nullopt)
-    {
-        std::optional<QJsonObject> r;
-        bool falhou = false;
-        erro.clear();
-        auto ok = [&r](const QJsonObject& o) { r = o; };
-        auto ruim = [this, &falhou](const QString& m) {
-            falhou = true;
-            erro = m;
-        };
-        if (corpo)
-            api.enviarApp(rota, *corpo, ok, QStringLiteral("testar"), &api, ruim);
-        else
-            api.buscarApp(rota, ok, QStringLiteral("testar"), &api, ruim);
-        (void)QTest::qWaitFor([&] { return r.has_value() || falhou; }, 5000);
-        return r;
-    }
+struct Conectado : zarn::teste::DemoConectado {
     // Um enlace monitorado com tráfego e o primeiro dispositivo do mapa.
     int enlaceMonitorado = 0;
     int dispositivo = 0;
@@ -71,7 +38,7 @@ struct Conectado {
     }
     QJsonArray itens()
     {
-        const auto h = app(QStringLiteral("/agente_historico.php?dispositivo=%1").arg(dispositivo));
+        const auto h = get(QStringLiteral("/agente_historico.php?dispositivo=%1").arg(dispositivo));
         return h ? h->value(QStringLiteral("itens")).toArray() : QJsonArray();
     }
     QJsonObject ultimo() { return itens().last().toObject(); }
@@ -98,7 +65,7 @@ private slots:
     // Oito horas cruas: uma amostra por minuto, com ritmo, e minutos sem coleta.
     void consumoPorMinuto()
     {
-        const auto r = c.app(QStringLiteral("/consumo_dados.php?conexao=%1&horas=8").arg(c.enlaceMonitorado));
+        const auto r = c.get(QStringLiteral("/consumo_dados.php?conexao=%1&horas=8").arg(c.enlaceMonitorado));
         QVERIFY(r);
         const QJsonObject series = r->value("series").toObject();
         const SerieMetrica e = lerSerieDePontos(series.value("entrada").toArray(), QStringLiteral("ENTRADA"));
@@ -122,7 +89,7 @@ private slots:
     // Dois dias: as quedas do Coletor aparecem como buracos de mais de um minuto.
     void consumoComQuedas()
     {
-        const auto r = c.app(QStringLiteral("/consumo_dados.php?conexao=%1&horas=48").arg(c.enlaceMonitorado));
+        const auto r = c.get(QStringLiteral("/consumo_dados.php?conexao=%1&horas=48").arg(c.enlaceMonitorado));
         QVERIFY(r);
         const SerieMetrica e =
             lerSerieDePontos(r->value("series").toObject().value("entrada").toArray(), QStringLiteral("ENTRADA"));
@@ -135,14 +102,14 @@ private slots:
     void consumoIntervalo()
     {
         const QDate hoje = QDate::currentDate();
-        const auto r = c.app(QStringLiteral("/consumo_dados.php?conexao=%1&de=%2&ate=%3")
+        const auto r = c.get(QStringLiteral("/consumo_dados.php?conexao=%1&de=%2&ate=%3")
                                  .arg(c.enlaceMonitorado)
                                  .arg(hoje.addDays(-20).toString(Qt::ISODate), hoje.toString(Qt::ISODate)));
         QVERIFY(r);
         QCOMPARE(r->value("bucket").toString(), QStringLiteral("hora"));
-        QVERIFY(!c.app(QStringLiteral("/consumo_dados.php?conexao=%1&de=2020-01-01&ate=2021-06-01")
+        QVERIFY(!c.get(QStringLiteral("/consumo_dados.php?conexao=%1&de=2020-01-01&ate=2021-06-01")
                            .arg(c.enlaceMonitorado)));
-        QVERIFY(!c.app(QStringLiteral("/consumo_dados.php?conexao=999999&horas=8")));
+        QVERIFY(!c.get(QStringLiteral("/consumo_dados.php?conexao=999999&horas=8")));
     }
 
     // Uma consulta vira resposta; a conversa já tinha a consulta de exemplo.
@@ -150,8 +117,8 @@ private slots:
     {
         const QJsonArray antes = c.itens();
         QVERIFY(!antes.isEmpty());
-        const auto enviado = c.app(QStringLiteral("/agente_enviar.php"),
-                                   QJsonObject{{"dispositivo", c.dispositivo}, {"pedido", "mostre a tabela de rotas"}});
+        const auto enviado = c.post(QStringLiteral("/agente_enviar.php"),
+                                    QJsonObject{{"dispositivo", c.dispositivo}, {"pedido", "mostre a tabela de rotas"}});
         QVERIFY(enviado);
         QCOMPARE(c.ultimo().value("status").toString(), QStringLiteral("PENDENTE"));
         QVERIFY(c.esperarStatus(QStringLiteral("RESPONDIDA")));
@@ -162,22 +129,22 @@ private slots:
     // Uma mudança crítica: proposta, nome errado recusado, nome certo aprovado, aplicada.
     void propostaCriticaAteExecutar()
     {
-        QVERIFY(c.app(QStringLiteral("/agente_enviar.php"),
-                      QJsonObject{{"dispositivo", c.dispositivo}, {"pedido", "reinicie o equipamento"}}));
+        QVERIFY(c.post(QStringLiteral("/agente_enviar.php"),
+                       QJsonObject{{"dispositivo", c.dispositivo}, {"pedido", "reinicie o equipamento"}}));
         QVERIFY(c.esperarStatus(QStringLiteral("AGUARDA_APROVACAO")));
         const QJsonObject p = c.ultimo();
         QCOMPARE(p.value("classe").toString(), QStringLiteral("CATASTROFICO"));
         QVERIFY(!p.value("comandos").toArray().isEmpty());
         const int codigo = p.value("codigo").toInt();
-        QVERIFY(!c.app(QStringLiteral("/agente_decidir.php"),
-                       QJsonObject{{"interacao", codigo}, {"acao", "aprovar"}, {"confirmacao", "outro"}}));
-        QVERIFY(c.app(QStringLiteral("/agente_decidir.php"),
-                      QJsonObject{{"interacao", codigo}, {"acao", "aprovar"}, {"confirmacao", c.nome}}));
+        QVERIFY(!c.post(QStringLiteral("/agente_decidir.php"),
+                        QJsonObject{{"interacao", codigo}, {"acao", "aprovar"}, {"confirmacao", "outro"}}));
+        QVERIFY(c.post(QStringLiteral("/agente_decidir.php"),
+                       QJsonObject{{"interacao", codigo}, {"acao", "aprovar"}, {"confirmacao", c.nome}}));
         QCOMPARE(c.ultimo().value("status").toString(), QStringLiteral("APROVADA"));
         QVERIFY(c.esperarStatus(QStringLiteral("EXECUTANDO")));
         QVERIFY(c.esperarStatus(QStringLiteral("EXECUTADA")));
         // Decidida, não se decide de novo.
-        QVERIFY(!c.app(QStringLiteral("/agente_decidir.php"), QJsonObject{{"interacao", codigo}, {"acao", "recusar"}}));
+        QVERIFY(!c.post(QStringLiteral("/agente_decidir.php"), QJsonObject{{"interacao", codigo}, {"acao", "recusar"}}));
     }
 
     void pedidoRuim_data()
@@ -192,7 +159,7 @@ private slots:
         QFETCH(QJsonObject, corpo);
         if (corpo.value("dispositivo").toInt() == 1)
             corpo.insert(QStringLiteral("dispositivo"), c.dispositivo);
-        QVERIFY(!c.app(QStringLiteral("/agente_enviar.php"), corpo));
+        QVERIFY(!c.post(QStringLiteral("/agente_enviar.php"), corpo));
     }
 };
 

@@ -6,47 +6,16 @@
 #include <functional>
 #include <optional>
 
-#include "nucleo/clienteapi.h"
-#include "servidor/servidordemo.h"
+#include "apoio/apoiodemo.h"
 
 using namespace zarn;
-using zarn::teste::ServidorDemo;
+using zarn::teste::porCodigo;
 
 namespace {
 
-struct Conectado {
-    ServidorDemo demo;
-    ClienteApi api;
+struct Conectado : zarn::teste::DemoConectado {
+    // A mensagem da última gravação recusada.
     QString erro;
-
-    bool iniciar()
-    {
-        if (!demo.iniciar(QHostAddress::LocalHost, 0))
-            return false;
-        api.definirServidor(demo.servidor().base());
-        QSignalSpy entrou(&api, &ClienteApi::entrou);
-        api.entrar(QStringLiteral("demo"), QStringLiteral("demo"));
-        return entrou.wait(5000) && entrou.first().at(0).toBool();
-    }
-
-    // Rota sob "/app"; nullopt quando falhou (a mensagem fica em erro).
-    std::optional<QJsonObject> app(const QString& rota, const std::optional<QJsonObject>& corpo = {})
-    {
-        std::optional<QJsonObject> r;
-        bool falhou = false;
-        erro.clear();
-        auto ok = [&r](const QJsonObject& o) { r = o; };
-        auto ruim = [this, &falhou](const QString& m) {
-            falhou = true;
-            erro = m;
-        };
-        if (corpo)
-            api.enviarApp(rota, *corpo, ok, QStringLiteral("testar"), &api, ruim);
-        else
-            api.buscarApp(rota, ok, QStringLiteral("testar"), &api, ruim);
-        (void)QTest::qWaitFor([&] { return r.has_value() || falhou; }, 5000);
-        return r;
-    }
 
     bool salvarDispositivo(const QJsonObject& corpo)
     {
@@ -81,14 +50,6 @@ struct Conectado {
         QObject::disconnect(c);
         return m;
     }
-
-    QJsonObject porCodigo(const QJsonArray& lista, int codigo)
-    {
-        for (const auto& v : lista)
-            if (v.toObject().value("codigo").toInt() == codigo)
-                return v.toObject();
-        return {};
-    }
 };
 
 QJsonObject dispositivoNovo(const QString& nome)
@@ -108,20 +69,20 @@ private slots:
     {
         Conectado c;
         QVERIFY(c.iniciar());
-        const auto salvo = c.app("/rede_salvar.php",
-                                 QJsonObject{{"nome_rede", "Filial"}, {"cidade", "2"}, {"cidr", "10.7.0.0/24"},
-                                             {"vlan", ""}, {"tipo", "LAN"}, {"cor_canvas", "#1d4ed8"},
-                                             {"cor_auto", false}, {"descricao", "nova"}});
-        QVERIFY2(salvo, qPrintable(c.erro));
+        const auto salvo = c.post("/rede_salvar.php",
+                                  QJsonObject{{"nome_rede", "Filial"}, {"cidade", "2"}, {"cidr", "10.7.0.0/24"},
+                                              {"vlan", ""}, {"tipo", "LAN"}, {"cor_canvas", "#1d4ed8"},
+                                              {"cor_auto", false}, {"descricao", "nova"}});
+        QVERIFY2(salvo, qPrintable(salvo.erro));
         const int codigo = salvo->value("rede").toObject().value("codigo").toInt();
-        const auto lista = c.app("/redes.php");
+        const auto lista = c.get("/redes.php");
         QVERIFY(lista);
-        const QJsonObject rede = c.porCodigo(lista->value("redes").toArray(), codigo);
+        const QJsonObject rede = porCodigo(lista->value("redes").toArray(), codigo);
         QCOMPARE(rede.value("cidade").toString(), QStringLiteral("Campo Largo"));
         QCOMPARE(rede.value("cidr").toString(), QStringLiteral("10.7.0.0/24"));
         QCOMPARE(rede.value("dispositivos").toInt(), 0);
         QVERIFY(lista->value("pode").toObject().value("excluir").toBool());
-        const auto uma = c.app(QStringLiteral("/rede.php?codigo=%1").arg(codigo));
+        const auto uma = c.get(QStringLiteral("/rede.php?codigo=%1").arg(codigo));
         QVERIFY(uma);
         QCOMPARE(uma->value("rede").toObject().value("cidade_codigo").toInt(), 2);
         const auto m = c.mapa();
@@ -144,25 +105,26 @@ private slots:
         QFETCH(QJsonObject, corpo);
         Conectado c;
         QVERIFY(c.iniciar());
-        QVERIFY(!c.app("/rede_salvar.php", corpo));
-        QVERIFY(!c.erro.isEmpty());
+        const auto r = c.post("/rede_salvar.php", corpo);
+        QVERIFY(!r);
+        QVERIFY(!r.erro.isEmpty());
     }
 
     void excluirRedeAvisaELevaConteudoParaSemRede()
     {
         Conectado c;
         QVERIFY(c.iniciar());
-        const auto aviso = c.app("/rede.php?codigo=4");
+        const auto aviso = c.get("/rede.php?codigo=4");
         QVERIFY(aviso);
         QVERIFY(aviso->value("aviso_objetos").toString().contains(QStringLiteral("4 dispositivo(s)")));
-        QVERIFY(c.app("/rede_excluir.php", QJsonObject{{"codigo", 4}}));
+        QVERIFY(c.post("/rede_excluir.php", QJsonObject{{"codigo", 4}}));
         const auto m = c.mapa();
         QVERIFY(m);
         for (const Rede& r : m->redes)
             QVERIFY(r.codigo != 4);
         for (const RedeConexao& x : m->redeConexoes)
             QVERIFY(x.origem != 4 && x.destino != 4);
-        const auto d = c.app("/dispositivo_cadastro.php?codigo=13");
+        const auto d = c.get("/dispositivo_cadastro.php?codigo=13");
         QVERIFY(d);
         QCOMPARE(d->value("dispositivo").toObject().value("rede").toInt(), 0);
     }
@@ -192,10 +154,10 @@ private slots:
         Conectado c;
         QVERIFY(c.iniciar());
         auto ver = [&c](const char* contexto) {
-            return c.app(QStringLiteral("/credencial_ver.php?contexto=%1&codigo=2").arg(QLatin1String(contexto)));
+            return c.get(QStringLiteral("/credencial_ver.php?contexto=%1&codigo=2").arg(QLatin1String(contexto)));
         };
         QCOMPARE(ver("dispositivo.senha")->value("valor").toString(), QStringLiteral("demo-sw-core"));
-        const auto cadastro = c.app("/dispositivo_cadastro.php?codigo=2");
+        const auto cadastro = c.get("/dispositivo_cadastro.php?codigo=2");
         QVERIFY(cadastro);
         QJsonObject corpo = cadastro->value("dispositivo").toObject();
         corpo.insert("monitorar", true);
@@ -214,29 +176,29 @@ private slots:
     {
         Conectado c;
         QVERIFY(c.iniciar());
-        const auto antes = c.app("/dispositivo_permissoes.php?dispositivo=2");
+        const auto antes = c.get("/dispositivo_permissoes.php?dispositivo=2");
         QVERIFY(antes);
         QCOMPARE(antes->value("permissoes").toArray().size(), 6);
         QVERIFY(antes->value("conjuntos").toArray().isEmpty());
-        const auto salvo = c.app("/dispositivo_permissoes.php",
-                                 QJsonObject{{"dispositivo", 2}, {"usuario", "12"},
-                                             {"permissoes", QJsonArray{"ver", "reiniciar"}}});
-        QVERIFY2(salvo, qPrintable(c.erro));
+        const auto salvo = c.post("/dispositivo_permissoes.php",
+                                  QJsonObject{{"dispositivo", 2}, {"usuario", "12"},
+                                              {"permissoes", QJsonArray{"ver", "reiniciar"}}});
+        QVERIFY2(salvo, qPrintable(salvo.erro));
         QCOMPARE(salvo->value("conjuntos").toArray().size(), 1);
         QCOMPARE(salvo->value("conjuntos").toArray().first().toObject().value("usuario").toInt(), 12);
-        const auto vazio = c.app("/dispositivo_permissoes.php",
-                                 QJsonObject{{"dispositivo", 2}, {"usuario", "12"}, {"permissoes", QJsonArray()}});
+        const auto vazio = c.post("/dispositivo_permissoes.php",
+                                  QJsonObject{{"dispositivo", 2}, {"usuario", "12"}, {"permissoes", QJsonArray()}});
         QVERIFY(vazio);
         QVERIFY(vazio->value("conjuntos").toArray().isEmpty());
-        QVERIFY(!c.app("/dispositivo_permissoes.php",
-                       QJsonObject{{"dispositivo", 2}, {"usuario", ""}, {"permissoes", QJsonArray{"voar"}}}));
+        QVERIFY(!c.post("/dispositivo_permissoes.php",
+                        QJsonObject{{"dispositivo", 2}, {"usuario", ""}, {"permissoes", QJsonArray{"voar"}}}));
     }
 
     void salaDoDatacenterTemUmaDuziaEGuardaAPosicao()
     {
         Conectado c;
         QVERIFY(c.iniciar());
-        const auto sala = c.app("/sala.php?sala=1");
+        const auto sala = c.get("/sala.php?sala=1");
         QVERIFY(sala);
         const QJsonArray itens = sala->value("dispositivos").toArray();
         QCOMPARE(itens.size(), 12);
@@ -245,11 +207,11 @@ private slots:
             soltos += v.toObject().value("x").isNull();
         QVERIFY(soltos > 0 && soltos < 12);
         QVERIFY(sala->value("pode_mover").toBool());
-        QVERIFY(c.app("/sala_posicao_salvar.php", QJsonObject{{"codigo", 22}, {"sala", 1}, {"x", 512}, {"y", 300}}));
-        const QJsonObject depois = c.porCodigo(c.app("/sala.php?sala=1")->value("dispositivos").toArray(), 22);
+        QVERIFY(c.post("/sala_posicao_salvar.php", QJsonObject{{"codigo", 22}, {"sala", 1}, {"x", 512}, {"y", 300}}));
+        const QJsonObject depois = porCodigo(c.get("/sala.php?sala=1")->value("dispositivos").toArray(), 22);
         QCOMPARE(depois.value("x").toInt(), 512);
         QCOMPARE(depois.value("y").toInt(), 300);
-        QVERIFY(!c.app("/sala_posicao_salvar.php", QJsonObject{{"codigo", 22}, {"sala", 2}, {"x", 1}, {"y", 1}}));
+        QVERIFY(!c.post("/sala_posicao_salvar.php", QJsonObject{{"codigo", 22}, {"sala", 2}, {"x", 1}, {"y", 1}}));
     }
 
     void objetoDoFormularioCompletoComTamanhoEPosicaoVazios()
@@ -262,9 +224,9 @@ private slots:
                                             {"imagem_pos", "CIMA"}, {"imagem_escala", 100}, {"x", ""},
                                             {"y", ""}, {"descricao", "do corredor"}}),
                  qPrintable(c.erro));
-        const auto lista = c.app("/objetos.php");
+        const auto lista = c.get("/objetos.php");
         QVERIFY(lista);
-        const QJsonObject o = c.porCodigo(lista->value("objetos").toArray(), 1);
+        const QJsonObject o = porCodigo(lista->value("objetos").toArray(), 1);
         QCOMPARE(o.value("forma").toString(), QStringLiteral("QUADRADO"));
         QVERIFY(o.value("larg").isNull());
         QVERIFY(o.value("x").isNull());

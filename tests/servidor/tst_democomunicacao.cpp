@@ -4,64 +4,15 @@
 // que vira conectado depois de algumas consultas.
 #include <QImage>
 #include <QJsonArray>
-#include <QSignalSpy>
 #include <QTest>
 
-#include "nucleo/clienteapi.h"
-#include "servidor/servidordemo.h"
+#include "apoio/apoiodemo.h"
 
 using namespace zarn;
-using zarn::teste::ServidorDemo;
 
-namespace {
-
-struct Resposta {
-    bool ok = false;
-    QJsonObject json;
-    QString erro;
-};
-
-struct Demo {
-    ServidorDemo demo;
-    ClienteApi api;
-
-    bool iniciar()
-    {
-        if (!demo.iniciar(QHostAddress::LocalHost, 0))
-            return false;
-        api.definirServidor(demo.servidor().base());
-        QSignalSpy entrou(&api, &ClienteApi::entrou);
-        api.entrar(QStringLiteral("demo"), QStringLiteral("demo"));
-        return entrou.wait(5000) && entrou.first().at(0).toBool();
-    }
-
-    // GET sob "/app" quando corpo é vazio, senão POST.
-    Resposta app(const QString& rota, const QJsonObject& corpo = {})
-    {
-        Resposta r;
-        bool fim = false;
-        auto ok = [&](const QJsonObject& o) { r.ok = true; r.json = o; fim = true; };
-        auto erro = [&](const QString& m) { r.erro = m; fim = true; };
-        if (corpo.isEmpty())
-            api.buscarApp(rota, ok, QStringLiteral("teste"), nullptr, erro);
-        else
-            api.enviarApp(rota, corpo, ok, QStringLiteral("teste"), nullptr, erro);
-        if (!QTest::qWaitFor([&] { return fim; }, 5000))
-            r.erro = QStringLiteral("sem resposta");
-        return r;
-    }
-};
-
-QJsonObject porCodigo(const QJsonArray& lista, int codigo)
-{
-    for (const QJsonValue& v : lista) {
-        if (v.toObject().value("codigo").toInt() == codigo)
-            return v.toObject();
-    }
-    return {};
-}
-
-}
+using Resposta = zarn::teste::RespostaDemo;
+using Demo = zarn::teste::DemoConectado;
+using zarn::teste::porCodigo;
 
 class TstDemoComunicacao : public QObject {
     Q_OBJECT
@@ -70,20 +21,20 @@ private slots:
     {
         Demo d;
         QVERIFY(d.iniciar());
-        const Resposta lista = d.app("/emails.php");
+        const Resposta lista = d.get("/emails.php");
         QVERIFY(lista.ok);
         QVERIFY(lista.json.value("pode_decidir").toBool());
         const int saidas = lista.json.value("saida").toArray().size();
-        const Resposta detalhe = d.app("/email.php?codigo=1");
+        const Resposta detalhe = d.get("/email.php?codigo=1");
         QVERIFY(!detalhe.json.value("email").toObject().value("rascunho_ia").toString().isEmpty());
-        QVERIFY(!d.app("/email_aprovar.php", {{"codigo", 1}, {"corpo", "   "}}).ok);
-        QVERIFY(d.app("/email_aprovar.php", {{"codigo", 1}, {"corpo", "Resposta"}}).ok);
-        const Resposta depois = d.app("/emails.php");
+        QVERIFY(!d.post("/email_aprovar.php", {{"codigo", 1}, {"corpo", "   "}}).ok);
+        QVERIFY(d.post("/email_aprovar.php", {{"codigo", 1}, {"corpo", "Resposta"}}).ok);
+        const Resposta depois = d.get("/emails.php");
         QCOMPARE(porCodigo(depois.json.value("entrada").toArray(), 1).value("status").toString(),
                  QStringLiteral("RESPONDIDO"));
         QCOMPARE(depois.json.value("saida").toArray().size(), saidas + 1);
         // Decidir de novo é recusado, com a explicação do servidor.
-        const Resposta outra = d.app("/email_descartar.php", {{"codigo", 1}});
+        const Resposta outra = d.post("/email_descartar.php", {{"codigo", 1}});
         QVERIFY(!outra.ok);
         QVERIFY(!outra.erro.isEmpty());
     }
@@ -92,31 +43,31 @@ private slots:
     {
         Demo d;
         QVERIFY(d.iniciar());
-        const QJsonObject conta = porCodigo(d.app("/emails_contas.php").json.value("contas").toArray(), 1);
+        const QJsonObject conta = porCodigo(d.get("/emails_contas.php").json.value("contas").toArray(), 1);
         QVERIFY(!conta.isEmpty());
         QVERIFY(!conta.contains("email_senha"));
-        QVERIFY(d.app("/email_conta_salvar.php", {{"codigo", 1}, {"descricao", "NOC novo"}}).ok);
-        const Resposta cred = d.app("/credencial_ver.php?contexto=email.senha&codigo=1");
+        QVERIFY(d.post("/email_conta_salvar.php", {{"codigo", 1}, {"descricao", "NOC novo"}}).ok);
+        const Resposta cred = d.get("/credencial_ver.php?contexto=email.senha&codigo=1");
         QVERIFY(cred.json.value("configurado").toBool());
         QCOMPARE(cred.json.value("valor").toString(), QStringLiteral("senha-do-noc"));
         // A conta principal tem mensagem na fila: a exclusão é recusada.
-        QVERIFY(!d.app("/email_conta_excluir.php", {{"codigo", 1}}).ok);
-        QVERIFY(d.app("/email_conta_excluir.php", {{"codigo", 2}}).ok);
+        QVERIFY(!d.post("/email_conta_excluir.php", {{"codigo", 1}}).ok);
+        QVERIFY(d.post("/email_conta_excluir.php", {{"codigo", 2}}).ok);
     }
 
     void canalSemTokenNaListaETokenMantido()
     {
         Demo d;
         QVERIFY(d.iniciar());
-        const Resposta w = d.app("/whatsapp.php");
+        const Resposta w = d.get("/whatsapp.php");
         QVERIFY(w.json.value("pode").toObject().value("editar").toBool());
         QVERIFY(!porCodigo(w.json.value("canais").toArray(), 1).contains("token"));
-        QVERIFY(d.app("/whatsapp_canal_salvar.php", {{"codigo", 1}, {"descricao", "NOC"},
-                                                     {"endpoint", "http://127.0.0.1:3000"},
-                                                     {"numero_proprio", "5527"}, {"ativo", true}}).ok);
-        QCOMPARE(porCodigo(d.app("/whatsapp.php").json.value("canais").toArray(), 1).value("numero").toString(),
+        QVERIFY(d.post("/whatsapp_canal_salvar.php", {{"codigo", 1}, {"descricao", "NOC"},
+                                                      {"endpoint", "http://127.0.0.1:3000"},
+                                                      {"numero_proprio", "5527"}, {"ativo", true}}).ok);
+        QCOMPARE(porCodigo(d.get("/whatsapp.php").json.value("canais").toArray(), 1).value("numero").toString(),
                  QStringLiteral("5527"));
-        QCOMPARE(d.app("/credencial_ver.php?contexto=whatsapp.token&codigo=1").json.value("valor").toString(),
+        QCOMPARE(d.get("/credencial_ver.php?contexto=whatsapp.token&codigo=1").json.value("valor").toString(),
                  QStringLiteral("tok-noc-123"));
     }
 
@@ -124,7 +75,7 @@ private slots:
     {
         Demo d;
         QVERIFY(d.iniciar());
-        const Resposta primeira = d.app("/whatsapp_pareamento.php?codigo=2");
+        const Resposta primeira = d.get("/whatsapp_pareamento.php?codigo=2");
         QVERIFY(primeira.ok);
         QVERIFY(!primeira.json.value("conectado").toBool());
         const QString qr = primeira.json.value("qr").toString();
@@ -134,11 +85,11 @@ private slots:
         QVERIFY(img.width() > 100);
         Resposta r;
         for (int i = 0; i < 5 && !r.json.value("conectado").toBool(); ++i)
-            r = d.app("/whatsapp_pareamento.php?codigo=2");
+            r = d.get("/whatsapp_pareamento.php?codigo=2");
         QVERIFY(r.json.value("conectado").toBool());
-        QCOMPARE(porCodigo(d.app("/whatsapp.php").json.value("canais").toArray(), 2).value("estado").toString(),
+        QCOMPARE(porCodigo(d.get("/whatsapp.php").json.value("canais").toArray(), 2).value("estado").toString(),
                  QStringLiteral("CONECTADO"));
-        const Resposta semCanal = d.app("/whatsapp_pareamento.php?codigo=0");
+        const Resposta semCanal = d.get("/whatsapp_pareamento.php?codigo=0");
         QVERIFY(semCanal.json.value("canal").isNull());
         QVERIFY(!semCanal.json.value("erro").toString().isEmpty());
     }

@@ -2,15 +2,11 @@
 // responde a cada rota, com dados que valem a pena olhar, e as escritas
 // mudam o que as leituras seguintes mostram.
 #include <QJsonArray>
-#include <QSignalSpy>
 #include <QTest>
-#include <optional>
 
-#include "nucleo/clienteapi.h"
-#include "servidor/servidordemo.h"
+#include "apoio/apoiodemo.h"
 
 using namespace zarn;
-using zarn::teste::ServidorDemo;
 
 namespace {
 
@@ -30,48 +26,20 @@ constexpr int NAO_MONITORADO = 16;
 
 class TesteDemoFicha : public QObject {
     Q_OBJECT
-    ServidorDemo demo;
-    ClienteApi api;
-    QString erro;
-
-    std::optional<QJsonObject> esperar(const std::function<void(ClienteApi::AoObjeto, ClienteApi::AoErro)>& pedir)
-    {
-        std::optional<QJsonObject> r;
-        bool falhou = false;
-        erro.clear();
-        pedir([&r](const QJsonObject& o) { r = o; },
-              [this, &falhou](const QString& m) {
-                  erro = m;
-                  falhou = true;
-              });
-        (void)QTest::qWaitFor([&] { return r.has_value() || falhou; }, 5000);
-        return r;
-    }
-    std::optional<QJsonObject> get(const QString& rota)
-    {
-        return esperar([&](auto ok, auto e) { api.buscarApp(rota, ok, QStringLiteral("ler"), &api, e); });
-    }
-    std::optional<QJsonObject> post(const QString& rota, const QJsonObject& corpo)
-    {
-        return esperar([&](auto ok, auto e) { api.enviarApp(rota, corpo, ok, QStringLiteral("gravar"), &api, e); });
-    }
+    zarn::teste::DemoConectado demo;
 
 private slots:
     void initTestCase()
     {
-        QVERIFY(demo.iniciar(QHostAddress::LocalHost, 0));
-        api.definirServidor(demo.servidor().base());
-        QSignalSpy entrou(&api, &ClienteApi::entrou);
-        api.entrar(QStringLiteral("demo"), QStringLiteral("demo"));
-        QVERIFY(entrou.wait(5000) && entrou.first().at(0).toBool());
+        QVERIFY(demo.iniciar());
     }
 
     void todoDispositivoRespondeCadaRota()
     {
         for (int codigo = 1; codigo <= 22; ++codigo) {
             for (const QString& rota : ROTAS_POR_DISPOSITIVO) {
-                const auto r = get(rota.arg(codigo));
-                QVERIFY2(r.has_value(), qPrintable(rota.arg(codigo) + QStringLiteral(": ") + erro));
+                const auto r = demo.get(rota.arg(codigo));
+                QVERIFY2(r.ok, qPrintable(rota.arg(codigo) + QStringLiteral(": ") + r.erro));
             }
         }
     }
@@ -79,18 +47,20 @@ private slots:
     void dispositivoQueNaoExiste()
     {
         for (const QString& rota : ROTAS_POR_DISPOSITIVO) {
-            QVERIFY(!get(rota.arg(999)).has_value());
+            const auto r = demo.get(rota.arg(999));
+            QVERIFY(!r.ok);
             // As das interfaces e do cadastro são de outras telas e respondem com uma frase.
             if (!rota.startsWith(QLatin1String("/interfaces")) && !rota.startsWith(QLatin1String("/dispositivo_cadastro")))
-                QCOMPARE(erro, QStringLiteral("nao_encontrado"));
+                QCOMPARE(r.erro, QStringLiteral("nao_encontrado"));
         }
-        QVERIFY(!post(QStringLiteral("/inventario_forcar.php"), {{"dispositivo", 999}}).has_value());
-        QCOMPARE(erro, QStringLiteral("nao_encontrado"));
+        const auto forcar = demo.post(QStringLiteral("/inventario_forcar.php"), {{"dispositivo", 999}});
+        QVERIFY(!forcar.ok);
+        QCOMPARE(forcar.erro, QStringLiteral("nao_encontrado"));
     }
 
     void roteadorTemMuitoQueVer()
     {
-        const auto interfaces = get(QStringLiteral("/interfaces_ao_vivo.php?dispositivo=%1").arg(ROTEADOR));
+        const auto interfaces = demo.get(QStringLiteral("/interfaces_ao_vivo.php?dispositivo=%1").arg(ROTEADOR));
         QVERIFY(interfaces);
         const QJsonArray lista = interfaces->value(QStringLiteral("interfaces")).toArray();
         QVERIFY(lista.size() >= 30);
@@ -100,7 +70,7 @@ private slots:
         for (const char* c : {"ETHERNET", "VLAN", "PPPOE", "VPN", "LOOPBACK"})
             QVERIFY2(categorias.contains(QLatin1String(c)), c);
 
-        const auto inv = get(QStringLiteral("/inventario_ao_vivo.php?dispositivo=%1").arg(ROTEADOR));
+        const auto inv = demo.get(QStringLiteral("/inventario_ao_vivo.php?dispositivo=%1").arg(ROTEADOR));
         QVERIFY(inv);
         QVERIFY(inv->value(QStringLiteral("ips")).toArray().size() >= 30);
         const QJsonArray rotas = inv->value(QStringLiteral("rotas")).toArray();
@@ -113,7 +83,7 @@ private slots:
         QVERIFY(!inv->value(QStringLiteral("tem_wifi")).toBool());
         QVERIFY(inv->value(QStringLiteral("idade_seg")).isDouble());
 
-        const auto vivo = get(QStringLiteral("/estado_ao_vivo.php?dispositivo=%1").arg(ROTEADOR));
+        const auto vivo = demo.get(QStringLiteral("/estado_ao_vivo.php?dispositivo=%1").arg(ROTEADOR));
         QVERIFY(vivo);
         const QJsonObject cadastro = vivo->value(QStringLiteral("cadastro")).toObject();
         QCOMPARE(cadastro.value(QStringLiteral("metodo")).toString(), QStringLiteral("ROUTEROS"));
@@ -125,7 +95,7 @@ private slots:
             QVERIFY(vivo->value(QStringLiteral("series")).toObject().value(QStringLiteral("cpu")).toArray().size() > 2);
         }
 
-        const auto enlaces = get(QStringLiteral("/enlaces_dispositivo.php?dispositivo=%1").arg(ROTEADOR));
+        const auto enlaces = demo.get(QStringLiteral("/enlaces_dispositivo.php?dispositivo=%1").arg(ROTEADOR));
         QVERIFY(enlaces);
         const QJsonArray e = enlaces->value(QStringLiteral("enlaces")).toArray();
         QVERIFY(!e.isEmpty());
@@ -136,19 +106,19 @@ private slots:
     void switchEServidorTambem()
     {
         for (int codigo : {SWITCH, SERVIDOR}) {
-            const auto inv = get(QStringLiteral("/inventario_ao_vivo.php?dispositivo=%1").arg(codigo));
+            const auto inv = demo.get(QStringLiteral("/inventario_ao_vivo.php?dispositivo=%1").arg(codigo));
             QVERIFY(inv);
             QVERIFY(!inv->value(QStringLiteral("ips")).toArray().isEmpty());
             QVERIFY(!inv->value(QStringLiteral("rotas")).toArray().isEmpty());
         }
-        const auto naoMonitorado = get(QStringLiteral("/inventario_ao_vivo.php?dispositivo=%1").arg(NAO_MONITORADO));
+        const auto naoMonitorado = demo.get(QStringLiteral("/inventario_ao_vivo.php?dispositivo=%1").arg(NAO_MONITORADO));
         QVERIFY(naoMonitorado);
         QVERIFY(!naoMonitorado->contains(QStringLiteral("idade_seg")));
     }
 
     void pontoDeAcessoTemClientes()
     {
-        const auto inv = get(QStringLiteral("/inventario_ao_vivo.php?dispositivo=%1").arg(PONTO_DE_ACESSO));
+        const auto inv = demo.get(QStringLiteral("/inventario_ao_vivo.php?dispositivo=%1").arg(PONTO_DE_ACESSO));
         QVERIFY(inv);
         QVERIFY(inv->value(QStringLiteral("tem_wifi")).toBool());
         const QJsonArray clientes = inv->value(QStringLiteral("wifi")).toArray();
@@ -156,45 +126,48 @@ private slots:
         QVERIFY(clientes.first().toObject().value(QStringLiteral("sinal")).isDouble());
 
         // Pedir o sinal deixa a leitura pendente por uns segundos.
-        QVERIFY(post(QStringLiteral("/inventario_forcar.php"), {{"dispositivo", PONTO_DE_ACESSO}}));
-        const auto pendente = get(QStringLiteral("/inventario_ao_vivo.php?dispositivo=%1").arg(PONTO_DE_ACESSO));
+        QVERIFY(demo.post(QStringLiteral("/inventario_forcar.php"), {{"dispositivo", PONTO_DE_ACESSO}}));
+        const auto pendente = demo.get(QStringLiteral("/inventario_ao_vivo.php?dispositivo=%1").arg(PONTO_DE_ACESSO));
         QVERIFY(pendente && pendente->value(QStringLiteral("forcado_pendente")).toBool());
     }
 
     void identificacaoSalvaMudaOMapa()
     {
-        const auto salvo = post(QStringLiteral("/dispositivo_basico_salvar.php"),
+        const auto salvo = demo.post(QStringLiteral("/dispositivo_basico_salvar.php"),
                                 {{"codigo", SWITCH}, {"nome", "  sw-core-02 "}, {"endereco", "10.0.0.3"}});
-        QVERIFY2(salvo, qPrintable(erro));
+        QVERIFY2(salvo, qPrintable(salvo.erro));
         QCOMPARE(salvo->value(QStringLiteral("nome")).toString(), QStringLiteral("sw-core-02"));
-        const auto lido = get(QStringLiteral("/dispositivo_cadastro.php?codigo=%1").arg(SWITCH));
+        const auto lido = demo.get(QStringLiteral("/dispositivo_cadastro.php?codigo=%1").arg(SWITCH));
         QVERIFY(lido);
         const QJsonObject d = lido->value(QStringLiteral("dispositivo")).toObject();
         QCOMPARE(d.value(QStringLiteral("nome")).toString(), QStringLiteral("sw-core-02"));
         QCOMPARE(d.value(QStringLiteral("endereco")).toString(), QStringLiteral("10.0.0.3"));
         QVERIFY(lido->value(QStringLiteral("pode_editar")).toBool());
 
-        QVERIFY(!post(QStringLiteral("/dispositivo_basico_salvar.php"), {{"codigo", SWITCH}, {"nome", "   "}}));
-        QCOMPARE(erro, QStringLiteral("Informe o nome."));
+        const auto semNome =
+            demo.post(QStringLiteral("/dispositivo_basico_salvar.php"), {{"codigo", SWITCH}, {"nome", "   "}});
+        QVERIFY(!semNome);
+        QCOMPARE(semNome.erro, QStringLiteral("Informe o nome."));
     }
 
     void reconhecimentoPassaPelaFila()
     {
-        const auto antes = get(QStringLiteral("/dispositivo.php?codigo=%1").arg(SERVIDOR));
+        const auto antes = demo.get(QStringLiteral("/dispositivo.php?codigo=%1").arg(SERVIDOR));
         QVERIFY(antes);
         QVERIFY(antes->value(QStringLiteral("acoes")).toObject().value(QStringLiteral("reconhecer")).toBool());
-        QVERIFY(post(QStringLiteral("/reconhecer.php"), {{"codigo", SERVIDOR}}));
+        QVERIFY(demo.post(QStringLiteral("/reconhecer.php"), {{"codigo", SERVIDOR}}));
         // Na fila: o estado ainda é o de antes e não dá para pedir outro.
-        const auto naFila = get(QStringLiteral("/dispositivo.php?codigo=%1").arg(SERVIDOR));
+        const auto naFila = demo.get(QStringLiteral("/dispositivo.php?codigo=%1").arg(SERVIDOR));
         QVERIFY(naFila);
         QCOMPARE(naFila->value(QStringLiteral("dispositivo")).toObject().value(QStringLiteral("reconhecimento")),
                  antes->value(QStringLiteral("dispositivo")).toObject().value(QStringLiteral("reconhecimento")));
         QVERIFY(!naFila->value(QStringLiteral("acoes")).toObject().value(QStringLiteral("reconhecer")).toBool());
-        QVERIFY(!post(QStringLiteral("/reconhecer.php"), {{"codigo", SERVIDOR}}));
+        QVERIFY(!demo.post(QStringLiteral("/reconhecer.php"), {{"codigo", SERVIDOR}}));
 
         // Sem SSH não enfileira.
-        QVERIFY(!post(QStringLiteral("/reconhecer.php"), {{"codigo", PONTO_DE_ACESSO}}));
-        QCOMPARE(erro, QStringLiteral("O dispositivo não tem acesso por SSH."));
+        const auto semSsh = demo.post(QStringLiteral("/reconhecer.php"), {{"codigo", PONTO_DE_ACESSO}});
+        QVERIFY(!semSsh);
+        QCOMPARE(semSsh.erro, QStringLiteral("O dispositivo não tem acesso por SSH."));
     }
 };
 

@@ -3,55 +3,15 @@
 #include <QJsonArray>
 #include <QSignalSpy>
 #include <QTest>
-#include <optional>
 
-#include "nucleo/clienteapi.h"
-#include "servidor/servidordemo.h"
+#include "apoio/apoiodemo.h"
 
 using namespace zarn;
-using zarn::teste::ServidorDemo;
 
 namespace {
 
-struct Resposta {
-    bool ok = false;
-    QJsonObject json;
-    QString erro;
-};
-
-class Demo {
-public:
-    bool iniciar()
-    {
-        if (!demo.iniciar(QHostAddress::LocalHost, 0))
-            return false;
-        api.definirServidor(demo.servidor().base());
-        QSignalSpy entrou(&api, &ClienteApi::entrou);
-        api.entrar(QStringLiteral("demo"), QStringLiteral("demo"));
-        return entrou.wait(5000) && entrou.first().at(0).toBool();
-    }
-
-    Resposta get(const QString& rota) { return esperar([&](auto ok, auto erro) { api.buscarApp(rota, ok, "ler", nullptr, erro); }); }
-    Resposta post(const QString& rota, const QJsonObject& corpo)
-    {
-        return esperar([&](auto ok, auto erro) { api.enviarApp(rota, corpo, ok, "gravar", nullptr, erro); });
-    }
-
-    ServidorDemo demo;
-    ClienteApi api;
-
-private:
-    template <typename Pedir>
-    Resposta esperar(Pedir pedir)
-    {
-        std::optional<Resposta> r;
-        pedir([&](const QJsonObject& o) { r = Resposta{true, o, {}}; },
-              [&](const QString& m) { r = Resposta{false, {}, m}; });
-        if (!QTest::qWaitFor([&] { return r.has_value(); }, 5000))
-            return Resposta{false, {}, QStringLiteral("sem resposta")};
-        return r.value_or(Resposta{});
-    }
-};
+using Resposta = zarn::teste::RespostaDemo;
+using Demo = zarn::teste::DemoConectado;
 
 // Procura pelo nome num nível da árvore.
 QJsonObject achar(const QJsonArray& itens, const QString& nome)

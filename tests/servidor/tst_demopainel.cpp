@@ -1,54 +1,18 @@
 // A tela do servidor no demo: a resposta de "/app/servidor.php", o cadastro
 // com a senha guardada e os pedidos de reinício, anotados e nunca executados.
 #include <QJsonArray>
-#include <QSignalSpy>
 #include <QTest>
 
-#include "nucleo/clienteapi.h"
-#include "servidor/servidordemo.h"
+#include "apoio/apoiodemo.h"
 
 using namespace zarn;
-using zarn::teste::ServidorDemo;
 
 namespace {
 
-struct Resposta {
-    bool ok = false;
-    QJsonObject json;
-    QString erro;
-};
+using Resposta = zarn::teste::RespostaDemo;
 
-struct Demo {
-    ServidorDemo demo;
-    ClienteApi api;
-
-    bool iniciar()
-    {
-        if (!demo.iniciar(QHostAddress::LocalHost, 0))
-            return false;
-        api.definirServidor(demo.servidor().base());
-        QSignalSpy entrou(&api, &ClienteApi::entrou);
-        api.entrar(QStringLiteral("demo"), QStringLiteral("demo"));
-        return entrou.wait(5000) && entrou.first().at(0).toBool();
-    }
-
-    // GET sob "/app" quando corpo é vazio, senão POST.
-    Resposta app(const QString& rota, const QJsonObject& corpo = {})
-    {
-        Resposta r;
-        bool fim = false;
-        auto ok = [&](const QJsonObject& o) { r.ok = true; r.json = o; fim = true; };
-        auto erro = [&](const QString& m) { r.erro = m; fim = true; };
-        if (corpo.isEmpty())
-            api.buscarApp(rota, ok, QStringLiteral("teste"), nullptr, erro);
-        else
-            api.enviarApp(rota, corpo, ok, QStringLiteral("teste"), nullptr, erro);
-        if (!QTest::qWaitFor([&] { return fim; }, 5000))
-            r.erro = QStringLiteral("sem resposta");
-        return r;
-    }
-
-    QJsonObject painel() { return app(QStringLiteral("/servidor.php")).json.value("painel").toObject(); }
+struct Demo : zarn::teste::DemoConectado {
+    QJsonObject painel() { return get(QStringLiteral("/servidor.php")).json.value("painel").toObject(); }
 
     Resposta energia(const QString& acao, const QString& confirmacao)
     {
@@ -64,7 +28,7 @@ struct Demo {
 
     QString senhaGuardada()
     {
-        return app(QStringLiteral("/credencial_ver.php?contexto=servidor.senha&codigo=0")).json.value("valor").toString();
+        return get(QStringLiteral("/credencial_ver.php?contexto=servidor.senha&codigo=0")).json.value("valor").toString();
     }
 };
 
@@ -133,15 +97,15 @@ private slots:
         const QString original = d.senhaGuardada();
         QVERIFY(!original.isEmpty());
 
-        Resposta r = d.app(QStringLiteral("/servidor.php"), cadastroValido(QString()));
+        Resposta r = d.post(QStringLiteral("/servidor.php"), cadastroValido(QString()));
         QVERIFY2(r.ok, qPrintable(r.erro));
         QCOMPARE(d.senhaGuardada(), original);
         QVERIFY(r.json.value("painel").toObject().contains("dados"));
 
-        QVERIFY(d.app(QStringLiteral("/servidor.php"), cadastroValido(QStringLiteral("nova"))).ok);
+        QVERIFY(d.post(QStringLiteral("/servidor.php"), cadastroValido(QStringLiteral("nova"))).ok);
         QCOMPARE(d.senhaGuardada(), QStringLiteral("nova"));
 
-        r = d.app(QStringLiteral("/servidor.php"), cadastroValido(QStringLiteral("-")));
+        r = d.post(QStringLiteral("/servidor.php"), cadastroValido(QStringLiteral("-")));
         QVERIFY(r.ok);
         const QJsonObject p = r.json.value("painel").toObject();
         QVERIFY(!p.value("cadastro").toObject().value("tem_senha").toBool());
@@ -168,7 +132,7 @@ private slots:
         QVERIFY(d.iniciar());
         QJsonObject corpo = cadastroValido(QString());
         corpo.insert(chave, valor);
-        const Resposta r = d.app(QStringLiteral("/servidor.php"), corpo);
+        const Resposta r = d.post(QStringLiteral("/servidor.php"), corpo);
         QVERIFY(!r.ok);
         QVERIFY(!r.erro.isEmpty());
         QCOMPARE(d.painel().value("cadastro").toObject().value("nome").toString(), QStringLiteral("velmora-mon01"));
@@ -178,7 +142,7 @@ private slots:
     {
         Demo d;
         QVERIFY(d.iniciar());
-        const Resposta r = d.app(QStringLiteral("/credencial_ver.php?contexto=nada&codigo=0"));
+        const Resposta r = d.get(QStringLiteral("/credencial_ver.php?contexto=nada&codigo=0"));
         QVERIFY(!r.ok);
     }
 };

@@ -2,55 +2,14 @@
 // cancela enquanto agendada e fica no histórico; a configuração conferida;
 // propostas que saem depois de decididas; políticas gravadas e excluídas.
 #include <QJsonArray>
-#include <QSignalSpy>
 #include <QTest>
 
-#include "nucleo/clienteapi.h"
-#include "servidor/servidordemo.h"
+#include "apoio/apoiodemo.h"
 
 using namespace zarn;
-using zarn::teste::ServidorDemo;
 
-namespace {
-
-struct Resposta {
-    bool ok = false;
-    QJsonObject json;
-    QString erro;
-};
-
-struct Demo {
-    ServidorDemo demo;
-    ClienteApi api;
-
-    bool iniciar()
-    {
-        if (!demo.iniciar(QHostAddress::LocalHost, 0))
-            return false;
-        api.definirServidor(demo.servidor().base());
-        QSignalSpy entrou(&api, &ClienteApi::entrou);
-        api.entrar(QStringLiteral("demo"), QStringLiteral("demo"));
-        return entrou.wait(5000) && entrou.first().at(0).toBool();
-    }
-
-    // GET sob "/app" quando corpo é vazio, senão POST.
-    Resposta app(const QString& rota, const QJsonObject& corpo = {})
-    {
-        Resposta r;
-        bool fim = false;
-        auto ok = [&](const QJsonObject& o) { r.ok = true; r.json = o; fim = true; };
-        auto erro = [&](const QString& m) { r.erro = m; fim = true; };
-        if (corpo.isEmpty())
-            api.buscarApp(rota, ok, QStringLiteral("teste"), nullptr, erro);
-        else
-            api.enviarApp(rota, corpo, ok, QStringLiteral("teste"), nullptr, erro);
-        if (!QTest::qWaitFor([&] { return fim; }, 5000))
-            r.erro = QStringLiteral("sem resposta");
-        return r;
-    }
-};
-
-}
+using Resposta = zarn::teste::RespostaDemo;
+using Demo = zarn::teste::DemoConectado;
 
 class TstDemoVigia : public QObject {
     Q_OBJECT
@@ -59,20 +18,20 @@ private slots:
     {
         Demo d;
         QVERIFY(d.iniciar());
-        const QJsonObject antes = d.app("/atualizacoes.php").json.value("atualizacoes").toObject();
+        const QJsonObject antes = d.get("/atualizacoes.php").json.value("atualizacoes").toObject();
         QCOMPARE(antes.value("versao_disponivel").toString(), QStringLiteral("2026.2.0"));
         QVERIFY(antes.value("em_andamento").toObject().isEmpty());
         const int historico = antes.value("historico").toArray().size();
-        const Resposta aplicar = d.app("/atualizacoes_aplicar.php", {{"x", 1}});
+        const Resposta aplicar = d.post("/atualizacoes_aplicar.php", {{"x", 1}});
         QVERIFY(aplicar.ok);
         const QJsonObject andamento =
             aplicar.json.value("atualizacoes").toObject().value("em_andamento").toObject();
         QCOMPARE(andamento.value("status").toString(), QStringLiteral("AGENDADA"));
         const int codigo = andamento.value("codigo").toInt();
         QVERIFY(codigo > 0);
-        QVERIFY(!d.app("/atualizacoes_aplicar.php", {{"x", 1}}).ok);
-        QVERIFY(!d.app("/atualizacoes_cancelar.php", {{"codigo", codigo + 1}}).ok);
-        const Resposta cancelar = d.app("/atualizacoes_cancelar.php", {{"codigo", codigo}});
+        QVERIFY(!d.post("/atualizacoes_aplicar.php", {{"x", 1}}).ok);
+        QVERIFY(!d.post("/atualizacoes_cancelar.php", {{"codigo", codigo + 1}}).ok);
+        const Resposta cancelar = d.post("/atualizacoes_cancelar.php", {{"codigo", codigo}});
         QVERIFY(cancelar.ok);
         const QJsonObject depois = cancelar.json.value("atualizacoes").toObject();
         QVERIFY(depois.value("em_andamento").toObject().isEmpty());
@@ -85,35 +44,35 @@ private slots:
     {
         Demo d;
         QVERIFY(d.iniciar());
-        const QJsonArray antes = d.app("/vigia.php").json.value("propostas").toArray();
+        const QJsonArray antes = d.get("/vigia.php").json.value("propostas").toArray();
         QVERIFY(!antes.isEmpty());
         const int codigo = antes.first().toObject().value("codigo").toInt();
-        QVERIFY(d.app("/vigia_proposta.php", {{"codigo", codigo}, {"decisao", "aprovar"}}).ok);
-        QCOMPARE(d.app("/vigia.php").json.value("propostas").toArray().size(), antes.size() - 1);
-        QVERIFY(!d.app("/vigia_proposta.php", {{"codigo", codigo}, {"decisao", "aprovar"}}).ok);
+        QVERIFY(d.post("/vigia_proposta.php", {{"codigo", codigo}, {"decisao", "aprovar"}}).ok);
+        QCOMPARE(d.get("/vigia.php").json.value("propostas").toArray().size(), antes.size() - 1);
+        QVERIFY(!d.post("/vigia_proposta.php", {{"codigo", codigo}, {"decisao", "aprovar"}}).ok);
 
-        const Resposta lista = d.app("/politicas_ia.php");
+        const Resposta lista = d.get("/politicas_ia.php");
         const int n = lista.json.value("politicas").toArray().size();
         QVERIFY(!lista.json.value("catalogos").toObject().value("condicoes").toArray().isEmpty());
-        QVERIFY(!d.app("/politicas_ia.php", {{"dispositivo", ""}, {"condicao", "cpu_alta"}, {"limiar", 10},
-                                             {"acao", "ping"}, {"parametro", ""}, {"ativo", 1}}).ok);
-        QVERIFY(d.app("/politicas_ia.php", {{"dispositivo", "3"}, {"condicao", "cpu_alta"}, {"limiar", 95},
-                                            {"acao", "ping"}, {"parametro", "1.1.1.1"}, {"ativo", 1}}).ok);
-        const QJsonArray depois = d.app("/politicas_ia.php").json.value("politicas").toArray();
+        QVERIFY(!d.post("/politicas_ia.php", {{"dispositivo", ""}, {"condicao", "cpu_alta"}, {"limiar", 10},
+                                              {"acao", "ping"}, {"parametro", ""}, {"ativo", 1}}).ok);
+        QVERIFY(d.post("/politicas_ia.php", {{"dispositivo", "3"}, {"condicao", "cpu_alta"}, {"limiar", 95},
+                                             {"acao", "ping"}, {"parametro", "1.1.1.1"}, {"ativo", 1}}).ok);
+        const QJsonArray depois = d.get("/politicas_ia.php").json.value("politicas").toArray();
         QCOMPARE(depois.size(), n + 1);
         QCOMPARE(depois.last().toObject().value("nome_dispositivo").toString(), QStringLiteral("SW-Core-01"));
-        QVERIFY(d.app("/politicas_ia.php", {{"codigo", depois.last().toObject().value("codigo")}, {"excluir", 1}}).ok);
-        QCOMPARE(d.app("/politicas_ia.php").json.value("politicas").toArray().size(), n);
+        QVERIFY(d.post("/politicas_ia.php", {{"codigo", depois.last().toObject().value("codigo")}, {"excluir", 1}}).ok);
+        QCOMPARE(d.get("/politicas_ia.php").json.value("politicas").toArray().size(), n);
     }
 
     void salvarConfereAConfiguracao()
     {
         Demo d;
         QVERIFY(d.iniciar());
-        QVERIFY(!d.app("/atualizacoes_salvar.php", {{"url", "http://inseguro"}, {"janela_inicio", "03:00"},
-                                                    {"janela_fim", "05:00"}}).ok);
-        const Resposta ok = d.app("/atualizacoes_salvar.php", {{"url", ""}, {"automatica", false},
-                                                               {"janela_inicio", "23:00"}, {"janela_fim", "02:00"}});
+        QVERIFY(!d.post("/atualizacoes_salvar.php", {{"url", "http://inseguro"}, {"janela_inicio", "03:00"},
+                                                     {"janela_fim", "05:00"}}).ok);
+        const Resposta ok = d.post("/atualizacoes_salvar.php", {{"url", ""}, {"automatica", false},
+                                                                {"janela_inicio", "23:00"}, {"janela_fim", "02:00"}});
         QVERIFY(ok.ok);
         const QJsonObject a = ok.json.value("atualizacoes").toObject();
         QCOMPARE(a.value("janela_inicio").toString(), QStringLiteral("23:00"));

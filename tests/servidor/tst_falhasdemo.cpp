@@ -10,6 +10,7 @@
 #include <QtTest>
 #include <memory>
 
+#include "apoio/apoiodemo.h"
 #include "nucleo/clienteapi.h"
 #include "servidor/falhasdemo.h"
 #include "servidor/servidordemo.h"
@@ -17,6 +18,7 @@
 using namespace zarn;
 using zarn::teste::FalhasDemo;
 using zarn::teste::ServidorDemo;
+using zarn::teste::entrarNoDemo;
 
 namespace {
 
@@ -29,14 +31,6 @@ FalhasDemo::Config so(FalhasDemo::Tipo tipo, quint32 semente = 1)
     c.pesos = QList<double>(FalhasDemo::SessaoExpirada, 0.0);
     c.pesos[tipo] = 1;
     return c;
-}
-
-bool entrar(ClienteApi& api, ServidorDemo& demo)
-{
-    api.definirServidor(demo.servidor().base());
-    QSignalSpy entrou(&api, &ClienteApi::entrou);
-    api.entrar(QStringLiteral("demo"), QStringLiteral("demo"));
-    return entrou.wait(5000) && entrou.first().at(0).toBool();
 }
 
 // Pede o estado e devolve a falha relatada, ou "ok" quando o estado chegou.
@@ -84,7 +78,7 @@ private slots:
         QVERIFY(demo.iniciar(QHostAddress(QHostAddress::LocalHost), 0));
         FalhasDemo falhas(demo.servidor(), so(FalhasDemo::Tipo(tipo)));
         ClienteApi api;
-        QVERIFY(entrar(api, demo));
+        QVERIFY(entrarNoDemo(api, demo));
         // Alguns pedidos, para passar pelas variantes sorteadas de cada tipo.
         for (int i = 0; i < 4; ++i) {
             QString r = pedirEstado(api);
@@ -122,7 +116,7 @@ private slots:
         ServidorDemo demoBom;
         QVERIFY(demoBom.iniciar(QHostAddress(QHostAddress::LocalHost), 0));
         ClienteApi apiBoa;
-        QVERIFY(entrar(apiBoa, demoBom));
+        QVERIFY(entrarNoDemo(apiBoa, demoBom));
         // O status só se vê por fora do cliente, que não o entrega.
         QNetworkAccessManager rede;
         auto respostaBoa = [&](const QString& metodo, const QString& caminho) {
@@ -151,7 +145,7 @@ private slots:
         ServidorDemo demo;
         QVERIFY(demo.iniciar(QHostAddress(QHostAddress::LocalHost), 0));
         ClienteApi api;
-        QVERIFY(entrar(api, demo));
+        QVERIFY(entrarNoDemo(api, demo));
         QCOMPARE(rotasDoApp(demo), rotas);
         FalhasDemo falhas(demo.servidor(), so(FalhasDemo::Erro500Mensagem));
         auto pedir = [&api](const QString& metodo, const QString& rota) {
@@ -187,13 +181,13 @@ private slots:
         c.maxSessao = 1;
         FalhasDemo falhas(demo.servidor(), c);
         ClienteApi api;
-        QVERIFY(entrar(api, demo));
+        QVERIFY(entrarNoDemo(api, demo));
         QSignalSpy expirou(&api, &ClienteApi::sessaoExpirou);
         api.buscarEstado();
         QVERIFY(expirou.wait(5000));
         QVERIFY(demo.servidor().tokensValidos().isEmpty());
         // Entrou de novo: o segundo 401 não vem.
-        QVERIFY(entrar(api, demo));
+        QVERIFY(entrarNoDemo(api, demo));
         QCOMPARE(pedirEstado(api), QStringLiteral("ok"));
         QCOMPARE(falhas.falhas(FalhasDemo::SessaoExpirada), 1);
     }
@@ -207,7 +201,7 @@ private slots:
         c.sessaoAposMs = 60000;
         FalhasDemo falhas(demo.servidor(), c);
         ClienteApi api;
-        QVERIFY(entrar(api, demo));
+        QVERIFY(entrarNoDemo(api, demo));
         QCOMPARE(pedirEstado(api), QStringLiteral("ok"));
         QCOMPARE(falhas.falhas(FalhasDemo::SessaoExpirada), 0);
     }
@@ -228,7 +222,7 @@ private slots:
             c.pesos[FalhasDemo::Corte] = 0;  // o cliente HTTP repete o pedido cortado
             FalhasDemo falhas(demo.servidor(), c);
             ClienteApi api;
-            QVERIFY(entrar(api, demo));
+            QVERIFY(entrarNoDemo(api, demo));
             for (int i = 0; i < 20; ++i)
                 pedirEstado(api);
             QList<int> tipos;
@@ -247,7 +241,7 @@ private slots:
         QVERIFY(demo.iniciar(QHostAddress(QHostAddress::LocalHost), 0));
         FalhasDemo falhas(demo.servidor(), so(FalhasDemo::Erro500Mensagem));
         ClienteApi api;
-        QVERIFY(entrar(api, demo));
+        QVERIFY(entrarNoDemo(api, demo));
         pedirEstado(api);
         pedirEstado(api);
 

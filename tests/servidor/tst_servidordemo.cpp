@@ -16,6 +16,7 @@
 #include "janela/infoversao.h"
 #include "nucleo/clienteapi.h"
 #include "nucleo/leitores.h"
+#include "apoio/apoiodemo.h"
 #include "servidor/servidordemo.h"
 
 using namespace zarn;
@@ -66,11 +67,8 @@ struct Conectado {
     {
         if (!demo.iniciar(QHostAddress::LocalHost, 0))
             return false;
-        api.definirServidor(demo.servidor().base());
         QObject::connect(&api, &ClienteApi::falhou, &api, [this](const QString& m) { falhas << m; });
-        QSignalSpy entrou(&api, &ClienteApi::entrou);
-        api.entrar(QStringLiteral("demo"), QStringLiteral("demo"));
-        return entrou.wait(5000) && entrou.first().at(0).toBool();
+        return zarn::teste::entrarNoDemo(api, demo);
     }
 
     // Faz o pedido e espera o sinal dele (ou uma falha); nullopt quando não veio.
