@@ -8,7 +8,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QScrollArea>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -49,14 +48,12 @@ QFormLayout* formulario()
 
 PaginaMinhaSenha::PaginaMinhaSenha(ClienteApi* api, QWidget* parent) : PaginaAdministracao(api, parent)
 {
+    // Sem rolagem: os dois formulários cabem em qualquer janela de uso, e uma
+    // área de rolagem aqui deixava barras à mostra depois da troca de tema.
     auto* externo = new QVBoxLayout(this);
     externo->setContentsMargins(0, 0, 0, 0);
-    auto* rolagem = new QScrollArea(this);
-    rolagem->setWidgetResizable(true);
-    rolagem->setFrameShape(QFrame::NoFrame);
-    externo->addWidget(rolagem);
-
-    auto* conteudo = new QWidget(rolagem);
+    auto* conteudo = new QWidget(this);
+    externo->addWidget(conteudo);
     auto* coluna = new QVBoxLayout(conteudo);
     coluna->setContentsMargins(MARGEM, MARGEM, MARGEM, MARGEM);
 
@@ -160,7 +157,6 @@ PaginaMinhaSenha::PaginaMinhaSenha(ClienteApi* api, QWidget* parent) : PaginaAdm
     caixa->addLayout(linhaSalvar);
     coluna->addWidget(m_caixaContaIa);
     coluna->addStretch(1);
-    rolagem->setWidget(conteudo);
 
     // Rótulos das duas formas com a mesma largura: os campos começam no mesmo x.
     QList<QWidget*> rotulos;

@@ -51,8 +51,10 @@ PaginaPermissoes::PaginaPermissoes(ClienteApi* api, QWidget* parent)
     nota->setTextFormat(Qt::RichText);
     layout->addWidget(nota);
 
+    // A matriz rola só na vertical: as tabelas acompanham a largura da página.
     auto* rolagem = new QScrollArea(this);
     rolagem->setWidgetResizable(true);
+    rolagem->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_conteudoMatriz = new QWidget(rolagem);
     m_conteudoMatriz->setObjectName(QStringLiteral("conteudoMatriz"));
     new QVBoxLayout(m_conteudoMatriz);

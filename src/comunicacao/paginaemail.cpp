@@ -6,7 +6,6 @@
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QScrollArea>
 #include <QSplitter>
 #include <QTableWidget>
 #include <QVBoxLayout>
@@ -47,10 +46,11 @@ PaginaEmail::PaginaEmail(ClienteApi* api, QWidget* parent)
     explicacao->setWordWrap(true);
     layout->addWidget(explicacao);
 
-    auto* rolagem = new QScrollArea(this);
-    rolagem->setWidgetResizable(true);
-    rolagem->setFrameShape(QFrame::NoFrame);
-    auto* divisor = new QSplitter(Qt::Vertical);
+    // Sem rolagem por fora: cada seção rola por dentro (tabelas, editor) e o
+    // divisor ocupa a página, então as linhas de botões ficam sempre à vista.
+    // Nenhuma seção some arrastando o divisor.
+    auto* divisor = new QSplitter(Qt::Vertical, this);
+    divisor->setChildrenCollapsible(false);
     divisor->addWidget(montarRecebidos());
     divisor->addWidget(montarDetalhe());
     divisor->addWidget(montarSaidas());
@@ -58,8 +58,7 @@ PaginaEmail::PaginaEmail(ClienteApi* api, QWidget* parent)
     connect(m_contas, &ContasEmail::aviso, this, &PaginaEmail::aviso);
     divisor->addWidget(m_contas);
     divisor->setSizes({220, 240, 140, 200});
-    rolagem->setWidget(divisor);
-    layout->addWidget(rolagem, 1);
+    layout->addWidget(divisor, 1);
 }
 
 QWidget* PaginaEmail::montarRecebidos()

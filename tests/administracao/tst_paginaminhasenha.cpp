@@ -4,9 +4,11 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QtTest>
 
 #include "administracao/paginaminhasenha.h"
+#include "administracao/telaadministracao.h"
 #include "apoio/apoioteste.h"
 #include "dialogos/ambiente.h"
 
@@ -217,6 +219,34 @@ private slots:
                  compacto({{"nimbra_usuario", "Xantes"}, {"nimbra_senha", ""}, {"nimbra_modelo", "a"}}));
         QCOMPARE(login->text(), QStringLiteral("servidor"));
         QVERIFY(w<QLabel>("retornoContaIa")->isVisibleTo(pagina.get()));
+    }
+
+    // Na janela de 1280 × 800, com tudo o que a página pode mostrar, nada
+    // rola e os dois botões ficam inteiros à vista, nos dois temas.
+    void cabeNaJanelaSemBarras_data()
+    {
+        QTest::addColumn<QString>("tema");
+        QTest::newRow("claro") << "claro";
+        QTest::newRow("escuro") << "escuro";
+    }
+    void cabeNaJanelaSemBarras()
+    {
+        QFETCH(QString, tema);
+        pagina->definirTema(Tema::porNome(tema));
+        pagina->setStyleSheet(TelaAdministracao::folhaDeEstilo(Tema::porNome(tema)));
+        carregarConta({{"pode_editar", true}, {"usuario", "eu"}, {"senha_configurada", true},
+                       {"modelos", QJsonArray{"a", "b"}}, {"aviso", "O modelo a sai da conta em janeiro."}});
+        digitar("x", "curta", "curta");
+        botao("Alterar senha")->click();
+        pagina->resize(PAGINA_NA_JANELA_1280X800);
+        pagina->show();
+        QVERIFY(QTest::qWaitForWindowExposed(pagina.get()));
+        QVERIFY(pagina->minimumSizeHint().height() <= PAGINA_NA_JANELA_1280X800.height());
+        for (QScrollBar* b : pagina->findChildren<QScrollBar*>())
+            QVERIFY(!b->isVisible());
+        QVERIFY(inteiroAVista(botao("Alterar senha"), pagina.get()));
+        QVERIFY(inteiroAVista(botao("Salvar conta de IA"), pagina.get()));
+        QVERIFY(inteiroAVista(w<QLabel>("retornoMinhaSenha"), pagina.get()));
     }
 
     void salvarContaRecusadoMantemAEdicao()

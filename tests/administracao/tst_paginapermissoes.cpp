@@ -1,9 +1,12 @@
 // A matriz de permissões: origem, recursos sem linha e um bloco por perfil.
 #include <QLabel>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTableWidget>
 #include <QtTest>
 
 #include "administracao/paginapermissoes.h"
+#include "administracao/telaadministracao.h"
 #include "apoio/apoioteste.h"
 #include "dialogos/ambiente.h"
 
@@ -52,6 +55,42 @@ private slots:
         const QString texto = p.findChild<QLabel*>("rotuloOrigemMatriz")->text();
         QCOMPARE(texto.startsWith("Vindo da tabela PERMISSAO_PERFIL"), tabela);
         QCOMPARE(texto.contains("migração 21"), !tabela);
+    }
+
+    // Na janela de 1280 × 800 a matriz rola só na vertical: as tabelas cabem
+    // na largura e não aparece barra horizontal, nos dois temas.
+    void matrizSoRolaNaVertical_data()
+    {
+        QTest::addColumn<QString>("tema");
+        QTest::newRow("claro") << "claro";
+        QTest::newRow("escuro") << "escuro";
+    }
+    void matrizSoRolaNaVertical()
+    {
+        QFETCH(QString, tema);
+        PaginaPermissoes p(api.get());
+        p.definirTema(Tema::porNome(tema));
+        p.setStyleSheet(TelaAdministracao::folhaDeEstilo(Tema::porNome(tema)));
+        const QJsonArray recursos{"mapa", "dispositivos", "redes", "hierarquia", "usuarios", "configuracoes",
+                                  "emails", "whatsapp", "servidor"};
+        QJsonArray perfis;
+        for (const char* perfil : {"ADMINISTRADOR", "OPERADOR", "VISITANTE", "TECNICO"})
+            perfis.append(QJsonObject{{"perfil", perfil}, {"resumo", "Tudo, inclusive usuários e o servidor."}});
+        p.desenhar({{"origem", "tabela"},
+                    {"sem_linha", QJsonArray{"relatorios"}},
+                    {"acoes", QJsonArray{"ver", "editar", "criar", "excluir"}},
+                    {"recursos", recursos},
+                    {"perfis", perfis}});
+        p.resize(PAGINA_NA_JANELA_1280X800);
+        p.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&p));
+        auto* rolagem = p.findChild<QScrollArea*>();
+        QVERIFY(rolagem);
+        QTRY_VERIFY(rolagem->verticalScrollBar()->isVisible());
+        QVERIFY(!rolagem->horizontalScrollBar()->isVisible());
+        const int largura = rolagem->viewport()->width();
+        for (QTableWidget* t : p.findChildren<QTableWidget*>())
+            QVERIFY(t->mapTo(rolagem->viewport(), QPoint(t->width(), 0)).x() <= largura);
     }
 
     void blocosPorPerfil()

@@ -1,6 +1,7 @@
 #pragma once
 // Apoio comum dos testes: entrar no servidor de testes, montar permissões,
-// achar uma porta sem ninguém e responder as caixas modais que aparecem.
+// achar uma porta sem ninguém, responder as caixas modais que aparecem e
+// conferir que um widget está inteiro à vista numa página.
 #include <QAbstractButton>
 #include <QApplication>
 #include <QHash>
@@ -9,6 +10,7 @@
 #include <QJsonObject>
 #include <QMessageBox>
 #include <QSignalSpy>
+#include <QSize>
 #include <QStringList>
 #include <QTcpServer>
 #include <QTimer>
@@ -67,6 +69,23 @@ inline std::unique_ptr<ClienteApi> entrarComPerfil(ServidorTeste& srv, const QSt
     if (!entrarNoServidor(*api, srv, QStringLiteral("op"), QStringLiteral("s")))
         return nullptr;
     return api;
+}
+
+// Tamanho de uma página da aba "Configurações" numa janela de 1280 × 800.
+inline const QSize PAGINA_NA_JANELA_1280X800(1256, 685);
+
+// O widget visível e inteiro dentro de cada pai até a página: nada dele
+// cortado pela borda de uma seção ou da própria página.
+inline bool inteiroAVista(const QWidget* w, const QWidget* pagina)
+{
+    if (!w || !w->isVisible())
+        return false;
+    for (const QWidget* p = w; p && p != pagina; p = p->parentWidget()) {
+        const QWidget* pai = p->parentWidget();
+        if (!pai || !pai->rect().contains(QRect(w->mapTo(pai, QPoint(0, 0)), w->size())))
+            return false;
+    }
+    return true;
 }
 
 // Responde, enquanto existir, cada caixa de mensagem que aparecer, clicando no

@@ -8,8 +8,10 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QSplitter>
 #include <QTableWidget>
 
+#include "administracao/telaadministracao.h"
 #include "comunicacao/apoiocomunicacao.h"
 #include "comunicacao/contasemail.h"
 #include "comunicacao/paginaemail.h"
@@ -298,6 +300,60 @@ private slots:
         p->tabelaEntrada->setCurrentCell(1, 0);
         QTest::qWait(600);
         QCOMPARE(p->codigoEmailAberto(), 0);
+    }
+
+    // Na janela de 1280 × 800, com as listas cheias, a linha de botões das
+    // contas fica inteira dentro da página, mesmo com o divisor arrastado
+    // até embaixo; as seções cabem na página sem rolagem por fora.
+    void botoesDasContasAVista_data()
+    {
+        QTest::addColumn<QString>("tema");
+        QTest::newRow("claro") << "claro";
+        QTest::newRow("escuro") << "escuro";
+    }
+    void botoesDasContasAVista()
+    {
+        QFETCH(QString, tema);
+        AmbienteComunicacao a;
+        QVERIFY(a.preparar(TODAS));
+        QJsonArray recebidos, saidas;
+        for (int i = 1; i <= 8; ++i) {
+            recebidos.append(entrada(i, "PROCESSADO_IA"));
+            saidas.append(QJsonObject{{"criado_em", "hoje"}, {"destinatario", "a@b.c"}, {"assunto", "Re"},
+                                      {"status", "ENVIADO"}});
+        }
+        a.srv->roteirizar("GET", EMAILS, okJson(lista(recebidos, true, saidas)));
+        QJsonArray contas;
+        for (int i = 1; i <= 3; ++i)
+            contas.append(QJsonObject{{"codigo", i}, {"descricao", "NOC"}, {"smtp_servidor", "smtp.x"}});
+        a.srv->roteirizar("GET", CONTAS, okJson({{"contas", contas}}));
+
+        // Como na janela: a página dentro da aba de configurações, com a folha dela.
+        PaginaEmail* p = a.tela->email();
+        QWidget moldura;
+        moldura.setStyleSheet(TelaAdministracao::folhaDeEstilo(Tema::porNome(tema)));
+        p->setParent(&moldura);
+        a.tela->definirTema(Tema::porNome(tema));
+        moldura.resize(PAGINA_NA_JANELA_1280X800);
+        p->resize(PAGINA_NA_JANELA_1280X800);
+        p->show();
+        moldura.show();
+        p->carregarEmails();
+        p->contas()->carregarContas();
+        QTRY_COMPARE(p->contas()->tabelaContas->rowCount(), 3);
+        QTRY_COMPARE(p->tabelaEntrada->rowCount(), 8);
+
+        QVERIFY(p->minimumSizeHint().height() <= PAGINA_NA_JANELA_1280X800.height());
+        const QList<QPushButton*> botoes{p->contas()->botaoNovaConta, p->contas()->botaoEditarConta,
+                                         p->contas()->botaoExcluirConta, p->botaoAprovar, p->botaoDescartar};
+        for (QPushButton* b : botoes)
+            QVERIFY2(inteiroAVista(b, p), qPrintable(b->text()));
+        auto* divisor = p->findChild<QSplitter*>();
+        QVERIFY(divisor);
+        divisor->setSizes({PAGINA_NA_JANELA_1280X800.height(), PAGINA_NA_JANELA_1280X800.height(), 0, 0});
+        QCoreApplication::processEvents();
+        for (QPushButton* b : botoes)
+            QVERIFY2(inteiroAVista(b, p), qPrintable(b->text()));
     }
 
     void contaNovaComPadroesESenhaEmBrancoFora()
