@@ -4,6 +4,8 @@
 #include <QHeaderView>
 #include <QTableWidget>
 
+#include "administracao/telaadministracao.h"
+
 namespace zarn {
 
 namespace {
@@ -60,28 +62,8 @@ QColor corDoTom(const Tema& tema, const QString& tom)
 
 QString folhaDeEstiloComunicacao(const Tema& tema)
 {
-    // O vermelho do perigo é fixo por claro/escuro, não o do tema.
-    const QString vermelho = tema.escuro ? QStringLiteral("#ef4444") : QStringLiteral("#b91c1c");
-    const QString desabilitado = QStringLiteral("rgba(%1,%2,%3,0.45)")
-                                     .arg(tema.textoSuave.red())
-                                     .arg(tema.textoSuave.green())
-                                     .arg(tema.textoSuave.blue());
-    return QStringLiteral(
-               "QWidget { background: %1; color: %2; }"
-               "QTableWidget { background: %3; alternate-background-color: %4; color: %2;  gridline-color: %5; "
-               "border: 1px solid %5; border-radius: 6px; }"
-               "QHeaderView::section { background: %4; color: %2; border: 0;  border-bottom: 1px solid %5; "
-               "padding: 5px; }"
-               "QPlainTextEdit { background: %3; color: %2; border: 1px solid %5;  border-radius: 6px; }"
-               "QPushButton { background: %3; color: %2; border: 1px solid %5;  border-radius: 6px; "
-               "padding: 5px 12px; }"
-               "QPushButton:disabled { color: %7; }"
-               "QPushButton#perigo { background: %6; color: #ffffff; border-color: %6;  font-weight: 600; }"
-               "QPushButton#perigo:disabled { background: %3; color: %7; border-color: %5;  font-weight: normal; }"
-               "QTabBar::tab { background: %4; color: %2; padding: 6px 12px; }"
-               "QTabBar::tab:selected { background: %3; }")
-        .arg(tema.fundo.name(), tema.texto.name(), tema.cartao.name(), tema.fundoAlternado.name(),
-             tema.borda.name(), vermelho, desabilitado);
+    // As páginas moram na aba de configurações: a mesma folha da administração.
+    return TelaAdministracao::folhaDeEstilo(tema);
 }
 
 void mostrarTabelaVazia(QTableWidget* tabela, const QString& texto, const QColor& cor)

@@ -24,7 +24,7 @@ SituacaoMensagem situacaoEntrada(const QString& status, bool temRascunho);
 SituacaoMensagem situacaoSaida(const QString& status);
 // Cor de um tom (comparação exata); tom desconhecido fica no texto suave.
 QColor corDoTom(const Tema& tema, const QString& tom);
-// A folha de estilo das duas páginas para um tema.
+// A folha de estilo das duas páginas para um tema (a da administração).
 QString folhaDeEstiloComunicacao(const Tema& tema);
 // Uma linha única, cinza e inerte, com o texto, ocupando todas as colunas.
 void mostrarTabelaVazia(QTableWidget* tabela, const QString& texto, const QColor& cor);

@@ -1,4 +1,5 @@
 #include "servidor/rotasdemo.h"
+#include "servidor/respostasdemo.h"
 #include "servidor/servidordemo.h"
 
 #include <QDateTime>
@@ -25,17 +26,6 @@ using L = QLatin1String;
 constexpr int LIMITE_MAPA = 20000;
 constexpr int PLANTA_MAX_X = 770;
 constexpr int PLANTA_MAX_Y = 472;
-
-RespostaRoteirizada falha(int status, const QString& mensagem)
-{
-    return RespostaRoteirizada::json(QJsonObject{{"ok", false}, {"mensagem", mensagem}}, status);
-}
-
-RespostaRoteirizada ok(QJsonObject corpo = {})
-{
-    corpo.insert(QStringLiteral("ok"), true);
-    return RespostaRoteirizada::json(corpo);
-}
 
 int codigoDaConsulta(const RequisicaoGravada& r, const QString& chave)
 {

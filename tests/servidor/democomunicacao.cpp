@@ -12,6 +12,7 @@
 #include <memory>
 
 #include "servidor/rotasdemo.h"
+#include "servidor/respostasdemo.h"
 #include "servidor/servidordemo.h"
 
 namespace zarn::teste {
@@ -28,17 +29,6 @@ constexpr int PIXELS_POR_MODULO = 8;
 QString L(const char* s)
 {
     return QString::fromUtf8(s);
-}
-
-RespostaRoteirizada ok(QJsonObject o = {})
-{
-    o.insert(QStringLiteral("ok"), true);
-    return RespostaRoteirizada::json(o);
-}
-
-RespostaRoteirizada falha(int status, const QString& mensagem)
-{
-    return RespostaRoteirizada::json({{"ok", false}, {"mensagem", mensagem}}, status);
 }
 
 QString agora(qint64 deslocamentoS = 0)

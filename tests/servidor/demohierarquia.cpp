@@ -10,6 +10,7 @@
 #include <functional>
 
 #include "servidor/rotasdemo.h"
+#include "servidor/respostasdemo.h"
 #include "servidor/servidordemo.h"
 
 namespace zarn::teste {
@@ -25,17 +26,6 @@ const QString CIDADES = QStringLiteral("cidades");
 const QString EMPRESAS = QStringLiteral("empresas");
 const QString SALAS = QStringLiteral("salas");
 const QString SEM_ALTERACAO = QStringLiteral("—");
-
-RespostaRoteirizada ok(QJsonObject o = {})
-{
-    o.insert(QStringLiteral("ok"), true);
-    return RespostaRoteirizada::json(o);
-}
-
-RespostaRoteirizada falha(int status, const QString& mensagem)
-{
-    return RespostaRoteirizada::json({{"ok", false}, {"mensagem", mensagem}}, status);
-}
 
 QJsonObject campo(const char* nome, const char* rotulo, bool obrigatorio, int max, const char* tipo = "text",
                   bool maiusculo = false)

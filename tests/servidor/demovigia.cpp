@@ -11,6 +11,7 @@
 #include <memory>
 
 #include "servidor/rotasdemo.h"
+#include "servidor/respostasdemo.h"
 #include "servidor/servidordemo.h"
 
 namespace zarn::teste {
@@ -27,11 +28,6 @@ constexpr qint64 APLICANDO_MS = 10000;
 QString L(const char* s)
 {
     return QString::fromUtf8(s);
-}
-
-RespostaRoteirizada falha(int status, const QString& mensagem)
-{
-    return RespostaRoteirizada::json({{"ok", false}, {"mensagem", mensagem}}, status);
 }
 
 QString quando(qint64 ms)
