@@ -376,19 +376,12 @@ int main(int argc, char** argv)
     g_ambiente = &ambiente;
 
     // Repetições intercaladas: o ruído da máquina cai igual sobre cada par.
-    std::vector<char*> args(argv, argv + argc);
-    static char intercalar[] = "--benchmark_enable_random_interleaving=true";
-    args.push_back(intercalar);
-    zarn::bench::iniciar(int(args.size()), args.data());
+    zarn::bench::iniciar(argc, argv, true);
     zarn::bench::Relator relator;
     benchmark::RunSpecifiedBenchmarks(&relator);
     benchmark::Shutdown();
 
-    const auto& m = relator.medianas;
-    auto mediana = [&m](Transferencia t) {
-        const auto it = m.find(NOMES[int(t)]);
-        return it == m.end() ? -1.0 : it->second;
-    };
+    auto mediana = [&relator](Transferencia t) { return relator.tempo(NOMES[int(t)]); };
     // Vazão / vazão do piso = tempo do piso / tempo medido.
     auto razao = [&](Transferencia medida, Transferencia piso) {
         const double t = mediana(medida), p = mediana(piso);
