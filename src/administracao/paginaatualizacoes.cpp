@@ -112,6 +112,8 @@ PaginaAtualizacoes::PaginaAtualizacoes(ClienteApi* api, QWidget* parent) : Pagin
     l->setContentsMargins(0, 0, 0, 0);
     auto* rolagem = new QScrollArea(this);
     rolagem->setWidgetResizable(true);
+    // O conteúdo quebra as linhas na largura da página: rolar para o lado não mostra nada.
+    rolagem->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     rolagem->setFrameShape(QFrame::NoFrame);
     rolagem->setWidget(montarConteudo());
     l->addWidget(rolagem);

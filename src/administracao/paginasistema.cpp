@@ -100,6 +100,8 @@ PaginaSistema::PaginaSistema(ClienteApi* api, QWidget* parent) : PaginaAdministr
     layout->setContentsMargins(0, 0, 0, 0);
     auto* rolagem = new QScrollArea(this);
     rolagem->setWidgetResizable(true);
+    // O conteúdo quebra as linhas na largura da página: rolar para o lado não mostra nada.
+    rolagem->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     rolagem->setFrameShape(QFrame::NoFrame);
     rolagem->setWidget(montarConteudo());
     layout->addWidget(rolagem, 1);

@@ -34,6 +34,14 @@ QString campo(const QJsonObject& o, const char* chave)
     return o.value(QLatin1String(chave)).toString();
 }
 
+// Um bloco tirado do painel some já: até o deleteLater correr ele seguiria
+// visível na última posição, por cima do que entrou no lugar.
+void descartar(QWidget* w)
+{
+    w->hide();
+    w->deleteLater();
+}
+
 }
 
 TelaVigia::TelaVigia(ClienteApi* api, const Tema& tema, QWidget* parent)
@@ -60,6 +68,8 @@ void TelaVigia::montar()
     l->addLayout(topo);
     auto* rolagem = new QScrollArea(this);
     rolagem->setWidgetResizable(true);
+    // O conteúdo quebra as linhas na largura da página: rolar para o lado não mostra nada.
+    rolagem->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     rolagem->setFrameShape(QFrame::NoFrame);
     auto* miolo = new QWidget(rolagem);
     m_conteudo = new QVBoxLayout(miolo);
@@ -150,7 +160,7 @@ void TelaVigia::pintarVigia(const QJsonObject& resposta)
     while (m_conteudo->count() > 1) {
         QLayoutItem* item = m_conteudo->takeAt(0);
         if (QWidget* w = item->widget())
-            w->deleteLater();
+            descartar(w);
         delete item;
     }
 
@@ -171,7 +181,8 @@ void TelaVigia::pintarVigia(const QJsonObject& resposta)
                   : reiniciar ? tr("A IA pode agir pelas políticas, inclusive reiniciar equipamentos.")
                               : tr("A IA pode agir pelas políticas (sem reiniciar)."));
     }
-    inserir(texto(resumo, cor(m_tema.texto)));
+    // Sem cor própria: a do texto vem da folha da tela e acompanha a troca de tema.
+    inserir(texto(resumo));
 
     const QJsonObject relatorio = resposta.value(QStringLiteral("relatorio")).toObject();
     if (!relatorio.isEmpty()) {
@@ -258,7 +269,7 @@ void TelaVigia::pintarPoliticas(const QJsonObject& resposta)
         QWidget* w = item->widget();
         const bool marca = w && w->property(MARCA_POLITICAS).toBool();
         if (w)
-            w->deleteLater();
+            descartar(w);
         delete item;
         if (marca)
             break;

@@ -235,6 +235,29 @@ private slots:
         QVERIFY(textos(t).contains(QStringLiteral("Diagnósticos em aberto")));
     }
 
+    // Um bloco tirado do painel some na hora: até ser apagado ele ficaria
+    // à mostra na última posição, por cima do que entrou no lugar.
+    void blocosTiradosSomemNaHora()
+    {
+        Cena c;
+        QVERIFY(c.iniciar());
+        TelaVigia t(c.api.get(), Tema::claro());
+        t.resize(900, 700);
+        t.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&t));
+        QTRY_COMPARE(quantos(t, "Nenhuma política ainda — a IA está só observando."), 1);
+        auto visiveis = [&t](const QString& texto) {
+            int n = 0;
+            for (QLabel* l : t.findChildren<QLabel*>())
+                n += l->isVisible() && l->text() == texto;
+            return n;
+        };
+        t.pintarVigia(resposta({}));
+        QCOMPARE(visiveis(QStringLiteral("Nenhuma política ainda — a IA está só observando.")), 0);
+        t.pintarPoliticas(politicas({}));
+        QCOMPARE(visiveis(QStringLiteral("Carregando as políticas…")), 0);
+    }
+
     void dialogoEsperaOServidorEGuardaODigitado()
     {
         Cena c;
