@@ -7,7 +7,9 @@
 # do servidor (requisições por rota, falhas por tipo, máximo em voo).
 #
 # Uso: tests/resiliencia/soak.sh [minutos (30)] [pasta do build (build-testes)]
-# Variáveis: TAVRIN_SOAK_PORTA (8110), TAVRIN_SOAK_TAXA (0.2), TAVRIN_SOAK_SEMENTE (7).
+# Variáveis: TAVRIN_SOAK_PORTA (8110), TAVRIN_SOAK_TAXA (0.2), TAVRIN_SOAK_SEMENTE (7),
+# TAVRIN_SOAK_PREFIXO (vazio; comando posto antes do tavrin, ex.: "heaptrack -o /tmp/h"):
+# com ele a memória impressa é a do processo do tavrin, não a do prefixo.
 # O build precisa da sonda (-DTAVRIN_SONDA=ON) e do servidor de demonstração.
 set -euo pipefail
 raiz="$(cd "$(dirname "$0")/../.." && pwd)"
@@ -95,11 +97,23 @@ amb=(HOME="$casa" XDG_CONFIG_HOME="$casa/config" QT_QPA_PLATFORM=offscreen
      TAVRIN_SONDA_DIARIO="$casa/diario.txt" TAVRIN_SONDA_ROTEIRO="$casa/roteiro.txt"
      TAVRIN_SONDA_ENTRAR="demo:demo"
      ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1}:quarantine_size_mb=32")
-env "${amb[@]}" "$tavrin" > "$casa/saida.txt" 2> "$casa/erros.txt" &
+read -r -a prefixo <<< "${TAVRIN_SOAK_PREFIXO:-}"
+env "${amb[@]}" "${prefixo[@]}" "$tavrin" > "$casa/saida.txt" 2> "$casa/erros.txt" &
 cliente=$!
 
+# O processo do tavrin: o próprio cliente ou, com prefixo, um descendente dele.
+processoTavrin() {
+    local fila=("$cliente") p
+    while [ ${#fila[@]} -gt 0 ]; do
+        p=${fila[0]}; fila=("${fila[@]:1}")
+        [ "$(readlink "/proc/$p/exe" 2>/dev/null)" = "$(readlink -f "$tavrin")" ] && { echo "$p"; return; }
+        fila+=($(cat /proc/"$p"/task/*/children 2>/dev/null))
+    done
+    echo "$cliente"
+}
+
 figura() { curl -s "http://127.0.0.1:$porta/_figuras" | python3 -c "import json,sys; f=json.load(sys.stdin); print(f['requisicoes'], f['falhas_total'], f['em_voo_max'])" 2>/dev/null || echo "? ? ?"; }
-rss() { awk '/^VmRSS:/ {printf "%.1f", $2 / 1024}' "/proc/$cliente/status" 2>/dev/null || echo "?"; }
+rss() { awk '/^VmRSS:/ {printf "%.1f", $2 / 1024}' "/proc/$(processoTavrin)/status" 2>/dev/null || echo "?"; }
 
 echo "casa: $casa"
 printf 'minuto\tmemória (MB)\trequisições\tfalhas\tmáx. em voo\n'
