@@ -37,6 +37,33 @@ std::array<QString, COLUNAS> textosDaInterface(const QJsonObject& o)
     };
 }
 
+// Linhas que já existiam trocam só o texto que mudou, célula por célula; as
+// novas entram num bloco só.
+void encher(QTableWidget* t, const QList<QJsonObject>& lista)
+{
+    const int n = int(lista.size());
+    const int existentes = std::min(t->rowCount(), n);
+    if (t->rowCount() != n)
+        t->setRowCount(n);
+    for (int r = 0; r < existentes; ++r) {
+        const std::array<QString, COLUNAS> textos = textosDaInterface(lista.at(r));
+        for (int c = 0; c < COLUNAS; ++c) {
+            if (QTableWidgetItem* it = t->item(r, c)) {
+                if (it->text() != textos[c])
+                    it->setText(textos[c]);
+            } else {
+                t->setItem(r, c, new QTableWidgetItem(textos[c]));
+            }
+        }
+    }
+    const EnchimentoEmBloco bloco(t, existentes);
+    for (int r = existentes; r < n; ++r) {
+        const std::array<QString, COLUNAS> textos = textosDaInterface(lista.at(r));
+        for (int c = 0; c < COLUNAS; ++c)
+            t->setItem(r, c, new QTableWidgetItem(textos[c]));
+    }
+}
+
 }
 
 AbaInterfaces::AbaInterfaces(QWidget* parent) : QWidget(parent)
@@ -48,6 +75,7 @@ AbaInterfaces::AbaInterfaces(QWidget* parent) : QWidget(parent)
     m_abas = new QTabWidget(this);
     m_abas->setDocumentMode(true);
     caixa->addWidget(m_abas, 1);
+    connect(m_abas, &QTabWidget::currentChanged, this, &AbaInterfaces::encherPendente);
 }
 
 const QList<QString>& AbaInterfaces::categorias()
@@ -94,6 +122,9 @@ void AbaInterfaces::pintar(const QJsonArray& interfaces)
         grupos[categoriaDaInterface(o.value(QStringLiteral("categoria")).toString())].append(o);
     }
 
+    // As trocas de página durante a pintura não enchem nada: a lista nova de
+    // cada categoria ainda não foi guardada; a escolhida é enchida no fim.
+    m_pintando = true;
     const int atual = m_abas->currentIndex();
     const QString anterior = atual >= 0 ? m_abas->tabBar()->tabData(atual).toString() : QString();
 
@@ -109,6 +140,7 @@ void AbaInterfaces::pintar(const QJsonArray& interfaces)
             if (i >= 0)
                 m_abas->removeTab(i);
             m_tabelas.remove(chave);
+            m_pendentes.remove(chave);
             t->deleteLater();
             continue;
         }
@@ -121,29 +153,14 @@ void AbaInterfaces::pintar(const QJsonArray& interfaces)
             const int i = m_abas->addTab(t, titulo);
             m_abas->tabBar()->setTabData(i, chave);
             m_tabelas.insert(chave, t);
+            m_pendentes.insert(chave, {});
         }
-        // Linhas que já existiam trocam só o texto que mudou, célula por
-        // célula; as novas entram num bloco só.
-        const int existentes = std::min(t->rowCount(), n);
-        if (t->rowCount() != n)
-            t->setRowCount(n);
-        for (int r = 0; r < existentes; ++r) {
-            const std::array<QString, COLUNAS> textos = textosDaInterface(lista.at(r));
-            for (int c = 0; c < COLUNAS; ++c) {
-                if (QTableWidgetItem* it = t->item(r, c)) {
-                    if (it->text() != textos[c])
-                        it->setText(textos[c]);
-                } else {
-                    t->setItem(r, c, new QTableWidgetItem(textos[c]));
-                }
-            }
-        }
-        const EnchimentoEmBloco bloco(t, existentes);
-        for (int r = existentes; r < n; ++r) {
-            const std::array<QString, COLUNAS> textos = textosDaInterface(lista.at(r));
-            for (int c = 0; c < COLUNAS; ++c)
-                t->setItem(r, c, new QTableWidgetItem(textos[c]));
-        }
+        // Página ainda não escolhida: guarda só a resposta.
+        auto pendente = m_pendentes.find(chave);
+        if (pendente != m_pendentes.end())
+            *pendente = lista;
+        else
+            encher(t, lista);
     }
 
     if (!anterior.isEmpty()) {
@@ -155,6 +172,28 @@ void AbaInterfaces::pintar(const QJsonArray& interfaces)
             }
         }
     }
+    m_pintando = false;
+    encherPendente(m_abas->currentIndex());
+}
+
+const QHash<QString, QTableWidget*>& AbaInterfaces::tabelas()
+{
+    for (int i = 0; i < m_abas->count(); ++i)
+        encherPendente(i);
+    return m_tabelas;
+}
+
+void AbaInterfaces::encherPendente(int indice)
+{
+    if (m_pintando || indice < 0)
+        return;
+    const QString chave = m_abas->tabBar()->tabData(indice).toString();
+    const auto pendente = m_pendentes.find(chave);
+    if (pendente == m_pendentes.end())
+        return;
+    const QList<QJsonObject> lista = *pendente;
+    m_pendentes.erase(pendente);
+    encher(m_tabelas.value(chave), lista);
 }
 
 }

@@ -1,6 +1,8 @@
 #pragma once
 #include <QHash>
 #include <QJsonArray>
+#include <QJsonObject>
+#include <QList>
 #include <QWidget>
 
 class QTabWidget;
@@ -12,6 +14,9 @@ namespace zarn {
 // numa barra de abas interna. Cada resposta atualiza as páginas no lugar:
 // reaproveita as células, só troca o texto que mudou, não reordena as
 // páginas e mantém a categoria escolhida.
+// As linhas de uma categoria só viram células quando a página dela é escolhida
+// pela primeira vez (com milhares de interfaces, encher as páginas que ninguém
+// olhou travava a abertura); até lá fica guardada a última resposta dela.
 class AbaInterfaces : public QWidget {
     Q_OBJECT
 public:
@@ -21,7 +26,10 @@ public:
 
     QTabWidget* abas() const { return m_abas; }
     // Chave da categoria -> tabela dela; só as categorias que têm página.
-    const QHash<QString, QTableWidget*>& tabelas() const { return m_tabelas; }
+    // Enche antes as que ainda esperam a primeira escolha.
+    const QHash<QString, QTableWidget*>& tabelas();
+    // Se a página da categoria ainda não recebeu as linhas dela.
+    bool aEncher(const QString& chave) const { return m_pendentes.contains(chave); }
 
     // Chaves das categorias na ordem fixa.
     static const QList<QString>& categorias();
@@ -30,9 +38,13 @@ public:
 
 private:
     QTableWidget* novaTabela();
+    void encherPendente(int indice);
 
     QTabWidget* m_abas;
     QHash<QString, QTableWidget*> m_tabelas;
+    // Categoria -> última lista dela ainda não posta na tabela.
+    QHash<QString, QList<QJsonObject>> m_pendentes;
+    bool m_pintando = false;
 };
 
 }

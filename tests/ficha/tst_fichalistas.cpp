@@ -36,6 +36,32 @@ QStringList titulos(QTabWidget* abas)
     return t;
 }
 
+// A página de uma categoria sem passar por tabelas(), que enche as pendentes.
+int indiceDa(AbaInterfaces& aba, const QString& chave)
+{
+    for (int i = 0; i < aba.abas()->count(); ++i)
+        if (aba.abas()->tabBar()->tabData(i).toString() == chave)
+            return i;
+    return -1;
+}
+
+QTableWidget* paginaDa(AbaInterfaces& aba, const QString& chave)
+{
+    return qobject_cast<QTableWidget*>(aba.abas()->widget(indiceDa(aba, chave)));
+}
+
+QList<QStringList> celulas(QTableWidget* t)
+{
+    QList<QStringList> linhas;
+    for (int r = 0; r < t->rowCount(); ++r) {
+        QStringList l;
+        for (int c = 0; c < t->columnCount(); ++c)
+            l << (t->item(r, c) ? t->item(r, c)->text() : QStringLiteral("<sem item>"));
+        linhas << l;
+    }
+    return linhas;
+}
+
 // Uma lista montada numa página solta, como a ficha faz.
 struct Lista {
     QWidget pagina;
@@ -169,6 +195,80 @@ private slots:
         aba.pintar(QJsonArray{interface("e1", "ETHERNET"), interface("e2", "ETHERNET", 5000.0)});
         QCOMPARE(t->rowCount(), 2);
         QCOMPARE(t->item(1, 0), e2);
+    }
+
+    // Uma categoria ainda não escolhida guarda a última resposta; escolhida,
+    // fica com as mesmas células de uma página enchida na hora com ela.
+    void categoriaEnchidaAoEscolher_data()
+    {
+        QTest::addColumn<QList<QJsonArray>>("respostas");
+        const QJsonObject e1 = interface("e1", "ETHERNET");
+        QTest::newRow("uma resposta") << QList<QJsonArray>{{e1, interface("v1", "VLAN"), interface("v2", "VLAN")}};
+        QTest::newRow("outra resposta antes de escolher")
+            << QList<QJsonArray>{{e1, interface("v1", "VLAN"), interface("v2", "VLAN")},
+                                 {e1, interface("v1", "VLAN", 9000.0), interface("v3", "VLAN", QJsonValue::Null),
+                                  interface("v4", "VLAN")}};
+        QTest::newRow("lista menor antes de escolher")
+            << QList<QJsonArray>{{e1, interface("v1", "VLAN"), interface("v2", "VLAN"), interface("v3", "VLAN")},
+                                 {e1, interface("v2", "VLAN", 7.0)}};
+        QTest::newRow("some e volta antes de escolher")
+            << QList<QJsonArray>{{e1, interface("v1", "VLAN"), interface("v2", "VLAN")},
+                                 {e1},
+                                 {e1, interface("v9", "VLAN", 3000.0)}};
+    }
+
+    void categoriaEnchidaAoEscolher()
+    {
+        QFETCH(QList<QJsonArray>, respostas);
+        const QString vlan = QStringLiteral("VLAN");
+        AbaInterfaces aba;
+        for (const QJsonArray& r : respostas)
+            aba.pintar(r);
+        // A escolhida (a primeira) está cheia; a outra espera, vazia.
+        QCOMPARE(paginaDa(aba, QStringLiteral("ETHERNET"))->rowCount(), 1);
+        QVERIFY(aba.aEncher(vlan));
+        QCOMPARE(paginaDa(aba, vlan)->rowCount(), 0);
+
+        AbaInterfaces direta;
+        QJsonArray soVlan;
+        for (const QJsonValue& v : respostas.last())
+            if (v.toObject().value("categoria") == vlan)
+                soVlan.append(v);
+        direta.pintar(soVlan);
+        QVERIFY(!direta.aEncher(vlan));
+
+        aba.abas()->setCurrentIndex(indiceDa(aba, vlan));
+        QVERIFY(!aba.aEncher(vlan));
+        QCOMPARE(celulas(paginaDa(aba, vlan)), celulas(paginaDa(direta, vlan)));
+        QCOMPARE(aba.abas()->tabText(indiceDa(aba, vlan)), direta.abas()->tabText(0));
+
+        // Já enchida, segue atualizada no lugar mesmo fora da vista.
+        aba.abas()->setCurrentIndex(indiceDa(aba, QStringLiteral("ETHERNET")));
+        QTableWidgetItem* primeiro = paginaDa(aba, vlan)->item(0, 0);
+        aba.pintar(QJsonArray{interface("e1", "ETHERNET"), interface(primeiro->text(), "VLAN", 123456.0)});
+        QVERIFY(!aba.aEncher(vlan));
+        QCOMPARE(paginaDa(aba, vlan)->item(0, 0), primeiro);
+        QCOMPARE(paginaDa(aba, vlan)->item(0, 3)->text(), humanoBps(123456));
+        QCOMPARE(paginaDa(aba, vlan)->rowCount(), 1);
+    }
+
+    // A categoria que o operador escolheu, quando some e volta, reaparece no fim
+    // já cheia se ainda for a escolhida; a que estava escolhida antes da
+    // resposta continua escolhida e cheia.
+    void escolhidaContinuaCheia()
+    {
+        AbaInterfaces aba;
+        aba.pintar(QJsonArray{interface("e1", "ETHERNET"), interface("v1", "VLAN"), interface("p1", "PPPOE")});
+        aba.abas()->setCurrentIndex(indiceDa(aba, QStringLiteral("PPPOE")));
+        aba.pintar(QJsonArray{interface("v1", "VLAN"), interface("p1", "PPPOE"), interface("p2", "PPPOE")});
+        QCOMPARE(aba.abas()->tabBar()->tabData(aba.abas()->currentIndex()).toString(), QStringLiteral("PPPOE"));
+        QCOMPARE(coluna(paginaDa(aba, QStringLiteral("PPPOE")), 0), (QStringList{"p1", "p2"}));
+        QVERIFY(aba.aEncher(QStringLiteral("VLAN")));
+        // Sem a escolhida na resposta, a página que fica à vista é enchida.
+        aba.pintar(QJsonArray{interface("v1", "VLAN"), interface("v2", "VLAN")});
+        QCOMPARE(titulos(aba.abas()), (QStringList{"VLAN (2)"}));
+        QVERIFY(!aba.aEncher(QStringLiteral("VLAN")));
+        QCOMPARE(coluna(paginaDa(aba, QStringLiteral("VLAN")), 0), (QStringList{"v1", "v2"}));
     }
 
     void ipsOrdenamPorNumero()
