@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <array>
+#include <limits>
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
@@ -1337,6 +1338,24 @@ double alcanceOndasRadio(const NivelAnim& nivel)
     return 11 + 3 * i + (1.4 * i + 2.6) / 2;
 }
 
+namespace {
+
+// Quanto um pulso leva de uma ponta à outra do enlace, em ms.
+double periodoPulsosFibra(const NivelAnim& nivel)
+{
+    return 3000 - 2200 * fracaoNivel(nivel.velocidade);
+}
+
+}
+
+double msPorPixelPulsosFibra(double comprimento, const NivelAnim& nivel)
+{
+    // Os pulsos são só deslocados ao longo do enlace: a velocidade é toda a mudança.
+    if (!(comprimento > 0))
+        return std::numeric_limits<double>::infinity();
+    return periodoPulsosFibra(nivel) / comprimento;
+}
+
 void desenharLuzesFibra(QPainter& p, const QPointF& a, const QPointF& b, const Cobertura* cobertura)
 {
     const QPointF d = b - a;
@@ -1360,9 +1379,8 @@ void desenharPulsosFibra(QPainter& p, const QPointF& a, const QPointF& b, const 
     if (comprimento(d) < 8 || foraDaTela(p, a, b, 16))
         return;
     const double i = fracaoNivel(nivel.intensidade);
-    const double v = fracaoNivel(nivel.velocidade);
     const int pulsos = static_cast<int>(std::round(3 * i)) + 1;
-    const double periodo = 3000 - 2200 * v;
+    const double periodo = periodoPulsosFibra(nivel);
     const double escala = 0.6 * i + 0.7;
     p.save();
     Alvo alvo(p, cobertura);

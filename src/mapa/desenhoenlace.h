@@ -53,6 +53,10 @@ void desenharCorrenteCabo(QPainter& p, const QPointF& a, const QPointF& b, const
 double alcancePulsosFibra(const NivelAnim& nivel);
 double alcanceCorrenteCabo(double largura, const NivelAnim& nivel);
 double alcanceOndasRadio(const NivelAnim& nivel);
+// Quanto tempo (ms) os pulsos da fibra levam para andar um pixel num enlace
+// de 'comprimento' pixels: antes disso o quadro sai igual ao último. A
+// corrente do cabo e as ondas do rádio cintilam a cada quadro e não têm isso.
+double msPorPixelPulsosFibra(double comprimento, const NivelAnim& nivel);
 
 void desenharPratosPtp(QPainter& p, const GeoPtp& geo, const QColor& cor);
 void desenharOndasEstaticasPtp(QPainter& p, const GeoPtp& geo, const QColor& cor);

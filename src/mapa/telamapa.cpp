@@ -320,23 +320,50 @@ void TelaMapa::retomarAnimacao()
         m_timerAnimacao.start();
 }
 
+namespace {
+
+bool mesmosEstados(const QHash<QString, Estado>& a, const QHash<QString, Estado>& b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (auto it = a.constBegin(); it != a.constEnd(); ++it) {
+        const auto outro = b.constFind(it.key());
+        if (outro == b.constEnd())
+            return false;
+        const Estado& x = it.value();
+        const Estado& y = outro.value();
+        if (x.status != y.status || x.cpu != y.cpu || x.memoria != y.memoria || x.latencia != y.latencia
+            || x.idade_seg != y.idade_seg)
+            return false;
+    }
+    return true;
+}
+
+}
+
 void TelaMapa::aplicarEstado(const QHash<QString, Estado>& porNo, const QHash<int, Enlace>& porEnlace)
 {
+    // Uma leitura igual à anterior não muda nada na tela: refazer as camadas
+    // a cada consulta de estado custaria um quadro inteiro à toa.
+    bool mudou = !mesmosEstados(porNo, m_estados);
+    for (Enlace& e : m_mapa.enlaces) {
+        const auto it = porEnlace.constFind(e.codigo);
+        const bool tem = it != porEnlace.constEnd();
+        const double entrada = tem ? it->entrada_bps : -1;
+        const double saida = tem ? it->saida_bps : -1;
+        const int idade = tem ? it->idade_seg : -1;
+        if (e.entrada_bps == entrada && e.saida_bps == saida && e.idade_seg == idade)
+            continue;
+        e.entrada_bps = entrada;
+        e.saida_bps = saida;
+        e.idade_seg = idade;
+        mudou = true;
+    }
+    if (!mudou)
+        return;
     m_estados = porNo;
     ++m_versaoNos;
     atualizarCoresRaiz();
-    for (Enlace& e : m_mapa.enlaces) {
-        const auto it = porEnlace.constFind(e.codigo);
-        if (it == porEnlace.constEnd()) {
-            e.entrada_bps = -1;
-            e.saida_bps = -1;
-            e.idade_seg = -1;
-        } else {
-            e.entrada_bps = it->entrada_bps;
-            e.saida_bps = it->saida_bps;
-            e.idade_seg = it->idade_seg;
-        }
-    }
     update();
 }
 
@@ -650,7 +677,9 @@ void TelaMapa::paintEvent(QPaintEvent* evento)
                                 static_cast<int>(std::ceil(height() * dpr)));
         montarCamadasEnlaces(p.deviceTransform(), dispositivo, chave);
     }
-    const CamadasEnlaces& c = m_camadas;
+    CamadasEnlaces& c = m_camadas;
+    const QRegion regiaoExposta = evento->region();
+    const double agora = static_cast<double>(m_relogioAnimacao.elapsed());
     auto desenharNivel = [this, &c](QPainter& q, int nivel) {
         if (nivel < static_cast<int>(c.porNivel.size()))
             for (int i : c.porNivel[static_cast<size_t>(nivel)])
@@ -774,10 +803,20 @@ void TelaMapa::paintEvent(QPaintEvent* evento)
             const double y0 = sujo.top();
             const double y1 = sujo.bottom();
             for (int i : c.porNivel[static_cast<size_t>(passo.animado)]) {
-                const PedacoEnlace& pd = c.pedacos[static_cast<size_t>(i)];
+                PedacoEnlace& pd = c.pedacos[static_cast<size_t>(i)];
                 const QRectF& k = pd.caixa;
-                if (k.left() < x1 && x0 < k.right() && k.top() < y1 && y0 < k.bottom())
-                    desenharPedaco(p, pd);
+                if (!(k.left() < x1 && x0 < k.right() && k.top() < y1 && y0 < k.bottom()))
+                    continue;
+                desenharPedaco(p, pd);
+                // Só a pintura que cobriu a caixa inteira conta como o último
+                // quadro dela; pintada em parte, o tique a pede de novo.
+                if (pd.msPorPixel > 0) {
+                    const QRect q = caixaNaTela(pd);
+                    const bool inteira = exposto.contains(q)
+                        && (regiaoExposta.rectCount() == 1 || (QRegion(q) - regiaoExposta).isEmpty());
+                    if (inteira)
+                        pd.pintadoEm = agora;
+                }
             }
             continue;
         }
@@ -944,6 +983,9 @@ void TelaMapa::montarCamadasEnlaces(const QTransform& paraDispositivo, const QSi
                 }
                 animado.cobertura = static_cast<int>(c.coberturas.size());
                 animado.cor = corDoEnlace(enlace);
+                if (animacao == Animacao::Pulsos)
+                    animado.msPorPixel = msPorPixelPulsosFibra(QLineF(p0, p1).length() * s,
+                                                               nivelAnimacaoEnlace(m_prefs, enlace));
                 c.coberturas.push_back(cob);
                 juntar(animado);
             }

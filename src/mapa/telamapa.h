@@ -322,6 +322,11 @@ private:
         int cobertura = -1;
         QColor cor; // do enlace, para as partes animadas
         Animacao animacao = Animacao::Nenhuma; // das partes animadas
+        // Das partes animadas: ms até a decoração andar um pixel do
+        // dispositivo (0: muda a todo quadro) e o relógio da última vez em
+        // que foi pintada inteira (negativo: ainda não).
+        double msPorPixel = 0;
+        double pintadoEm = -1;
     };
     struct CamadasEnlaces {
         bool valida = false;
@@ -349,8 +354,10 @@ private:
     void iniciarRoda();
     void encerrarRoda();
     // O que o tique da animação precisa repintar: a caixa, na tela, das
-    // decorações animadas do quadro.
+    // decorações animadas do quadro que mudariam desde que foram pintadas.
     QRegion regiaoAnimada() const;
+    // A caixa na tela que uma parte animada pode pintar.
+    QRect caixaNaTela(const PedacoEnlace& pedaco) const;
     // Seleção e banda de seleção, por cima de tudo; o pintor vem na tela.
     void desenharSobreposicoes(QPainter& p);
     // Onde a decoração animada de um enlace pode pintar (unidades do mapa);

@@ -398,12 +398,15 @@ QRegion TelaMapa::regiaoAnimada() const
     QRegion regiao;
     QRect uniao;
     int n = 0;
-    const QRect tela = rect();
+    const double agora = static_cast<double>(m_relogioAnimacao.elapsed());
     for (const PedacoEnlace& pd : m_camadas.pedacos) {
         if (pd.parte != ParteAnimada)
             continue;
-        const QRectF r(pd.caixa.topLeft() * m_escala + m_deslocamento, pd.caixa.size() * m_escala);
-        const QRect q = r.toAlignedRect().adjusted(-2, -2, 2, 2) & tela;
+        // Uma decoração que ainda não andou um pixel desde o último quadro
+        // dela sairia igual: fica como está.
+        if (pd.msPorPixel > 0 && pd.pintadoEm >= 0 && agora - pd.pintadoEm < pd.msPorPixel)
+            continue;
+        const QRect q = caixaNaTela(pd);
         if (q.isEmpty())
             continue;
         uniao |= q;
@@ -411,6 +414,12 @@ QRegion TelaMapa::regiaoAnimada() const
             regiao += q;
     }
     return n <= MAXIMO_RETANGULOS ? regiao : QRegion(uniao);
+}
+
+QRect TelaMapa::caixaNaTela(const PedacoEnlace& pedaco) const
+{
+    const QRectF r(pedaco.caixa.topLeft() * m_escala + m_deslocamento, pedaco.caixa.size() * m_escala);
+    return r.toAlignedRect().adjusted(-2, -2, 2, 2) & rect();
 }
 
 qint64 TelaMapa::memoriaDasCamadas() const

@@ -1,3 +1,4 @@
+#include <QElapsedTimer>
 #include <QImage>
 #include <QPaintEvent>
 #include <QWheelEvent>
@@ -83,6 +84,10 @@ private slots:
     void arrastoDeNosComoRepouso();
     void rodaVoltaNitidaAoParar();
     void tiqueRepintaSoAsDecoracoes();
+    void tiqueRepintaSoOQueAndou_data();
+    void tiqueRepintaSoOQueAndou();
+    void leituraIgualNaoRepinta_data();
+    void leituraIgualNaoRepinta();
 };
 
 void TstTelaMapaGestos::arrastoDaVistaComoRepouso_data()
@@ -234,6 +239,121 @@ void TstTelaMapaGestos::tiqueRepintaSoAsDecoracoes()
     for (const QRect& r : std::as_const(registro.retangulos))
         QVERIFY2(fibra.contains(r), qPrintable(QStringLiteral("%1,%2 %3x%4").arg(r.x()).arg(r.y()).arg(r.width())
                                                    .arg(r.height())));
+}
+
+// Um quadro de tique só sai quando a decoração mudaria: os pulsos lentos de
+// uma fibra curta e afastada esperam andar um pixel; os rápidos e a corrente
+// do cabo (que cintila) saem a cada tique.
+void TstTelaMapaGestos::tiqueRepintaSoOQueAndou_data()
+{
+    QTest::addColumn<QString>("tipo");
+    QTest::addColumn<double>("distancia");
+    QTest::addColumn<double>("escala");
+    // ms até andar um pixel; 0 quando muda a todo tique.
+    QTest::addColumn<double>("msPorPixel");
+    // Com velocidade 0 o pulso cruza o enlace em 3 s.
+    QTest::newRow("fibra lenta") << QStringLiteral("FIBRA") << 80.0 << 0.2 << 3000.0 / (80 * 0.2);
+    QTest::newRow("fibra rápida") << QStringLiteral("FIBRA") << 300.0 << 1.0 << 0.0;
+    QTest::newRow("cabo afastado") << QStringLiteral("CABO") << 80.0 << 0.2 << 0.0;
+}
+
+void TstTelaMapaGestos::tiqueRepintaSoOQueAndou()
+{
+    QFETCH(QString, tipo);
+    QFETCH(double, distancia);
+    QFETCH(double, escala);
+    QFETCH(double, msPorPixel);
+    Mapa m;
+    m.redes = {rede(1, QStringLiteral("Matriz"))};
+    m.nos = {dispositivo("1", 1, 0, 0), dispositivo("2", 1, 0, distancia)};
+    m.enlaces = {enlace(1, "1", "2", tipo)};
+    TelaMapa tela;
+    tela.resize(800, 400);
+    tela.definirMapa(m);
+    tela.definirVista(1);
+    PrefsMapa prefs;
+    prefs.animacao = true;
+    prefs.velocidade = 0;
+    tela.definirPrefs(prefs);
+    tela.aplicarCentro(QPointF(75, 27 + distancia / 2), escala);
+    tela.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&tela));
+    esperarSemPintura(&tela);
+    // Um quadro inteiro agora: dele em diante a decoração conta o quanto anda.
+    tela.repaint();
+    RegistroPintura registro;
+    tela.installEventFilter(&registro);
+    QElapsedTimer decorrido;
+    decorrido.start();
+    QTest::qWait(250);
+    tela.removeEventFilter(&registro);
+    const qsizetype quadros = registro.retangulos.size();
+    if (msPorPixel > 0) {
+        // Cada quadro pede um pixel andado desde o anterior.
+        const auto teto = static_cast<qsizetype>(double(decorrido.elapsed()) / msPorPixel);
+        QVERIFY2(quadros <= teto, qPrintable(QStringLiteral("%1 quadros, teto %2").arg(quadros).arg(teto)));
+    } else {
+        QVERIFY2(quadros >= 3, qPrintable(QString::number(quadros)));
+    }
+}
+
+// A consulta de estado chega a cada poucos segundos; repetindo a anterior,
+// nada na tela muda e o quadro (com as camadas refeitas) não sai.
+void TstTelaMapaGestos::leituraIgualNaoRepinta_data()
+{
+    QTest::addColumn<QString>("status");
+    QTest::addColumn<double>("entrada");
+    QTest::addColumn<bool>("comEnlace");
+    QTest::addColumn<bool>("repinta");
+    QTest::newRow("igual") << QStringLiteral("UP") << 2e6 << true << false;
+    QTest::newRow("status mudou") << QStringLiteral("DOWN") << 2e6 << true << true;
+    QTest::newRow("tráfego mudou") << QStringLiteral("UP") << 3e6 << true << true;
+    QTest::newRow("enlace sem leitura") << QStringLiteral("UP") << 2e6 << false << true;
+}
+
+void TstTelaMapaGestos::leituraIgualNaoRepinta()
+{
+    QFETCH(QString, status);
+    QFETCH(double, entrada);
+    QFETCH(bool, comEnlace);
+    QFETCH(bool, repinta);
+    Mapa m;
+    m.redes = {rede(1, QStringLiteral("Matriz"))};
+    m.nos = {dispositivo("1", 1, 0, 0), dispositivo("2", 1, 300, 0)};
+    Enlace e = enlace(1, "1", "2", QStringLiteral("FIBRA"));
+    e.monitorar = true;
+    m.enlaces = {e};
+    TelaMapa tela;
+    tela.resize(600, 300);
+    tela.definirMapa(m);
+    tela.definirVista(1);
+    PrefsMapa prefs;
+    prefs.animacao = false;
+    tela.definirPrefs(prefs);
+    auto leitura = [](const QString& st) {
+        Estado x;
+        x.status = st;
+        x.latencia = 3;
+        x.idade_seg = 4;
+        return QHash<QString, Estado>{{QStringLiteral("1"), x}, {QStringLiteral("2"), x}};
+    };
+    auto trafego = [&](double rx) {
+        Enlace t = e;
+        t.entrada_bps = rx;
+        t.saida_bps = 1e6;
+        t.idade_seg = 4;
+        return QHash<int, Enlace>{{1, t}};
+    };
+    tela.aplicarEstado(leitura(QStringLiteral("UP")), trafego(2e6));
+    tela.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&tela));
+    esperarSemPintura(&tela);
+    RegistroPintura registro;
+    tela.installEventFilter(&registro);
+    tela.aplicarEstado(leitura(status), comEnlace ? trafego(entrada) : QHash<int, Enlace>());
+    QTest::qWait(100);
+    tela.removeEventFilter(&registro);
+    QCOMPARE(!registro.retangulos.isEmpty(), repinta);
 }
 
 QTEST_MAIN(TstTelaMapaGestos)
