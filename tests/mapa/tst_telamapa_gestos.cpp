@@ -12,6 +12,15 @@ using namespace fixtura;
 
 namespace {
 
+// A tela no tamanho dado, com o mapa na vista da rede 1 e as preferências dadas.
+void montarTela(TelaMapa& tela, const Mapa& m, const QSize& tamanho, const PrefsMapa& prefs)
+{
+    tela.resize(tamanho);
+    tela.definirMapa(m);
+    tela.definirVista(1);
+    tela.definirPrefs(prefs);
+}
+
 // Nós, cartões com rótulos de tráfego e enlaces que se cruzam: o bastante
 // para um erro de pixel nas camadas dos gestos aparecer.
 Mapa mapaDeGestos()
@@ -218,12 +227,9 @@ void TstTelaMapaGestos::tiqueRepintaSoAsDecoracoes()
              dispositivo("4", 1, 600, 300)};
     m.enlaces = {enlace(1, "1", "2", QStringLiteral("FIBRA")), enlace(2, "3", "4", QStringLiteral("VPN"))};
     TelaMapa tela;
-    tela.resize(800, 400);
-    tela.definirMapa(m);
-    tela.definirVista(1);
     PrefsMapa prefs;
     prefs.animacao = true;
-    tela.definirPrefs(prefs);
+    montarTela(tela, m, QSize(800, 400), prefs);
     tela.aplicarCentro(QPointF(400, 200), 1.0);
     tela.show();
     QVERIFY(QTest::qWaitForWindowExposed(&tela));
@@ -268,13 +274,10 @@ void TstTelaMapaGestos::tiqueRepintaSoOQueAndou()
     m.nos = {dispositivo("1", 1, 0, 0), dispositivo("2", 1, 0, distancia)};
     m.enlaces = {enlace(1, "1", "2", tipo)};
     TelaMapa tela;
-    tela.resize(800, 400);
-    tela.definirMapa(m);
-    tela.definirVista(1);
     PrefsMapa prefs;
     prefs.animacao = true;
     prefs.velocidade = 0;
-    tela.definirPrefs(prefs);
+    montarTela(tela, m, QSize(800, 400), prefs);
     tela.aplicarCentro(QPointF(75, 27 + distancia / 2), escala);
     tela.show();
     QVERIFY(QTest::qWaitForWindowExposed(&tela));
@@ -324,12 +327,9 @@ void TstTelaMapaGestos::leituraIgualNaoRepinta()
     e.monitorar = true;
     m.enlaces = {e};
     TelaMapa tela;
-    tela.resize(600, 300);
-    tela.definirMapa(m);
-    tela.definirVista(1);
     PrefsMapa prefs;
     prefs.animacao = false;
-    tela.definirPrefs(prefs);
+    montarTela(tela, m, QSize(600, 300), prefs);
     auto leitura = [](const QString& st) {
         Estado x;
         x.status = st;
