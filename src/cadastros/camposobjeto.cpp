@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "cadastros/formulariodispositivo.h"
+#include "nucleo/mapa.h"
 
 namespace zarn {
 
@@ -17,7 +18,6 @@ using L = QLatin1String;
 constexpr int TAMANHO_MIN = 24;
 constexpr int TAMANHO_MAX = 600;
 constexpr double PROPORCAO_RETANGULO = 0.64;
-constexpr int LIMITE_MAPA = 20000;
 constexpr int ESCALA_PADRAO = 35;
 
 QString tr(const char* texto)
@@ -75,9 +75,9 @@ QList<CampoForm> camposObjeto(const ListaEscolhas& formas, const ListaEscolhas& 
         CampoForm::escolha(QStringLiteral("imagem_pos"), tr("Posição do ícone"), catalogos.posicoes_imagem, false),
         CampoForm::inteiro(QStringLiteral("imagem_escala"), tr("Tamanho do ícone (%)"), false, 20, 200),
         CampoForm::inteiroOpcional(QStringLiteral("x"), tr("Posição X no mapa (vazio = o mapa posiciona)"), 0,
-                                   LIMITE_MAPA),
+                                   LIMITE_COORDENADA_MAPA),
         CampoForm::inteiroOpcional(QStringLiteral("y"), tr("Posição Y no mapa (vazio = o mapa posiciona)"), 0,
-                                   LIMITE_MAPA),
+                                   LIMITE_COORDENADA_MAPA),
         CampoForm::longo(QStringLiteral("descricao"), tr("Descrição"), 0),
     };
     c[1].ajuda = tr("Desmarcado, o mapa desenha só o objeto (sem texto algum) — o nome continua servindo para "
@@ -125,8 +125,8 @@ void ajustarCorpoObjetoRapido(QJsonObject& corpo, int x, int y, int rede)
     corpo.remove(CHAVE_ESCALA_OBJETO);
     corpo.insert(QStringLiteral("larg"), larg);
     corpo.insert(QStringLiteral("alt"), alt);
-    corpo.insert(QStringLiteral("x"), qBound(0, arredondar(x - larg / 2.0), LIMITE_MAPA));
-    corpo.insert(QStringLiteral("y"), qBound(0, arredondar(y - alt / 2.0), LIMITE_MAPA));
+    corpo.insert(QStringLiteral("x"), qBound(0, arredondar(x - larg / 2.0), LIMITE_COORDENADA_MAPA));
+    corpo.insert(QStringLiteral("y"), qBound(0, arredondar(y - alt / 2.0), LIMITE_COORDENADA_MAPA));
     if (rede > 0)
         corpo.insert(QStringLiteral("rede"), QString::number(rede));
 }

@@ -2,6 +2,8 @@
 
 #include <QCoreApplication>
 
+#include "nucleo/mapa.h"
+
 namespace zarn::novodispositivo {
 
 namespace {
@@ -10,7 +12,6 @@ using L = QLatin1String;
 
 constexpr int MEIA_LARGURA = 75;
 constexpr int MEIA_ALTURA = 27;
-constexpr int LIMITE_MAPA = 20000;
 
 QString tr(const char* texto)
 {
@@ -21,7 +22,7 @@ QString tr(const char* texto)
 
 QPoint posicaoGuardada(int x, int y)
 {
-    return {qBound(0, x - MEIA_LARGURA, LIMITE_MAPA), qBound(0, y - MEIA_ALTURA, LIMITE_MAPA)};
+    return {qBound(0, x - MEIA_LARGURA, LIMITE_COORDENADA_MAPA), qBound(0, y - MEIA_ALTURA, LIMITE_COORDENADA_MAPA)};
 }
 
 CampoForm::Opcoes metodos(const Catalogos& catalogos)

@@ -21,8 +21,8 @@ struct GeoPtp {
     double vao = 0;
 };
 
-// As coordenadas do mapa ficam em 0..LIMITE_MAPA nos dois eixos.
-constexpr double LIMITE_MAPA = 20000;
+// O mesmo limite das coordenadas, para as contas em double da tela.
+constexpr double LIMITE_MAPA = LIMITE_COORDENADA_MAPA;
 
 using FiltroNo = std::function<bool(const No&)>;
 

@@ -13,6 +13,9 @@
 
 namespace zarn {
 
+// As coordenadas do mapa ficam em 0..LIMITE_COORDENADA_MAPA nos dois eixos.
+constexpr int LIMITE_COORDENADA_MAPA = 20000;
+
 // O mapa de uma resposta, com o índice de chave para posição em nos e os
 // direitos do operador sobre o mapa.
 struct Mapa {
