@@ -154,15 +154,10 @@ int main(int argc, char** argv)
     preparar();
     zarn::bench::Relator relator;
     benchmark::RunSpecifiedBenchmarks(&relator);
-    const auto& m = relator.medianas;
-    auto mediana = [&m](const char* nome) {
-        const auto it = m.find(nome);
-        return it == m.end() ? -1.0 : it->second;
-    };
-    const double piso = mediana("BM_PisoModeloPadrao");
-    const double carga = mediana("BM_CarregarCidades");
-    const double primeira = mediana("BM_PrimeiraCarga");
-    const double tecla = mediana("BM_TeclaDoFiltro");
+    const double piso = relator.tempo("BM_PisoModeloPadrao");
+    const double carga = relator.tempo("BM_CarregarCidades");
+    const double primeira = relator.tempo("BM_PrimeiraCarga");
+    const double tecla = relator.tempo("BM_TeclaDoFiltro");
     if (piso > 0 && carga >= 0 && primeira >= 0 && tecla >= 0) {
         std::printf("\nRazões (medianas) contra o piso de %d linhas:\n", N_CIDADES);
         std::printf("  recarga / piso                  %.2fx\n", carga / piso);

@@ -145,12 +145,11 @@ int main(int argc, char** argv)
     preparar();
     zarn::bench::Relator relator;
     benchmark::RunSpecifiedBenchmarks(&relator);
-    const auto& m = relator.medianas;
-    auto razao = [&m](const char* a, const char* b, const char* meta) {
-        const auto ia = m.find(a), ib = m.find(b);
-        if (ia == m.end() || ib == m.end() || ib->second <= 0)
+    auto razao = [&relator](const char* a, const char* b, const char* meta) {
+        const double ta = relator.tempo(a), tb = relator.tempo(b);
+        if (ta < 0 || tb <= 0)
             return;
-        std::printf("%-42s %.3fx %s\n", (std::string(a) + " / " + b).c_str(), ia->second / ib->second, meta);
+        std::printf("%-42s %.3fx %s\n", (std::string(a) + " / " + b).c_str(), ta / tb, meta);
     };
     std::printf("\nRazões (medianas):\n");
     razao("BM_EstadoTodosMudam", "BM_PisoModeloPadrao", "(meta <= 0.5x)");
