@@ -39,9 +39,11 @@ AlvoDesenho::AlvoDesenho(QPainter& p, const Cobertura* cobertura)
     m_s = sx;
     m_opacidade = p.opacity();
     m_escrita = EscritaDireta(p, imagem, sistema);
-    if (cobertura)
+    if (cobertura) {
         for (const QRectF& r : cobertura->opacos)
             m_opacos.append(m_m.mapRect(r));
+        m_mudaDeDirecao = cobertura->mudaDeDirecao;
+    }
     const QTransform mundo = p.worldTransform();
     if (qFuzzyCompare(mundo, m_m))
         p.resetTransform();
@@ -97,6 +99,8 @@ void AlvoDesenho::pontoDeLuz(const QPointF& centro, const QColor& corNucleo, con
 
 bool AlvoDesenho::pulsoPronto(const QPointF& cabeca, const QPointF& passo, double raio, const QColor& cor)
 {
+    if (m_mudaDeDirecao)
+        return false;
     if (!m_direto)
         return false;
     const QPointF dc = m_m.map(cabeca);

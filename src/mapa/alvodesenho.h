@@ -126,7 +126,8 @@ public:
                     double alfa);
 
     // Um pulso inteiro da fibra com a cabeça em 'cabeca' e as luzes de trás a
-    // 'passo' uma da outra; falso quando é preciso desenhar luz por luz.
+    // 'passo' uma da outra; falso quando é preciso desenhar luz por luz (e
+    // quando a direção do enlace muda a cada quadro: a imagem não voltaria).
     bool pulsoPronto(const QPointF& cabeca, const QPointF& passo, double raio, const QColor& cor);
 
     // Uma linha de vários pontos, em pixels do dispositivo, direto nos
@@ -165,6 +166,7 @@ private:
     double m_s = 1;
     double m_opacidade = 1;
     QVarLengthArray<QRectF, 6> m_opacos;
+    bool m_mudaDeDirecao = false;
     EscritaDireta m_escrita;
 };
 

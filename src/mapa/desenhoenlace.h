@@ -26,6 +26,10 @@ NivelAnim nivelAnimacaoEnlace(const PrefsMapa& prefs, const Enlace& enlace);
 // dentro de um deles não aparece no quadro e nem chega a ser desenhado.
 struct Cobertura {
     QVarLengthArray<QRectF, 6> opacos;
+    // A direção do enlace muda a cada quadro (uma ponta sendo arrastada): as
+    // imagens prontas que dependem dela não voltariam, e guardá-las enche o
+    // orçamento das imagens e joga fora as de todo o resto.
+    bool mudaDeDirecao = false;
 };
 
 // Todas as funções abaixo são funções puras do relógio da animação (fase, em

@@ -349,6 +349,7 @@ private:
     void desenharFixaDoGesto(QPainter& q, const QRectF& area);
     void desenharNosDoGesto(QPainter& q, const QRectF& area);
     void desenharInternosDoGesto(QPainter& p, const QRectF& visivel);
+    void desenharRotuloMovel(QPainter& p, const Enlace& enlace, const EnlaceDaVista& ev);
     void prepararMoveisDoGesto();
     void prepararAnimadosDoGesto();
     void iniciarRoda();

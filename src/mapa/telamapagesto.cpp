@@ -4,6 +4,7 @@
 #include <QPainter>
 
 #include <algorithm>
+#include <cmath>
 
 #include "mapa/apoiotelamapa.h"
 #include "mapa/telamapa.h"
@@ -286,7 +287,7 @@ void TelaMapa::pintarGesto(QPainter& p)
             if (retanguloDoEnlace(a, b).adjusted(-r, -r, r, r).intersects(visivel))
                 desenharEnlaceFixo(p, enlace, na, nb);
             if (enlace.monitorar && caixaRotuloEnlace(base, enlace, (a + b) / 2).intersects(visivel))
-                desenharRotuloEnlace(p, enlace, (a + b) / 2);
+                desenharRotuloMovel(p, enlace, ev);
         }
     }
     // As decorações animadas, ao vivo; as dos enlaces que se movem com a caixa de agora.
@@ -307,6 +308,7 @@ void TelaMapa::pintarGesto(QPainter& p)
             continue;
         // Cobertura de agora: os cartões parados perto e os que se movem junto.
         Cobertura cobertura;
+        cobertura.mudaDeDirecao = m_moveis.movel[static_cast<size_t>(ev.a)] != m_moveis.movel[static_cast<size_t>(ev.b)];
         candidatos(caixa, vizinhos, nenhum);
         QRectF interno;
         for (int i : vizinhos)
@@ -344,6 +346,30 @@ void TelaMapa::pintarGesto(QPainter& p)
         p.restore();
     }
     desenharSobreposicoes(p);
+}
+
+// O rótulo de um enlace com uma ponta andando: o meio anda metade do passo
+// do mouse, então a imagem pronta do rótulo (feita no lugar de partida) é
+// levada pelo pixel inteiro mais perto do lugar de agora em vez de ser
+// refeita a cada quadro na fração nova; solto o nó, o quadro de repouso o
+// põe no lugar exato.
+void TelaMapa::desenharRotuloMovel(QPainter& p, const Enlace& enlace, const EnlaceDaVista& ev)
+{
+    const Mapa& m = mapaDaVista();
+    auto centroNaPartida = [&](int i) {
+        const No& n = m.nos.at(i);
+        if (!m_moveis.movel[static_cast<size_t>(i)])
+            return centroNo(n);
+        return centroNo(n) - QPointF(n.x, n.y) + m_moveis.partida[static_cast<size_t>(i)];
+    };
+    const QPointF partida = (centroNaPartida(ev.a) + centroNaPartida(ev.b)) / 2;
+    const QPointF agora = (centroNo(m.nos.at(ev.a)) + centroNo(m.nos.at(ev.b))) / 2;
+    const QPointF naTela = (agora - partida) * m_escala;
+    const QPointF passo(std::round(naTela.x()), std::round(naTela.y()));
+    p.save();
+    p.translate(passo / m_escala);
+    desenharRotuloEnlace(p, enlace, partida);
+    p.restore();
 }
 
 // Os enlaces de pontas que andam juntas, na ordem da lista: uma imagem só,
