@@ -10,7 +10,7 @@ build="${1:-build-demo}"
 porta="${2:-8102}"
 rede="${3:-1}"
 assentar=15
-janela=60
+janela=${TAVRIN_JANELA:-60}
 
 "$build/tests/servidor/tavrin-servidor-demo" --porta "$porta" >/dev/null 2>&1 &
 servidor=$!

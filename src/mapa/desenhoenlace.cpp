@@ -190,6 +190,104 @@ double periodoPulsosFibra(const NivelAnim& nivel)
 
 }
 
+namespace {
+
+// Onde andam as cabeças da corrente: quantas são, o tamanho do rastro e a
+// posição de cada uma no instante t (distância desde a ponta a).
+struct CabecasCorrente {
+    int cabecas = 0;
+    double cauda = 0;
+    double periodo = 1;
+
+    CabecasCorrente(double l, const NivelAnim& nivel)
+    {
+        const double i = fracaoNivel(nivel.intensidade);
+        const double v = fracaoNivel(nivel.velocidade);
+        cabecas = static_cast<int>(std::round(2 * i)) + 1;
+        cauda = std::min(34 * i + 26, l / 2);
+        periodo = 2600 - 1900 * v;
+    }
+    // Fração do enlace em que está a cabeça h.
+    double fracaoDaCabeca(int h, double t) const { return fracao(double(h) / cabecas + t / periodo); }
+};
+
+// Os pulsos da fibra: quantos são, o período e o tamanho (cauda em fração do enlace).
+struct PulsosFibra {
+    static constexpr double CAUDA = 0.12;
+    int pulsos = 0;
+    double periodo = 1;
+    double escala = 1;
+
+    explicit PulsosFibra(const NivelAnim& nivel)
+    {
+        const double i = fracaoNivel(nivel.intensidade);
+        pulsos = static_cast<int>(std::round(3 * i)) + 1;
+        periodo = periodoPulsosFibra(nivel);
+        escala = 0.6 * i + 0.7;
+    }
+    double fracaoDoPulso(int k, double t) const { return fracao(double(k) / pulsos + t / periodo); }
+    // Até onde as luzes de um pulso pintam em volta do trecho dele.
+    double alcance() const { return 3.2 * 3.4 * escala; }
+};
+
+// Os trechos [de, ate] (frações do enlace) por onde passa, entre os
+// instantes t0 e t1, algo que está na fração f(t) e arrasta uma cauda de
+// 'cauda' para trás: a cauda cortada no começo do enlace, e a volta do fim
+// ao começo em dois trechos.
+template<typename Fracao>
+void trechosAndados(const Fracao& f, double t0, double t1, double periodo, double cauda,
+                    QVarLengthArray<std::pair<double, double>, 8>* saida)
+{
+    const double f0 = f(t0);
+    const double andado = (t1 - t0) / periodo;
+    if (andado >= 1) {
+        saida->append({0.0, 1.0});
+        return;
+    }
+    const double f1 = f0 + andado;
+    if (f1 <= 1) {
+        saida->append({std::max(f0 - cauda, 0.0), f1});
+        return;
+    }
+    saida->append({std::max(f0 - cauda, 0.0), 1.0});
+    saida->append({0.0, f1 - 1});
+}
+
+}
+
+void caixasCorrenteCabo(const QPointF& a, const QPointF& b, double largura, const NivelAnim& nivel, double fase0,
+                        double fase1, QVarLengthArray<QRectF, 8>* saida)
+{
+    const QPointF d = b - a;
+    const double l = comprimento(d);
+    if (l < 10)
+        return;
+    const CabecasCorrente c(l, nivel);
+    const double folga = alcanceCorrenteCabo(largura, nivel);
+    QVarLengthArray<std::pair<double, double>, 8> trechos;
+    for (int h = 0; h < c.cabecas; ++h)
+        trechosAndados([&](double t) { return c.fracaoDaCabeca(h, t); }, fase0, fase1, c.periodo, c.cauda / l,
+                       &trechos);
+    for (const auto& [de, ate] : trechos)
+        saida->append(QRectF(a + d * de, a + d * ate).normalized().adjusted(-folga, -folga, folga, folga));
+}
+
+void caixasPulsosFibra(const QPointF& a, const QPointF& b, const NivelAnim& nivel, double fase0, double fase1,
+                       QVarLengthArray<QRectF, 8>* saida)
+{
+    const QPointF d = b - a;
+    if (comprimento(d) < 8)
+        return;
+    const PulsosFibra pf(nivel);
+    const double folga = pf.alcance();
+    QVarLengthArray<std::pair<double, double>, 8> trechos;
+    for (int k = 0; k < pf.pulsos; ++k)
+        trechosAndados([&](double t) { return pf.fracaoDoPulso(k, t); }, fase0, fase1, pf.periodo,
+                       PulsosFibra::CAUDA, &trechos);
+    for (const auto& [de, ate] : trechos)
+        saida->append(QRectF(a + d * de, a + d * ate).normalized().adjusted(-folga, -folga, folga, folga));
+}
+
 double msPorPixelPulsosFibra(double comprimento, const NivelAnim& nivel)
 {
     // Os pulsos são só deslocados ao longo do enlace: a velocidade é toda a mudança.
@@ -220,20 +318,18 @@ void desenharPulsosFibra(QPainter& p, const QPointF& a, const QPointF& b, const 
     const QPointF d = b - a;
     if (comprimento(d) < 8 || foraDaTela(p, a, b, 16))
         return;
-    const double i = fracaoNivel(nivel.intensidade);
-    const int pulsos = static_cast<int>(std::round(3 * i)) + 1;
-    const double periodo = periodoPulsosFibra(nivel);
-    const double escala = 0.6 * i + 0.7;
+    const PulsosFibra pf(nivel);
+    const double escala = pf.escala;
     p.save();
     AlvoDesenho alvo(p, cobertura);
-    for (int k = 0; k < pulsos; ++k) {
-        const double h = fracao(double(k) / pulsos + fase / periodo);
+    for (int k = 0; k < pf.pulsos; ++k) {
+        const double h = pf.fracaoDoPulso(k, fase);
         // O pulso inteiro (da cabeça ao fim da cauda) sob a cobertura ou fora da tela.
-        const double cauda = std::max(h - 0.12, 0.0);
-        if (alvo.poupar(QRectF(a + d * cauda, a + d * std::min(h, 1.0)), 3.2 * 3.4 * escala))
+        const double cauda = std::max(h - PulsosFibra::CAUDA, 0.0);
+        if (alvo.poupar(QRectF(a + d * cauda, a + d * std::min(h, 1.0)), pf.alcance()))
             continue;
         // Com as sete luzes dentro do enlace, o pulso sai pronto de uma imagem.
-        if (h >= 0.12 && alvo.pulsoPronto(a + d * h, -d * 0.02, 3.4 * escala, cor))
+        if (h >= PulsosFibra::CAUDA && alvo.pulsoPronto(a + d * h, -d * 0.02, 3.4 * escala, cor))
             continue;
         for (int j = 0; j < 7; ++j) {
             const double pos = h - 0.02 * j;
@@ -261,9 +357,9 @@ void desenharCorrenteCabo(QPainter& p, const QPointF& a, const QPointF& b, const
     const double i = fracaoNivel(nivel.intensidade);
     const double v = fracaoNivel(nivel.velocidade);
 
-    const int cabecas = static_cast<int>(std::round(2 * i)) + 1;
-    const double cauda = std::min(34 * i + 26, l / 2);
-    const double ciclo = t / (2600 - 1900 * v);
+    const CabecasCorrente cc(l, nivel);
+    const int cabecas = cc.cabecas;
+    const double cauda = cc.cauda;
     const double larguraRastro = largura > 0 ? 1.15 * largura : 2.875;
     const double amplitude = 3.6 * i + 1.8;
     const double numeroOnda = 2 * M_PI / (26 - 10 * i);
@@ -286,7 +382,7 @@ void desenharCorrenteCabo(QPainter& p, const QPointF& a, const QPointF& b, const
     AlvoDesenho alvo(p, cobertura);
     p.setBrush(Qt::NoBrush);
     for (int h = 0; h < cabecas; ++h) {
-        const double pos = fracao(double(h) / cabecas + ciclo) * l;
+        const double pos = cc.fracaoDaCabeca(h, t) * l;
         const double ini = std::max(pos - cauda, 0.0);
         const QPointF cabeca = a + u * pos;
         const QPointF rabo = a + u * ini;

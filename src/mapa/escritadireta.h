@@ -19,6 +19,10 @@ namespace zarn {
 // As contas de mistura são as mesmas do Qt, bit a bit.
 class EscritaDireta {
 public:
+    // Até quantos retângulos do recorte do sistema ela acompanha; mais que
+    // isso fica com o pintor.
+    static constexpr int MAXIMO_RECORTES = 64;
+
     EscritaDireta() = default;
     // 'imagem' é a de imagemDoMotor(p) e 'sistema' o recorte do sistema do
     // motor, já buscados por quem chama.
@@ -77,7 +81,7 @@ public:
         }
     }
     // Onde se pode escrever, em pixels da imagem.
-    const QVarLengthArray<QRect, 8>& recortes() const { return m_recortes; }
+    const QVarLengthArray<QRect, MAXIMO_RECORTES>& recortes() const { return m_recortes; }
 
     // A imagem em que o motor raster do pintor desenha (a da janela inteira,
     // quando o pintor é de um widget), ou nulo em outros motores. O tamanho
@@ -112,7 +116,7 @@ public:
 private:
     uchar* m_bits = nullptr;
     qsizetype m_bpl = 0;
-    QVarLengthArray<QRect, 8> m_recortes;
+    QVarLengthArray<QRect, MAXIMO_RECORTES> m_recortes;
 };
 
 // Em linha: as imagens pequenas (luzes, pulsos) chamam fileira por fileira.

@@ -642,7 +642,9 @@ void TelaMapa::paintEvent(QPaintEvent* evento)
     p.setRenderHint(QPainter::TextAntialiasing, true);
     m_chaveFonte = qHash(p.font().key());
     if (pintaPeloGesto()) {
+        m_faseDoQuadro = static_cast<double>(m_relogioAnimacao.elapsed());
         pintarGesto(p);
+        m_faseDoQuadro = -1;
         p.end();
         if (m_minimapa)
             m_minimapa->sincronizar();
@@ -680,6 +682,7 @@ void TelaMapa::paintEvent(QPaintEvent* evento)
     CamadasEnlaces& c = m_camadas;
     const QRegion regiaoExposta = evento->region();
     const double agora = static_cast<double>(m_relogioAnimacao.elapsed());
+    m_faseDoQuadro = agora;
     auto desenharNivel = [this, &c](QPainter& q, int nivel) {
         if (nivel < static_cast<int>(c.porNivel.size()))
             for (int i : c.porNivel[static_cast<size_t>(nivel)])
@@ -808,15 +811,7 @@ void TelaMapa::paintEvent(QPaintEvent* evento)
                 if (!(k.left() < x1 && x0 < k.right() && k.top() < y1 && y0 < k.bottom()))
                     continue;
                 desenharPedaco(p, pd);
-                // Só a pintura que cobriu a caixa inteira conta como o último
-                // quadro dela; pintada em parte, o tique a pede de novo.
-                if (pd.msPorPixel > 0) {
-                    const QRect q = caixaNaTela(pd);
-                    const bool inteira = exposto.contains(q)
-                        && (regiaoExposta.rectCount() == 1 || (QRegion(q) - regiaoExposta).isEmpty());
-                    if (inteira)
-                        pd.pintadoEm = agora;
-                }
+                anotarQuadro(pd, regiaoExposta, agora);
             }
             continue;
         }
@@ -844,6 +839,7 @@ void TelaMapa::paintEvent(QPaintEvent* evento)
     }
 
     p.restore();
+    m_faseDoQuadro = -1;
     desenharSobreposicoes(p);
     p.end();
     if (m_minimapa)
@@ -983,9 +979,12 @@ void TelaMapa::montarCamadasEnlaces(const QTransform& paraDispositivo, const QSi
                 }
                 animado.cobertura = static_cast<int>(c.coberturas.size());
                 animado.cor = corDoEnlace(enlace);
+                animado.p0 = p0;
+                animado.p1 = p1;
+                animado.nivelAnim = nivelAnimacaoEnlace(m_prefs, enlace);
+                animado.largura = larguraDaCorrente(animacao, enlace.monitorar);
                 if (animacao == Animacao::Pulsos)
-                    animado.msPorPixel = msPorPixelPulsosFibra(QLineF(p0, p1).length() * s,
-                                                               nivelAnimacaoEnlace(m_prefs, enlace));
+                    animado.msPorPixel = msPorPixelPulsosFibra(QLineF(p0, p1).length() * s, animado.nivelAnim);
                 c.coberturas.push_back(cob);
                 juntar(animado);
             }
@@ -1031,9 +1030,7 @@ bool TelaMapa::caixaAnimada(const Enlace& enlace, const No& na, const No& nb, An
             r = alcanceOndasRadio(nivel);
         }
     } else if (animacao == Animacao::Corrente || animacao == Animacao::Corrente100) {
-        const bool cem = animacao == Animacao::Corrente100;
-        const double w = cem ? (enlace.monitorar ? 2.6 : 2.0) : (enlace.monitorar ? 5.0 : 4.2);
-        r = alcanceCorrenteCabo(w, nivel);
+        r = alcanceCorrenteCabo(larguraDaCorrente(animacao, enlace.monitorar), nivel);
     } else {
         r = alcancePulsosFibra(nivel);
     }
@@ -1194,6 +1191,13 @@ TelaMapa::Animacao TelaMapa::animacaoDoTipo(const QString& tipo)
     return Animacao::Nenhuma;
 }
 
+double TelaMapa::larguraDaCorrente(Animacao animacao, bool monitorar)
+{
+    if (animacao == Animacao::Corrente100)
+        return monitorar ? 2.6 : 2.0;
+    return monitorar ? 5.0 : 4.2;
+}
+
 // O que anda com o relógio: ondas do rádio, corrente do cabo, pulsos da fibra.
 void TelaMapa::desenharEnlaceAnimado(QPainter& p, const Enlace& enlace, const No& na, const No& nb,
                                      const Cobertura* cobertura, const QColor* corPronta)
@@ -1217,7 +1221,7 @@ void TelaMapa::desenharEnlaceAnimado(QPainter& p, const Enlace& enlace, const No
     // A corrente do cabo tem cores próprias; nos outros, a cor vem pronta das
     // camadas quando dá (evita as buscas de estado a cada quadro).
     const QColor c = cabo ? QColor() : corPronta ? *corPronta : corDoEnlace(enlace);
-    const double t = static_cast<double>(m_relogioAnimacao.elapsed());
+    const double t = m_faseDoQuadro >= 0 ? m_faseDoQuadro : static_cast<double>(m_relogioAnimacao.elapsed());
     const bool mon = enlace.monitorar;
     p.save();
     p.setBrush(Qt::NoBrush);
@@ -1226,9 +1230,7 @@ void TelaMapa::desenharEnlaceAnimado(QPainter& p, const Enlace& enlace, const No
         if (geo.valida)
             desenharOndasRadio(p, geo, c, nivel, t, cobertura);
     } else if (cabo) {
-        const bool cem = animacao == Animacao::Corrente100;
-        const double w = cem ? (mon ? 2.6 : 2.0) : (mon ? 5.0 : 4.2);
-        desenharCorrenteCabo(p, a, b, c, w, nivel, t, cobertura);
+        desenharCorrenteCabo(p, a, b, c, larguraDaCorrente(animacao, mon), nivel, t, cobertura);
     } else {
         desenharPulsosFibra(p, a, b, c, nivel, t, cobertura);
     }

@@ -14,6 +14,7 @@
 #include <QString>
 #include <QStringList>
 #include <QTimer>
+#include <QVarLengthArray>
 #include <QWidget>
 
 #include <functional>
@@ -323,10 +324,17 @@ private:
         QColor cor; // do enlace, para as partes animadas
         Animacao animacao = Animacao::Nenhuma; // das partes animadas
         // Das partes animadas: ms até a decoração andar um pixel do
-        // dispositivo (0: muda a todo quadro) e o relógio da última vez em
-        // que foi pintada inteira (negativo: ainda não).
+        // dispositivo (0: muda a todo quadro) e o relógio do último quadro
+        // depois do qual tudo o que ela deixou na tela cabe nas caixas daquele
+        // instante (negativo: não se sabe; vale a caixa inteira).
         double msPorPixel = 0;
         double pintadoEm = -1;
+        // O trecho da decoração (unidades do mapa), a largura da corrente e o
+        // nível, para saber por onde ela passa num instante.
+        QPointF p0;
+        QPointF p1;
+        double largura = 0;
+        NivelAnim nivelAnim;
     };
     struct CamadasEnlaces {
         bool valida = false;
@@ -359,6 +367,17 @@ private:
     QRegion regiaoAnimada() const;
     // A caixa na tela que uma parte animada pode pintar.
     QRect caixaNaTela(const PedacoEnlace& pedaco) const;
+    // Um retângulo do mapa na tela, com a margem do antialiasing.
+    QRect naTela(const QRectF& mundo) const;
+    // As caixas, na tela, por onde a decoração de uma parte animada passa
+    // entre os instantes t0 e t1; falso quando ela não anda por partes (as
+    // ondas do rádio pulsam inteiras) e vale a caixa toda.
+    bool caixasAndadas(const PedacoEnlace& pedaco, double t0, double t1, QVarLengthArray<QRect, 8>* saida) const;
+    // Depois de um quadro pintado em 'regiao' no instante 'agora': se tudo o
+    // que a parte deixou na tela agora cabe nas caixas de 'agora'.
+    void anotarQuadro(PedacoEnlace& pedaco, const QRegion& regiao, double agora) const;
+    // Largura da corrente desenhada num cabo.
+    static double larguraDaCorrente(Animacao animacao, bool monitorar);
     // Seleção e banda de seleção, por cima de tudo; o pintor vem na tela.
     void desenharSobreposicoes(QPainter& p);
     // Onde a decoração animada de um enlace pode pintar (unidades do mapa);
@@ -479,6 +498,9 @@ private:
     bool m_rodaComCamadas = false;
     // Um quadro da animação já pedido e ainda não pintado: o tique não pede outro.
     bool m_quadroAnimadoPedido = false;
+    // O relógio do quadro em pintura (negativo fora dela): todos os enlaces
+    // do quadro andam com o mesmo instante, o que as caixas do tique contam.
+    double m_faseDoQuadro = -1;
 };
 
 }

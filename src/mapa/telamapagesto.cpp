@@ -7,6 +7,7 @@
 #include <cmath>
 
 #include "mapa/apoiotelamapa.h"
+#include "mapa/escritadireta.h"
 #include "mapa/telamapa.h"
 
 namespace zarn {
@@ -419,12 +420,22 @@ QRegion TelaMapa::regiaoAnimada() const
     if (!m_camadas.valida)
         return QRegion(rect());
     // Poucos retângulos vão como estão; muitos, pela caixa de todos (uma
-    // região com milhares de retângulos custa mais que pintar a caixa).
-    constexpr int MAXIMO_RETANGULOS = 32;
+    // região com milhares de retângulos custa mais que pintar a caixa). A
+    // região tem de caber na escrita direta, senão as camadas vão pelo pintor.
+    constexpr int MAXIMO_RETANGULOS = EscritaDireta::MAXIMO_RECORTES / 2;
     QRegion regiao;
+    QRegion porPedaco; // a caixa do que cada parte suja, se a região picar demais
     QRect uniao;
     int n = 0;
+    auto juntar = [&](const QRect& q) {
+        if (q.isEmpty())
+            return;
+        uniao |= q;
+        if (++n <= MAXIMO_RETANGULOS)
+            regiao += q;
+    };
     const double agora = static_cast<double>(m_relogioAnimacao.elapsed());
+    QVarLengthArray<QRect, 8> caixas;
     for (const PedacoEnlace& pd : m_camadas.pedacos) {
         if (pd.parte != ParteAnimada)
             continue;
@@ -432,19 +443,87 @@ QRegion TelaMapa::regiaoAnimada() const
         // dela sairia igual: fica como está.
         if (pd.msPorPixel > 0 && pd.pintadoEm >= 0 && agora - pd.pintadoEm < pd.msPorPixel)
             continue;
-        const QRect q = caixaNaTela(pd);
-        if (q.isEmpty())
-            continue;
-        uniao |= q;
-        if (++n <= MAXIMO_RETANGULOS)
-            regiao += q;
+        // O que anda por partes (as cabeças da corrente, os pulsos da fibra)
+        // suja só onde estava no último quadro e por onde passa até o
+        // próximo sair; o quadro pode sair um pouco depois do tique.
+        caixas.clear();
+        QRect daParte;
+        if (pd.pintadoEm >= 0 && caixasAndadas(pd, pd.pintadoEm, pd.pintadoEm, &caixas)
+            && caixasAndadas(pd, agora, agora + FOLGA_DO_QUADRO_MS, &caixas)) {
+            for (const QRect& q : caixas) {
+                juntar(q);
+                daParte |= q;
+            }
+        } else {
+            daParte = caixaNaTela(pd);
+            juntar(daParte);
+        }
+        if (n <= MAXIMO_RETANGULOS && !daParte.isEmpty())
+            porPedaco += daParte;
     }
-    return n <= MAXIMO_RETANGULOS ? regiao : QRegion(uniao);
+    if (n > MAXIMO_RETANGULOS)
+        return QRegion(uniao);
+    // As faixas da região (o Qt a guarda em fileiras) passam dos retângulos
+    // que a escrita direta acompanha: vale a caixa de cada parte.
+    if (regiao.rectCount() > EscritaDireta::MAXIMO_RECORTES)
+        return porPedaco.rectCount() > EscritaDireta::MAXIMO_RECORTES ? QRegion(uniao) : porPedaco;
+    return regiao;
+}
+
+void TelaMapa::anotarQuadro(PedacoEnlace& pd, const QRegion& regiao, double agora) const
+{
+    QVarLengthArray<QRect, 8> caixas;
+    const bool porPartes = caixasAndadas(pd, agora, agora, &caixas);
+    if (!porPartes && !(pd.msPorPixel > 0))
+        return;
+    // O que podia estar na tela antes deste quadro também precisa ter sido
+    // repintado: as caixas do último quadro, ou a caixa inteira.
+    if (!(pd.pintadoEm >= 0 && caixasAndadas(pd, pd.pintadoEm, pd.pintadoEm, &caixas)))
+        caixas.append(caixaNaTela(pd));
+    const QRect limite = regiao.boundingRect();
+    for (const QRect& q : caixas) {
+        const bool dentro = limite.contains(q) && (regiao.rectCount() == 1 || (QRegion(q) - regiao).isEmpty());
+        if (!dentro) {
+            // Pintada em parte: a tela pode ter pedaços deste instante e do
+            // anterior; o próximo tique repinta a caixa inteira.
+            pd.pintadoEm = -1;
+            return;
+        }
+    }
+    pd.pintadoEm = agora;
+}
+
+bool TelaMapa::caixasAndadas(const PedacoEnlace& pd, double t0, double t1, QVarLengthArray<QRect, 8>* saida) const
+{
+    QVarLengthArray<QRectF, 8> mundo;
+    switch (pd.animacao) {
+    case Animacao::Corrente:
+    case Animacao::Corrente100:
+        caixasCorrenteCabo(pd.p0, pd.p1, pd.largura, pd.nivelAnim, t0, t1, &mundo);
+        break;
+    case Animacao::Pulsos:
+        caixasPulsosFibra(pd.p0, pd.p1, pd.nivelAnim, t0, t1, &mundo);
+        break;
+    case Animacao::Ondas:
+    case Animacao::Nenhuma:
+        return false;
+    }
+    for (const QRectF& r : mundo) {
+        const QRect q = naTela(r);
+        if (!q.isEmpty())
+            saida->append(q);
+    }
+    return true;
 }
 
 QRect TelaMapa::caixaNaTela(const PedacoEnlace& pedaco) const
 {
-    const QRectF r(pedaco.caixa.topLeft() * m_escala + m_deslocamento, pedaco.caixa.size() * m_escala);
+    return naTela(pedaco.caixa);
+}
+
+QRect TelaMapa::naTela(const QRectF& mundo) const
+{
+    const QRectF r(mundo.topLeft() * m_escala + m_deslocamento, mundo.size() * m_escala);
     return r.toAlignedRect().adjusted(-2, -2, 2, 2) & rect();
 }
 

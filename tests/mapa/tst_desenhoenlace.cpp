@@ -86,6 +86,10 @@ private slots:
     void estadoDoPintorPreservado();
     void transformacaoTrazParaATela_data();
     void transformacaoTrazParaATela();
+    void caixasCobremADecoracao_data();
+    void caixasCobremADecoracao();
+    void caixasDoIntervaloCobremCadaInstante_data();
+    void caixasDoIntervaloCobremCadaInstante();
 };
 
 void TstDesenhoEnlace::nivelAnimacao_data()
@@ -463,6 +467,128 @@ void TstDesenhoEnlace::transformacaoTrazParaATela()
             QVERIFY(std::abs(brilho(direto.pixelColor(x, y)) - brilho(movido.pixelColor(x, y))) <= 3);
         }
     QVERIFY(acesos > 0);
+}
+
+// Tudo o que a corrente e os pulsos pintam num instante cai nas caixas desse
+// instante: o tique repinta só elas, e um pixel de fora ficaria na tela.
+using DesenhoNoInstante = std::function<void(QPainter&, const QPointF& a, const QPointF& b, double t)>;
+using Caixas = std::function<void(const QPointF& a, const QPointF& b, double t0, double t1,
+                                  QVarLengthArray<QRectF, 8>* saida)>;
+Q_DECLARE_METATYPE(DesenhoNoInstante)
+Q_DECLARE_METATYPE(Caixas)
+
+namespace {
+
+void casosDeCaixas()
+{
+    QTest::addColumn<DesenhoNoInstante>("desenho");
+    QTest::addColumn<Caixas>("caixas");
+    QTest::addColumn<QPointF>("b");
+    const QPointF horizontal = A + QPointF(600, 0);
+    const QPointF diagonal = A + QPointF(420, 300);
+    const QPointF curto = A + QPointF(30, 12);
+    for (double intensidade : {20.0, 60.0, 100.0}) {
+        const NivelAnim nv = nivel(intensidade, 55);
+        const DesenhoNoInstante cabo = [nv](QPainter& p, const QPointF& a, const QPointF& b, double t) {
+            desenharCorrenteCabo(p, a, b, Qt::red, 4.2, nv, t, nullptr);
+        };
+        const Caixas caixasCabo = [nv](const QPointF& a, const QPointF& b, double t0, double t1,
+                                       QVarLengthArray<QRectF, 8>* saida) {
+            caixasCorrenteCabo(a, b, 4.2, nv, t0, t1, saida);
+        };
+        const DesenhoNoInstante fibra = [nv](QPainter& p, const QPointF& a, const QPointF& b, double t) {
+            desenharPulsosFibra(p, a, b, QColor(236, 72, 153), nv, t, nullptr);
+        };
+        const Caixas caixasFibra = [nv](const QPointF& a, const QPointF& b, double t0, double t1,
+                                        QVarLengthArray<QRectF, 8>* saida) {
+            caixasPulsosFibra(a, b, nv, t0, t1, saida);
+        };
+        const QByteArray n = QByteArray::number(intensidade);
+        QTest::newRow("cabo horizontal " + n) << cabo << caixasCabo << horizontal;
+        QTest::newRow("cabo diagonal " + n) << cabo << caixasCabo << diagonal;
+        QTest::newRow("cabo curto " + n) << cabo << caixasCabo << curto;
+        QTest::newRow("fibra horizontal " + n) << fibra << caixasFibra << horizontal;
+        QTest::newRow("fibra diagonal " + n) << fibra << caixasFibra << diagonal;
+        QTest::newRow("fibra curta " + n) << fibra << caixasFibra << curto;
+    }
+}
+
+bool dentroDeAlguma(const QRectF& r, const QVarLengthArray<QRectF, 8>& caixas)
+{
+    for (const QRectF& c : caixas)
+        if (c.adjusted(-1e-6, -1e-6, 1e-6, 1e-6).contains(r))
+            return true;
+    return false;
+}
+
+}
+
+void TstDesenhoEnlace::caixasCobremADecoracao_data()
+{
+    casosDeCaixas();
+}
+
+void TstDesenhoEnlace::caixasCobremADecoracao()
+{
+    QFETCH(DesenhoNoInstante, desenho);
+    QFETCH(Caixas, caixas);
+    QFETCH(QPointF, b);
+    // Instantes com as cabeças em lugares diferentes, um deles na volta do
+    // fim ao começo do enlace.
+    for (double t : {0.0, 333.0, 1234.0, 1549.0, 2590.0}) {
+        QImage img(700, 400, QImage::Format_ARGB32_Premultiplied);
+        img.fill(Qt::transparent);
+        QPainter p(&img);
+        p.setRenderHint(QPainter::Antialiasing);
+        desenho(p, A, b, t);
+        p.end();
+        QVarLengthArray<QRectF, 8> cx;
+        caixas(A, b, t, t, &cx);
+        // A margem do antialiasing, como a da tela.
+        QRegion permitida;
+        for (const QRectF& c : std::as_const(cx))
+            permitida += c.adjusted(-1.5, -1.5, 1.5, 1.5).toAlignedRect();
+        int fora = 0;
+        int pintados = 0;
+        for (int y = 0; y < img.height(); ++y) {
+            const auto* linha = reinterpret_cast<const QRgb*>(img.constScanLine(y));
+            for (int x = 0; x < img.width(); ++x) {
+                if (qAlpha(linha[x]) == 0)
+                    continue;
+                ++pintados;
+                if (!permitida.contains(QPoint(x, y)))
+                    ++fora;
+            }
+        }
+        QVERIFY2(fora == 0, qPrintable(QStringLiteral("t=%1: %2 de %3 pixels fora").arg(t).arg(fora).arg(pintados)));
+        if (QLineF(A, b).length() > 100)
+            QVERIFY(pintados > 0);
+    }
+}
+
+void TstDesenhoEnlace::caixasDoIntervaloCobremCadaInstante_data()
+{
+    casosDeCaixas();
+}
+
+void TstDesenhoEnlace::caixasDoIntervaloCobremCadaInstante()
+{
+    QFETCH(Caixas, caixas);
+    QFETCH(QPointF, b);
+    // Intervalos curtos (o quadro que sai logo depois do tique), os que passam
+    // pela volta do fim ao começo do enlace e um maior que o período.
+    const QList<QPair<double, double>> intervalos = {{0, 32}, {1234, 1266}, {500, 900}, {0, 2599}, {10, 9000}};
+    for (const auto& [t0, t1] : intervalos) {
+        QVarLengthArray<QRectF, 8> doIntervalo;
+        caixas(A, b, t0, t1, &doIntervalo);
+        for (double t = t0; t <= t1; t += (t1 - t0) / 64) {
+            QVarLengthArray<QRectF, 8> doInstante;
+            caixas(A, b, t, t, &doInstante);
+            for (const QRectF& r : std::as_const(doInstante))
+                QVERIFY2(dentroDeAlguma(r, doIntervalo),
+                         qPrintable(QStringLiteral("t=%1 em [%2, %3]").arg(t).arg(t0).arg(t1)));
+        }
+    }
 }
 
 QTEST_MAIN(TstDesenhoEnlace)

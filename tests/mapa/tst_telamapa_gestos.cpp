@@ -73,13 +73,24 @@ QImage quadroEmRepouso(const Mapa& m, const Tema& tema, bool grade, const QPoint
 class RegistroPintura : public QObject {
 public:
     QList<QRect> retangulos;
+    QList<QRegion> regioes;
     bool eventFilter(QObject*, QEvent* e) override
     {
-        if (e->type() == QEvent::Paint)
+        if (e->type() == QEvent::Paint) {
             retangulos << static_cast<QPaintEvent*>(e)->rect();
+            regioes << static_cast<QPaintEvent*>(e)->region();
+        }
         return false;
     }
 };
+
+qint64 area(const QRegion& r)
+{
+    qint64 a = 0;
+    for (const QRect& q : r)
+        a += qint64(q.width()) * q.height();
+    return a;
+}
 
 }
 
@@ -93,6 +104,8 @@ private slots:
     void arrastoDeNosComoRepouso();
     void rodaVoltaNitidaAoParar();
     void tiqueRepintaSoAsDecoracoes();
+    void tiqueSujaSoAsCabecas_data();
+    void tiqueSujaSoAsCabecas();
     void tiqueRepintaSoOQueAndou_data();
     void tiqueRepintaSoOQueAndou();
     void leituraIgualNaoRepinta_data();
@@ -245,6 +258,43 @@ void TstTelaMapaGestos::tiqueRepintaSoAsDecoracoes()
     for (const QRect& r : std::as_const(registro.retangulos))
         QVERIFY2(fibra.contains(r), qPrintable(QStringLiteral("%1,%2 %3x%4").arg(r.x()).arg(r.y()).arg(r.width())
                                                    .arg(r.height())));
+}
+
+// Num enlace longo, a corrente do cabo e os pulsos da fibra andam por
+// partes: o tique suja só onde as cabeças estavam e por onde vão passar, não
+// a caixa do enlace inteiro.
+void TstTelaMapaGestos::tiqueSujaSoAsCabecas_data()
+{
+    QTest::addColumn<QString>("tipo");
+    QTest::newRow("cabo") << QStringLiteral("CABO");
+    QTest::newRow("cabo de 100M") << QStringLiteral("CABO_100M");
+    QTest::newRow("fibra") << QStringLiteral("FIBRA");
+}
+
+void TstTelaMapaGestos::tiqueSujaSoAsCabecas()
+{
+    QFETCH(QString, tipo);
+    Mapa m;
+    m.redes = {rede(1, QStringLiteral("Matriz"))};
+    m.nos = {dispositivo("1", 1, 0, 0), dispositivo("2", 1, 700, 330)};
+    m.enlaces = {enlace(1, "1", "2", tipo)};
+    TelaMapa tela;
+    PrefsMapa prefs;
+    prefs.animacao = true;
+    montarTela(tela, m, QSize(900, 460), prefs);
+    tela.aplicarCentro(QPointF(425, 190), 1.0);
+    tela.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&tela));
+    tela.repaint();
+    RegistroPintura registro;
+    tela.installEventFilter(&registro);
+    QTest::qWait(300);
+    tela.removeEventFilter(&registro);
+    QVERIFY2(registro.regioes.size() >= 3, qPrintable(QString::number(registro.regioes.size())));
+    // A caixa do enlace na tela: de centro a centro, uns 700 x 330.
+    const qint64 caixa = 700LL * 330;
+    for (const QRegion& r : std::as_const(registro.regioes))
+        QVERIFY2(area(r) < caixa / 4, qPrintable(QStringLiteral("%1 de %2").arg(area(r)).arg(caixa)));
 }
 
 // Um quadro de tique só sai quando a decoração mudaria: os pulsos lentos de
