@@ -703,21 +703,45 @@ void TelaMapa::paintEvent(QPaintEvent* evento)
     };
     std::vector<Passo> passos;
     const QColor fundo = corDoFundo(m_prefs, m_tema);
+    // O fundo, a grade e o limite só mudam com a vista; a consulta de estado
+    // refaz a camada de baixo a cada poucos segundos (rótulos, cores), e
+    // riscar a grade de novo a cada vez custaria mais que o resto dela.
+    const QRectF extensao = extensaoDoMapa();
+    const quint64 conteudoGrade = qHashMulti(fundo.rgba(), m_prefs.grade, m_tema.grade.rgba(), extensao.x(),
+                                             extensao.y(), extensao.width(), extensao.height(), m_escala,
+                                             m_deslocamento.x(), m_deslocamento.y());
+    const CompositorCamadas::Desenho desenhoGrade = [&](QPainter& q) {
+        q.fillRect(tela, fundo);
+        q.save();
+        q.setTransform(mundo, true);
+        if (m_prefs.grade)
+            desenharGrade(q);
+        desenharLimiteDoMapa(q);
+        q.restore();
+    };
+    bool gradePronta = false;
+    if (temArea) {
+        p.save();
+        p.resetTransform();
+        gradePronta = m_compositor.prepararCamada(p, m_camadaGrade, conteudoGrade, tela, desenhoGrade);
+        p.restore();
+    }
     {
-        const QRectF e = extensaoDoMapa();
         Passo passo;
         passo.camada = &m_camadaFundo;
-        passo.conteudo = qHashMulti(fundo.rgba(), m_prefs.grade, m_tema.grade.rgba(), e.x(), e.y(), e.width(),
-                                    e.height(), m_escala, m_deslocamento.x(), m_deslocamento.y(), c.chave);
+        passo.conteudo = qHashMulti(conteudoGrade, c.chave);
         passo.area = tela;
         passo.naTela = true;
         passo.desenho = [&](QPainter& q) {
-            q.fillRect(tela, fundo);
+            const EscritaDireta escritaGrade(q);
+            QPoint canto;
+            if (gradePronta && escritaGrade.valida()
+                && CamadaEsparsa::cantoNoDispositivo(q, m_camadaGrade.razao, m_camadaGrade.posicao, &canto))
+                m_camadaGrade.faixas.por(escritaGrade, canto);
+            else
+                desenhoGrade(q);
             q.save();
             q.setTransform(mundo, true);
-            if (m_prefs.grade)
-                desenharGrade(q);
-            desenharLimiteDoMapa(q);
             desenharNivel(q, 0);
             q.restore();
         };

@@ -449,6 +449,8 @@ private:
     QHash<int, Pronto> m_rotulosProntos;
     qint64 m_bytesItens = 0; // das imagens em m_nosProntos e m_rotulosProntos
     Camada m_camadaFundo;
+    // O fundo, a grade e o limite do mapa, de que a camada de baixo parte.
+    Camada m_camadaGrade;
     // Todos os nós da vista numa camada só (ficam acima de todos os enlaces,
     // então a ordem do quadro não muda); a versão sobe a cada mudança.
     Camada m_camadaNos;

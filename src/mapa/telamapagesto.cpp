@@ -529,7 +529,8 @@ QRect TelaMapa::naTela(const QRectF& mundo) const
 
 qint64 TelaMapa::memoriaDasCamadas() const
 {
-    qint64 t = m_camadaFundo.faixas.bytes() + m_camadaFundo.inteira.sizeInBytes() + m_camadaNos.faixas.bytes()
+    qint64 t = m_camadaFundo.faixas.bytes() + m_camadaFundo.inteira.sizeInBytes() + m_camadaGrade.faixas.bytes()
+        + m_camadaGrade.inteira.sizeInBytes() + m_camadaNos.faixas.bytes()
         + m_camadaNos.inteira.sizeInBytes() + m_compositor.bytesRascunho();
     for (const Camada& c : m_camadas.fixas)
         t += c.faixas.bytes() + c.inteira.sizeInBytes();
