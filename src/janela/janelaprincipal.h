@@ -6,6 +6,12 @@
 #include <QTimer>
 
 #include "ficha/fichadispositivo.h"
+#include "janela/acoesconta.h"
+#include "janela/edicoesmapa.h"
+#include "janela/janelasavulsas.h"
+#include "janela/ligacoesmapa.h"
+#include "janela/menusmapa.h"
+#include "janela/respostasmapa.h"
 #include "mapa/telamapa.h"
 #include "nucleo/dispositivocadastro.h"
 #include "nucleo/enlace.h"
@@ -14,18 +20,17 @@
 #include "nucleo/no.h"
 #include "nucleo/tema.h"
 
-class QActionGroup;
 class QComboBox;
 class QLabel;
 class QMenu;
 class QTabWidget;
 class QToolBar;
-class QToolButton;
 
 namespace zarn {
 
 class BarraMapa;
 class ClienteApi;
+class DireitosMapa;
 class JanelaConsumo;
 class JanelaSala;
 class TelaAdministracao;
@@ -40,6 +45,18 @@ bool confirmarExclusaoNoMapa(QWidget* pai, const QString& titulo, const QString&
 
 // A janela principal: as telas em abas, a barra "Principal", a consulta do
 // estado a cada 5 s e o roteamento das respostas e pedidos entre as telas.
+// O que é da página do mapa e da conta fica em peças próprias, que a janela
+// cria e às quais repassa os pedidos:
+//   RespostasMapa  — o último mapa e estado do servidor e o que depende deles;
+//   JanelasAvulsas — fichas, consumos e plantas de sala, uma por código;
+//   DireitosMapa   — o que o perfil pode fazer com cada item do mapa;
+//   EdicoesMapa    — criar, excluir, copiar, colar e propriedades dos nós;
+//   LigacoesMapa   — ligar, religar, propriedades e exclusão dos enlaces;
+//   MenusMapa      — os menus de contexto da tela do mapa;
+//   AcoesConta     — tema, "Minha senha", sair e sessão expirada.
+// As peças leem a janela pelos acessores públicos abaixo, a cada uso.
+// Os textos delas seguem no contexto de tradução da janela
+// (Q_DECLARE_TR_FUNCTIONS(zarn::JanelaPrincipal)).
 class JanelaPrincipal : public QMainWindow {
     Q_OBJECT
 public:
@@ -77,10 +94,11 @@ public:
 
     // Leitura para quem testa e para as telas vizinhas.
     const Tema& tema() const { return m_tema; }
-    const Mapa& ultimoMapa() const { return m_mapa; }
+    const Mapa& ultimoMapa() const { return m_respostas.mapa(); }
     QTabWidget* abas() const { return m_abas; }
     TelaMapa* telaMapa() const { return m_telaMapa; }
     QWidget* paginaMapa() const { return m_paginaMapa; }
+    BarraMapa* barraMapa() const { return m_barraMapa; }
     TelaPainel* telaPainel() const { return m_painel; }
     TelaCadastros* telaCadastros() const { return m_cadastros; }
     TelaAdministracao* telaAdministracao() const { return m_administracao; }
@@ -88,9 +106,9 @@ public:
     QComboBox* comboRedes() const { return m_comboRedes; }
     QToolBar* barraGlobal() const { return m_barraGlobal; }
     bool emTelaCheia() const { return m_telaCheia; }
-    const QHash<int, FichaDispositivo*>& fichas() const { return m_fichasAbertas; }
-    const QHash<int, JanelaConsumo*>& consumos() const { return m_consumosAbertos; }
-    const QHash<int, JanelaSala*>& salas() const { return m_salasAbertas; }
+    const QHash<int, FichaDispositivo*>& fichas() const { return m_avulsas.fichas(); }
+    const QHash<int, JanelaConsumo*>& consumos() const { return m_avulsas.consumos(); }
+    const QHash<int, JanelaSala*>& salas() const { return m_avulsas.salas(); }
 
 public slots:
     void aoReceberMapa(const zarn::Mapa& mapa);
@@ -124,32 +142,16 @@ private:
     void montarBarraGlobal();
     void conectarApi();
     void tiqueDaConsulta();
-    void sairDoPrograma();
-    void sessaoExpirada();
-    void carregarTemaDaConta();
     void verRedeNoMapa(int redeCodigo);
     void mostrarStatus(const QString& texto, int ms);
+    DireitosMapa direitos() const;
 
     // Aba do mapa.
-    void atualizarBarraParaVista();
-    void atualizarComboRedes(const Mapa& mapa);
-    void pintarStatusDoCombo();
-    void uniformizarBotoesDaBarra();
     void aoTrocarRede();
     void aoMudarModoEdicao(TelaMapa::ModoEdicao modo);
-    void buscarConsumoHint(int enlaceCodigo);
-    void aoPedirLigacao(const No& a, const No& b);
-    void aoPedirExclusaoEnlace(const Enlace& enlace);
     void aoAbrirNo(const No& no);
     void aoAbrirEnlace(const Enlace& enlace);
     void aoMudarSelecao(int quantidade);
-
-    // Diálogos e pedidos de edição do mapa.
-    void abrirPropriedadesNo(const No& no);
-    void abrirPropriedadesEnlace(const Enlace& enlace);
-    void abrirModalLigar(const No& a, const No& b);
-    void abrirModalLigarRedes(const No& a, const No& b);
-    void excluirEnlaceDoMapa(const Enlace& enlace);
 
     ClienteApi* m_api;
     Tema m_tema;
@@ -163,30 +165,22 @@ private:
     QWidget* m_paginaMapa = nullptr;
     BarraMapa* m_barraMapa = nullptr;
     QToolBar* m_barraGlobal = nullptr;
-    QToolButton* m_botaoTema = nullptr;
-    QActionGroup* m_grupoTemas = nullptr;
     QComboBox* m_comboRedes = nullptr; // o seletor da barra do mapa
     QLabel* m_resumo = nullptr;
     QLabel* m_ajudaMapa = nullptr;
     QTimer m_consulta;
     int m_tiques = 0;
-    bool m_comboPreenchido = false;
     bool m_mapaJaMostrado = false;
     bool m_telaCheia = false;
     Qt::WindowStates m_estadoAntesDaTelaCheia;
-    Mapa m_mapa;
-    QHash<QString, Estado> m_estado;
-    // Estado do religar (quem sai e o enlace em curso).
-    bool m_religando = false;
-    Enlace m_enlaceReligar;
-    QString m_qualReligar;
-    QString m_nomeQueSai;
-    QObject* m_guardaReligar = nullptr;
-    No m_noCopiado;
-    bool m_temCopia = false;
-    QHash<int, FichaDispositivo*> m_fichasAbertas;
-    QHash<int, JanelaConsumo*> m_consumosAbertos;
-    QHash<int, JanelaSala*> m_salasAbertas;
+    // As peças por último: nascem depois de tudo acima (guardam referências
+    // à janela e à consulta) e morrem antes.
+    RespostasMapa m_respostas;
+    JanelasAvulsas m_avulsas;
+    AcoesConta m_conta;
+    EdicoesMapa m_edicoes;
+    LigacoesMapa m_ligacoes;
+    MenusMapa m_menus;
 };
 
 }
