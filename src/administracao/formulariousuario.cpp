@@ -12,7 +12,6 @@ namespace zarn {
 
 namespace {
 
-const QString PERFIL_ADMIN = QStringLiteral("ADMINISTRADOR");
 const QString PERFIL_NOVO = QStringLiteral("VISITANTE");
 const QString CONTA_SISTEMA = QStringLiteral("CONTA_SISTEMA");
 const QString CONTA_PROPRIA = QStringLiteral("CONTA_PROPRIA");
@@ -156,7 +155,7 @@ void FormularioUsuario::executar(int codigo, const QJsonObject& usuario)
         });
         // Revelar a senha de outra pessoa é só do administrador, como em todo o programa.
         if (codigo >= 1 && lerFlag(usuario.value(QStringLiteral("nimbra_senha_configurada")), false)
-            && m_api->sessao().permissao == PERFIL_ADMIN)
+            && m_api->sessao().ehAdministrador())
             f->definirBotaoVerCredencial(QStringLiteral("nimbra_senha"), m_api,
                                          QStringLiteral("usuario.nimbra_senha"), codigo);
     }

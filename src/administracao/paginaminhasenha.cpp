@@ -25,7 +25,6 @@ constexpr int TAMANHO_MINIMO_SENHA = 8;
 constexpr int MAX_USUARIO_IA = 120;
 constexpr int MAX_SENHA_IA = 200;
 constexpr int ESPERA_SALVAR_MS = 20000;
-const QString PERFIL_ADMIN = QStringLiteral("ADMINISTRADOR");
 
 QLineEdit* campoSenha(QWidget* pai, const char* nome)
 {
@@ -252,7 +251,7 @@ void PaginaMinhaSenha::aplicarMinhaContaIa(const QJsonObject& conta)
         return;
 
     const bool senhaConfigurada = lerFlag(conta.value(QStringLiteral("senha_configurada")), false);
-    const bool revela = senhaConfigurada && m_api->sessao().permissao == PERFIL_ADMIN;
+    const bool revela = senhaConfigurada && m_api->sessao().ehAdministrador();
     m_botaoVerSenhaContaIa->setVisible(revela);
     if (!revela)
         mascararSenhaContaIa();

@@ -35,7 +35,6 @@ constexpr int INTERVALOS_VIGIA[] = {5, 15, 30, 60};
 // Endereço padrão do proxy da nimbra: só o texto de exemplo do campo, nunca
 // posto no lugar de um campo vazio.
 const char* const URL_NIMBRA_PADRAO = "https://proxy.nimbra.ai/v1";
-const QString PERFIL_ADMIN = QStringLiteral("ADMINISTRADOR");
 
 enum ColunaHistorico { ColTabela, ColLinhas, ColTamanho, ColDesde, NUM_COLUNAS_HISTORICO };
 
@@ -379,7 +378,7 @@ void PaginaSistema::aplicarDireitos(bool podeEditar, bool senhaConfigurada)
                        static_cast<QWidget*>(m_campoSenhaNimbra)})
         w->setEnabled(conta);
     // Revelar a senha guardada é só do administrador, como em todo o programa.
-    const bool revela = conta && senhaConfigurada && m_api->sessao().permissao == PERFIL_ADMIN;
+    const bool revela = conta && senhaConfigurada && m_api->sessao().ehAdministrador();
     m_botaoVerSenhaNimbra->setVisible(revela);
     if (!revela)
         mascararSenha();

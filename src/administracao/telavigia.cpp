@@ -20,7 +20,6 @@ namespace {
 constexpr int MARGEM = 10;
 constexpr int INTERVALO_PADRAO_MIN = 5;
 constexpr double AUMENTO_TITULO = 1.5;
-const QString PERFIL_ADMINISTRADOR = QStringLiteral("ADMINISTRADOR");
 const QString ROTA_POLITICAS = QStringLiteral("/politicas_ia.php");
 const char* const MARCA_POLITICAS = "titulo_politicas";
 
@@ -46,7 +45,7 @@ void descartar(QWidget* w)
 
 TelaVigia::TelaVigia(ClienteApi* api, const Tema& tema, QWidget* parent)
     : QWidget(parent), m_api(api), m_tema(tema),
-      m_ehAdministrador(api->sessao().permissao == PERFIL_ADMINISTRADOR)
+      m_ehAdministrador(api->sessao().ehAdministrador())
 {
     montar();
     atualizar();

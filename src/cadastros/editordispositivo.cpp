@@ -19,8 +19,6 @@ namespace zarn {
 
 namespace {
 
-using L = QLatin1String;
-
 const QString DESTINO = QStringLiteral("dispositivo");
 
 // O que o formulário rápido passa ao completo: o que foi digitado e o pedido.
@@ -117,7 +115,7 @@ void EditorDispositivo::montarFormularioDispositivo(const DispositivoCadastro& d
     if (somenteLeitura) {
         titulo = tr("Cadastro do dispositivo: %1").arg(d.nome);
         opcoes.aoMontar = [](FormularioGenerico* f) { f->definirSomenteLeitura(true); };
-    } else if (api->sessao().permissao == L("ADMINISTRADOR")) {
+    } else if (api->sessao().ehAdministrador()) {
         const int codigo = d.codigo;
         const QString nome = d.nome;
         TelaCadastros* tela = m_tela;

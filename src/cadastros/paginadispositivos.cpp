@@ -17,11 +17,6 @@ namespace {
 
 using L = QLatin1String;
 
-bool ehAdministrador(const ClienteApi* api)
-{
-    return api->sessao().permissao == L("ADMINISTRADOR");
-}
-
 }
 
 PaginaDispositivos::PaginaDispositivos(TelaCadastros* tela, EditorDispositivo* editor)
@@ -76,7 +71,7 @@ void PaginaDispositivos::atualizar()
 
 void PaginaDispositivos::pedirInventario()
 {
-    if (caixaCredenciais->isChecked() && ehAdministrador(api())) {
+    if (caixaCredenciais->isChecked() && api()->sessao().ehAdministrador()) {
         api()->buscarInventarioComCredenciais(
             [this](const QList<DispositivoCadastro>& lista) { aoReceberComCredenciais(lista); },
             this);
@@ -97,7 +92,7 @@ void PaginaDispositivos::aoMarcarCredenciais(bool marcada)
 void PaginaDispositivos::aoReceberComCredenciais(const QList<DispositivoCadastro>& lista)
 {
     // Desmarcada (ou o perfil mudou) enquanto a lista vinha: os segredos não entram.
-    if (!caixaCredenciais->isChecked() || !ehAdministrador(api()))
+    if (!caixaCredenciais->isChecked() || !api()->sessao().ehAdministrador())
         return;
     tabelaDispositivos->preencher(lista);
     ajustarBotoes();
@@ -106,7 +101,7 @@ void PaginaDispositivos::aoReceberComCredenciais(const QList<DispositivoCadastro
 void PaginaDispositivos::aoReceberInventarioCadastro(const QList<DispositivoCadastro>& lista)
 {
     QList<DispositivoCadastro> copia = lista;
-    const bool comSegredos = caixaCredenciais->isChecked() && ehAdministrador(api());
+    const bool comSegredos = caixaCredenciais->isChecked() && api()->sessao().ehAdministrador();
     QHash<int, Credenciais> guardadas;
     if (comSegredos) {
         for (const DispositivoCadastro& d : tabelaDispositivos->inventario())
@@ -125,7 +120,7 @@ void PaginaDispositivos::ajustarBotoes()
     botaoNovoDispositivo->setEnabled(pode(QStringLiteral("dispositivos"), QStringLiteral("criar")));
     botaoEditarDispositivo->setEnabled(pode(QStringLiteral("dispositivos"), QStringLiteral("editar")));
     botaoExcluirDispositivo->setEnabled(pode(QStringLiteral("dispositivos"), QStringLiteral("excluir")));
-    const bool admin = ehAdministrador(api());
+    const bool admin = api()->sessao().ehAdministrador();
     caixaCredenciais->setEnabled(admin);
     if (!admin) {
         caixaCredenciais->setToolTip(tr("Seu perfil não recebe credenciais."));

@@ -17,7 +17,6 @@ namespace {
 constexpr int PORTA_SMTP_PADRAO = 587;
 constexpr int PORTA_IMAP_PADRAO = 993;
 constexpr int PORTA_MAXIMA = 65535;
-const QString PERFIL_ADMINISTRADOR = QStringLiteral("ADMINISTRADOR");
 
 }
 
@@ -176,7 +175,7 @@ void ContasEmail::formularioConta(int codigo, const QJsonObject& conta)
 
     auto* form = new FormularioGenerico(nova ? tr("Nova conta de e-mail") : tr("Editar conta de e-mail"), campos,
                                         m_tema, parentWidget() ? parentWidget() : this);
-    if (!nova && m_api->sessao().permissao == PERFIL_ADMINISTRADOR)
+    if (!nova && m_api->sessao().ehAdministrador())
         form->definirBotaoVerCredencial(QStringLiteral("email_senha"), m_api, QStringLiteral("email.senha"), codigo);
     connect(form, &FormularioGenerico::confirmado, this, [this, form, codigo, nova](QJsonObject corpo) {
         if (!nova)

@@ -16,7 +16,6 @@ namespace zarn {
 namespace {
 
 constexpr int ALTURA_MAXIMA_CANAIS = 150;
-const QString PERFIL_ADMINISTRADOR = QStringLiteral("ADMINISTRADOR");
 const QString CURINGA = QStringLiteral("*");
 const QString ENDPOINT_PADRAO = QStringLiteral("http://127.0.0.1:3000");
 
@@ -277,7 +276,7 @@ void PaginaWhatsapp::formularioCanal(int codigo, const QJsonObject& registro)
     }
     auto* form = new FormularioGenerico(novo ? tr("Novo canal WhatsApp") : tr("Editar canal WhatsApp"), campos,
                                         m_tema, paiDosDialogos());
-    if (!novo && m_api->sessao().permissao == PERFIL_ADMINISTRADOR)
+    if (!novo && m_api->sessao().ehAdministrador())
         form->definirBotaoVerCredencial(QStringLiteral("token"), m_api, QStringLiteral("whatsapp.token"), codigo);
     connect(form, &FormularioGenerico::confirmado, this, [this, form, codigo, novo](QJsonObject corpo) {
         if (!novo)

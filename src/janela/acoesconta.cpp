@@ -53,7 +53,7 @@ void AcoesConta::acrescentarNaBarra(QToolBar* barra)
     m_botaoTema->setMenu(menuTema);
     barra->addWidget(m_botaoTema);
 
-    const bool admin = s.permissao == QLatin1String("ADMINISTRADOR");
+    const bool admin = s.ehAdministrador();
     QAction* usuario = barra->addAction(admin ? tr("%1 (%2)").arg(s.nome, s.permissao) : s.nome);
     usuario->setToolTip(tr("Trocar a minha senha"));
     QObject::connect(usuario, &QAction::triggered, &m_janela, [this] {

@@ -54,7 +54,7 @@ JanelaPrincipal::JanelaPrincipal(ClienteApi* api, QWidget* parent)
 {
     const Sessao& s = m_api->sessao();
     const QString versao = QString::fromLatin1(VERSAO_PROGRAMA);
-    if (s.permissao == QLatin1String("ADMINISTRADOR"))
+    if (s.ehAdministrador())
         setWindowTitle(tr("%1 (%2) · versão %3 — Tavrin").arg(s.nome, s.permissao, versao));
     else
         setWindowTitle(tr("%1 · versão %2 — Tavrin").arg(s.nome, versao));
@@ -77,7 +77,7 @@ JanelaPrincipal::JanelaPrincipal(ClienteApi* api, QWidget* parent)
 
     m_api->buscarMapa();
     m_api->buscarEstado();
-    if (s.permissao == QLatin1String("ADMINISTRADOR"))
+    if (s.ehAdministrador())
         conferirAvisoAtualizacao();
     m_api->buscarInventario(false, RetornoApi());
 }

@@ -19,6 +19,9 @@ struct Sessao {
 
     // Comparações exatas: módulo ausente ou lista vazia não permite nada.
     bool pode(const QString& modulo, const QString& acao) const;
+    // O perfil é o de administrador: "ADMINISTRADOR" exato, sem ignorar
+    // maiúsculas nem espaços (perfil vazio ou "administrador" não é).
+    bool ehAdministrador() const;
 };
 
 }

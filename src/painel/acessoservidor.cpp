@@ -28,7 +28,6 @@ constexpr int PORTA_MAXIMA = 65535;
 constexpr int INTERVALO_MINIMO = 5;
 constexpr int INTERVALO_MAXIMO = 3600;
 constexpr int ALTURA_DESCRICAO = 60;
-const QString PERFIL_ADMINISTRADOR = QStringLiteral("ADMINISTRADOR");
 
 // O mesmo contexto de tradução do tr() da tela dona destes textos.
 QString trTela(const char* texto)
@@ -276,7 +275,7 @@ void AcessoServidor::aplicarCadastro(const QJsonObject& painel)
 void AcessoServidor::aplicarEstadoCadastro(const QJsonObject& cadastro)
 {
     const bool temSenha = lerFlag(cadastro.value(QLatin1String("tem_senha")), false);
-    botaoMostrar->setVisible(temSenha && m_api->sessao().permissao == PERFIL_ADMINISTRADOR);
+    botaoMostrar->setVisible(temSenha && m_api->sessao().ehAdministrador());
     QString texto;
     if (temSenha) {
         texto = trTela("Senha de root: já cadastrada.");

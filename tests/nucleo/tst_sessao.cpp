@@ -68,6 +68,30 @@ private slots:
         QCOMPARE(s.pode(modulo, acao), esperado);
     }
 
+    void ehAdministrador_data()
+    {
+        QTest::addColumn<QString>("permissao");
+        QTest::addColumn<bool>("esperado");
+        QTest::newRow("administrador") << "ADMINISTRADOR" << true;
+        QTest::newRow("minusculas") << "administrador" << false;
+        QTest::newRow("so a inicial") << "Administrador" << false;
+        QTest::newRow("espaco antes") << " ADMINISTRADOR" << false;
+        QTest::newRow("espaco depois") << "ADMINISTRADOR " << false;
+        QTest::newRow("operador") << "OPERADOR" << false;
+        QTest::newRow("visitante") << "VISITANTE" << false;
+        QTest::newRow("vazio") << "" << false;
+    }
+    void ehAdministrador()
+    {
+        QFETCH(QString, permissao);
+        QFETCH(bool, esperado);
+        Sessao s;
+        s.permissao = permissao;
+        // Todas as permissões não fazem administrador: vale só o perfil.
+        s.permissoes.insert("usuarios", {"ver", "editar", "excluir"});
+        QCOMPARE(s.ehAdministrador(), esperado);
+    }
+
     void entrarEnviaEPreencheASessao()
     {
         ClienteApi api;
