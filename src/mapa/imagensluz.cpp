@@ -13,14 +13,6 @@ namespace zarn::desenho {
 
 namespace {
 
-// Todas as imagens prontas das decorações dividem um orçamento só de
-// memória: passou dele, tudo é jogado fora e refeito conforme o uso. Assim a
-// memória fica limitada por mais que a vista passeie por escalas e fases.
-// Cabe folgado o que um quadro de perto usa (as faíscas do cabo têm raios
-// que variam a cada quadro: ~3 MB num sítio grande); justo, o orçamento
-// passava a ser jogado fora e refeito várias vezes por segundo.
-constexpr qint64 ORCAMENTO_PRONTAS = 16 * 1024 * 1024;
-
 class Orcamento {
 public:
     using Limpar = std::function<void()>;

@@ -23,6 +23,14 @@ class QPainter;
 
 namespace zarn::desenho {
 
+// Todas as imagens prontas das decorações dividem um orçamento só de
+// memória: passou dele, tudo é jogado fora e refeito conforme o uso. Assim a
+// memória fica limitada por mais que a vista passeie por escalas e fases.
+// Cabe folgado o que um quadro de perto usa (as faíscas do cabo têm raios
+// que variam a cada quadro: ~3 MB num sítio grande); justo, o orçamento
+// passava a ser jogado fora e refeito várias vezes por segundo.
+constexpr qint64 ORCAMENTO_PRONTAS = 16 * 1024 * 1024;
+
 // O ponto de luz pelo pintor: o halo em gradiente (3,2 raios, alfa 0,55 no
 // centro) e o núcleo cheio por cima. É o desenho que as imagens prontas
 // reproduzem.

@@ -39,8 +39,12 @@ ChavePulso chavePulso(int raio64, quint8 qx, quint8 qy)
 // de chaves novas: passou dele, tudo é jogado fora.
 void encherOrcamento(int semente)
 {
-    for (int k = 0; k < 200; ++k)
-        imagemLuz(false, QColor::fromRgb(qRgb(semente & 0xff, k, 7)), 60 * 16, k % FRACOES, 3, 61);
+    // Imagens novas até passar do orçamento, qualquer que seja ele.
+    qint64 bytes = 0;
+    for (int k = 0; bytes <= ORCAMENTO_PRONTAS; ++k)
+        bytes += imagemLuz(false, QColor::fromRgb(qRgb(semente & 0xff, k & 0xff, k >> 8)), 60 * 16, k % FRACOES,
+                           3, 61)
+                     .bytes();
 }
 
 }
