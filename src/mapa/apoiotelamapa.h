@@ -6,12 +6,14 @@
 #include <QPointF>
 #include <QRectF>
 #include <QString>
+#include <QStringList>
 
 #include <algorithm>
 #include <cmath>
 
 #include "mapa/geometriamapa.h"
 #include "nucleo/enlace.h"
+#include "nucleo/estado.h"
 #include "nucleo/prefsmapa.h"
 #include "nucleo/tema.h"
 
@@ -74,6 +76,19 @@ inline QString segundaLinha(const No& no)
     if (!no.endereco.isEmpty())
         return QStringLiteral("%1 · %2").arg(no.tipo, no.endereco);
     return no.tipo;
+}
+
+// A linha de métricas do cartão (latência e CPU); vazia sem estado.
+inline QString textoMetricas(const Estado* e)
+{
+    if (!e || e->status.isEmpty())
+        return {};
+    QStringList partes;
+    if (e->latencia >= 0)
+        partes << QStringLiteral("%1 ms").arg(QString::number(e->latencia, 'g', 6));
+    if (e->cpu >= 0)
+        partes << QStringLiteral("CPU %1%").arg(QString::number(e->cpu, 'g', 6));
+    return partes.join(QStringLiteral("   "));
 }
 
 inline qint64 arredondar64(double v)

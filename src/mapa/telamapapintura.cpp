@@ -1,0 +1,495 @@
+// A tela do mapa no quadro de repouso: o paintEvent, as camadas guardadas dos
+// enlaces e o que vai por cima delas. O desenho de cada item sozinho fica em
+// telamapadesenho.cpp.
+#include <QPaintEvent>
+#include <QPainter>
+
+#include <algorithm>
+#include <cmath>
+
+#include "mapa/apoiotelamapa.h"
+#include "mapa/desenhoenlace.h"
+#include "mapa/escritadireta.h"
+#include "mapa/geometriamapa.h"
+#include "mapa/gradeniveis.h"
+#include "mapa/minimapa.h"
+#include "mapa/telamapa.h"
+
+namespace zarn {
+
+using namespace apoiomapa;
+
+namespace {
+
+// Teto do que as camadas fixas dos enlaces guardam (só os pixels com conteúdo;
+// um nível de linhas finas ocupa bem menos que a tela inteira).
+constexpr qint64 MEMORIA_CAMADAS = 24 * 1024 * 1024;
+
+QColor comAlfa(const QColor& cor, int alfa)
+{
+    QColor c = cor;
+    c.setAlpha(alfa);
+    return c;
+}
+
+}
+
+void TelaMapa::paintEvent(QPaintEvent* evento)
+{
+    m_quadroAnimadoPedido = false;
+    retomarAnimacao();
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing, true);
+    p.setRenderHint(QPainter::TextAntialiasing, true);
+    m_chaveFonte = qHash(p.font().key());
+    if (pintaPeloGesto()) {
+        m_faseDoQuadro = static_cast<double>(m_relogioAnimacao.elapsed());
+        pintarGesto(p);
+        m_faseDoQuadro = -1;
+        p.end();
+        if (m_minimapa)
+            m_minimapa->sincronizar();
+        return;
+    }
+
+    p.save();
+    p.translate(m_deslocamento);
+    p.scale(m_escala, m_escala);
+
+    const Mapa& m = mapaDaVista();
+    const QRectF visivel = retanguloVisivel();
+    const bool temArea = width() > 0 && height() > 0 && m_escala > 0;
+    // As partes animadas dos enlaces são pintadas só onde a tela pediu (o
+    // hint que se move, por exemplo, só suja um pedaço).
+    const QRect exposto = evento->rect();
+    const QRectF sujo = QRectF(paraMundo(exposto.topLeft()), QSizeF(exposto.size()) / m_escala).intersected(visivel);
+    const QTransform mundo = p.worldTransform();
+    const QRectF tela(0, 0, width(), height());
+    const double dpr = devicePixelRatioF() > 0 ? devicePixelRatioF() : 1.0;
+
+    // Tudo o que muda o desenho fixo dos enlaces: a versão do conteúdo (mapa,
+    // estado, tema), as preferências de animação, a fonte e a vista.
+    const quint64 chave = qHashMulti(m_versaoNos, m_chaveFonte, m_redeAtual, m_escala, m_deslocamento.x(),
+                                     m_deslocamento.y(), width(), height(), dpr, m_prefs.animacao,
+                                     m_prefs.intensidade, m_prefs.velocidade, m_prefs.por_dados, m_prefs.limiar,
+                                     m_prefs.banda_cheia);
+    if (!temArea) {
+        m_camadas = CamadasEnlaces();
+    } else if (!m_camadas.valida || m_camadas.chave != chave) {
+        const QSize dispositivo(static_cast<int>(std::ceil(width() * dpr)),
+                                static_cast<int>(std::ceil(height() * dpr)));
+        montarCamadasEnlaces(p.deviceTransform(), dispositivo, chave);
+    }
+    CamadasEnlaces& c = m_camadas;
+    const QRegion regiaoExposta = evento->region();
+    const double agora = static_cast<double>(m_relogioAnimacao.elapsed());
+    m_faseDoQuadro = agora;
+    auto desenharNivel = [this, &c](QPainter& q, int nivel) {
+        if (nivel < static_cast<int>(c.porNivel.size()))
+            for (int i : c.porNivel[static_cast<size_t>(nivel)])
+                desenharPedaco(q, c.pedacos[static_cast<size_t>(i)]);
+    };
+
+    // Os passos do quadro, de baixo para cima: o fundo com o primeiro nível
+    // dos enlaces (fundo, grade e limite só mudam com a vista), os níveis de
+    // cima (animados ao vivo, fixos prontos) e a camada de nós.
+    struct Passo {
+        Camada* camada = nullptr;
+        quint64 conteudo = 0;
+        QRectF area;
+        bool naTela = false;
+        bool fixo = false; // nível fixo dos enlaces: guardado só até o teto de memória
+        std::function<void(QPainter&)> desenho;
+        int animado = -1;
+    };
+    std::vector<Passo> passos;
+    const QColor fundo = corDoFundo(m_prefs, m_tema);
+    // O fundo, a grade e o limite só mudam com a vista; a consulta de estado
+    // refaz a camada de baixo a cada poucos segundos (rótulos, cores), e
+    // riscar a grade de novo a cada vez custaria mais que o resto dela.
+    const QRectF extensao = extensaoDoMapa();
+    const quint64 conteudoGrade = qHashMulti(fundo.rgba(), m_prefs.grade, m_tema.grade.rgba(), extensao.x(),
+                                             extensao.y(), extensao.width(), extensao.height(), m_escala,
+                                             m_deslocamento.x(), m_deslocamento.y());
+    const CompositorCamadas::Desenho desenhoGrade = [&](QPainter& q) {
+        q.fillRect(tela, fundo);
+        q.save();
+        q.setTransform(mundo, true);
+        if (m_prefs.grade)
+            desenharGrade(q);
+        desenharLimiteDoMapa(q);
+        q.restore();
+    };
+    bool gradePronta = false;
+    if (temArea) {
+        p.save();
+        p.resetTransform();
+        gradePronta = m_compositor.prepararCamada(p, m_camadaGrade, conteudoGrade, tela, desenhoGrade);
+        p.restore();
+    }
+    {
+        Passo passo;
+        passo.camada = &m_camadaFundo;
+        passo.conteudo = qHashMulti(conteudoGrade, c.chave);
+        passo.area = tela;
+        passo.naTela = true;
+        passo.desenho = [&](QPainter& q) {
+            const EscritaDireta escritaGrade(q);
+            QPoint canto;
+            if (gradePronta && escritaGrade.valida()
+                && CamadaEsparsa::cantoNoDispositivo(q, m_camadaGrade.razao, m_camadaGrade.posicao, &canto))
+                m_camadaGrade.faixas.por(escritaGrade, canto);
+            else
+                desenhoGrade(q);
+            q.save();
+            q.setTransform(mundo, true);
+            desenharNivel(q, 0);
+            q.restore();
+        };
+        passos.push_back(passo);
+    }
+    for (int nivel = 1; nivel < static_cast<int>(c.porNivel.size()); ++nivel) {
+        const std::vector<int>& pedacos = c.porNivel[static_cast<size_t>(nivel)];
+        if (pedacos.empty())
+            continue;
+        Passo passo;
+        if (nivel % 2 == 1) {
+            passo.animado = nivel;
+        } else {
+            QRectF area;
+            for (int i : pedacos)
+                area = area.united(c.pedacos[static_cast<size_t>(i)].caixa);
+            area = area.intersected(visivel);
+            if (area.isEmpty())
+                continue;
+            passo.camada = &m_camadas.fixas[static_cast<size_t>(nivel / 2 - 1)];
+            passo.fixo = true;
+            passo.conteudo = qHashMulti(c.chave, nivel);
+            passo.area = area;
+            passo.desenho = [&desenharNivel, nivel](QPainter& q) { desenharNivel(q, nivel); };
+        }
+        passos.push_back(passo);
+    }
+    // Cartões e rótulos prontos têm teto de memória: de perto, num sítio
+    // grande, cada imagem pesa e o passeio pela vista juntaria milhares.
+    if (m_bytesItens > MEMORIA_ITENS_PRONTOS) {
+        m_nosProntos.clear();
+        m_rotulosProntos.clear();
+        m_bytesItens = 0;
+    }
+    {
+        // A camada de nós é sempre inteira: fica guardada para os quadros seguintes.
+        Passo passo;
+        passo.camada = &m_camadaNos;
+        passo.conteudo = qHashMulti(m_versaoNos, m_chaveFonte, m_redeAtual, m_escala, m_deslocamento.x(),
+                                    m_deslocamento.y());
+        passo.area = tela;
+        passo.naTela = true;
+        passo.desenho = [&](QPainter& q) {
+            q.setTransform(mundo, true);
+            if (!temArea)
+                return;
+            std::vector<int> todos;
+            std::vector<int> nenhum;
+            candidatos(visivel.adjusted(-FOLGA_NO, -FOLGA_NO, FOLGA_NO, FOLGA_NO), todos, nenhum);
+            for (int i : todos) {
+                const No& no = m.nos.at(i);
+                const QRectF caixa = caixaNo(no);
+                if (!caixa.adjusted(-FOLGA_NO, -FOLGA_NO, FOLGA_NO, FOLGA_NO).intersects(visivel))
+                    continue;
+                CompositorCamadas::desenharPronto(q, m_nosProntos[no.chave], chaveDoNo(no), caixa,
+                               [this, &no](QPainter& r) { desenharNo(r, no); }, &m_bytesItens);
+            }
+        };
+        passos.push_back(passo);
+    }
+
+    // As camadas vão direto nos pixels, pelas faixas que têm conteúdo. A de
+    // nós fica pronta antes de tudo: onde ela é opaca cobre o resto, e ali as
+    // camadas de baixo nem são postas.
+    const EscritaDireta escrita(p);
+    QPoint cantoNos;
+    bool sobNos = false;
+    if (escrita.valida()) {
+        const Passo& nos = passos.back();
+        p.save();
+        p.resetTransform();
+        sobNos = m_compositor.prepararCamada(p, m_camadaNos, nos.conteudo, nos.area, nos.desenho)
+            && CamadaEsparsa::cantoNoDispositivo(p, m_camadaNos.razao, m_camadaNos.posicao, &cantoNos);
+        p.restore();
+    }
+
+    // De baixo para cima; cada camada é (re)feita na hora de pô-la.
+    for (const Passo& passo : passos) {
+        if (passo.animado >= 0) {
+            if (sujo.isEmpty())
+                continue;
+            // Milhares de pedaços afastado: a conta vai aqui, sem a chamada
+            // geral do QRectF (as caixas já são normalizadas e não vazias).
+            const double x0 = sujo.left();
+            const double x1 = sujo.right();
+            const double y0 = sujo.top();
+            const double y1 = sujo.bottom();
+            for (int i : c.porNivel[static_cast<size_t>(passo.animado)]) {
+                PedacoEnlace& pd = c.pedacos[static_cast<size_t>(i)];
+                const QRectF& k = pd.caixa;
+                if (!(k.left() < x1 && x0 < k.right() && k.top() < y1 && y0 < k.bottom()))
+                    continue;
+                desenharPedaco(p, pd);
+                anotarQuadro(pd, regiaoExposta, agora);
+            }
+            continue;
+        }
+        p.save();
+        if (passo.naTela)
+            p.resetTransform();
+        Camada* camada = passo.camada;
+        qint64 teto = -1;
+        if (passo.fixo) {
+            teto = MEMORIA_CAMADAS;
+            for (const Camada& outra : c.fixas)
+                if (&outra != camada)
+                    teto -= outra.faixas.bytes();
+        }
+        // Sob a camada de nós, o que os cartões cobrem nem é guardado.
+        const bool cobre = sobNos && camada != &m_camadaNos;
+        if (!m_compositor.prepararCamada(p, *camada, passo.conteudo, passo.area, passo.desenho, teto,
+                            cobre ? &m_camadaNos : nullptr)) {
+            passo.desenho(p);
+            p.restore();
+            continue;
+        }
+        CompositorCamadas::porCamada(p, *camada, escrita, cobre ? &m_camadaNos : nullptr, cantoNos);
+        p.restore();
+    }
+
+    p.restore();
+    m_faseDoQuadro = -1;
+    desenharSobreposicoes(p);
+    p.end();
+    if (m_minimapa)
+        m_minimapa->sincronizar();
+}
+
+void TelaMapa::desenharSobreposicoes(QPainter& p)
+{
+    if (!m_selecao.isEmpty()) {
+        const Mapa& m = mapaDaVista();
+        p.save();
+        p.translate(m_deslocamento);
+        p.scale(m_escala, m_escala);
+        QPen caneta(m_tema.destaque, 2 / m_escala);
+        p.setPen(caneta);
+        p.setBrush(Qt::NoBrush);
+        const double folga = 4 / m_escala;
+        for (const QString& chave : std::as_const(m_selecao)) {
+            const No* no = m.no(chave);
+            if (!no || !noNaVista(*no))
+                continue;
+            p.drawRect(caixaNo(*no).adjusted(-folga, -folga, folga, folga));
+        }
+        p.restore();
+    }
+    if (m_gesto.eh(Gesto::SelecionandoArea)) {
+        p.setBrush(comAlfa(m_tema.destaque, 40));
+        QPen caneta(m_tema.destaque, 1, Qt::DashLine);
+        p.setPen(caneta);
+        p.drawRect(QRectF(m_gesto.areaInicio, m_gesto.areaFim).normalized());
+    }
+}
+
+bool TelaMapa::cartaoOpaco(const No& no, QRectF* interno) const
+{
+    // Só os cartões pintados cheios: dispositivos e objetos de retângulo
+    // arredondado, círculo ou oval, numa cor sem transparência.
+    if (no.ehRede || (no.so_imagem && !no.imagem.isEmpty()))
+        return false;
+    const QRectF r = caixaNo(no);
+    QRectF dentro;
+    if (no.ehObjeto && no.forma == QLatin1String("NUVEM")) {
+        return false;
+    } else if (no.ehObjeto && no.forma == QLatin1String("CIRCULO")) {
+        const double lado = std::min(r.width(), r.height()) / std::sqrt(2.0);
+        dentro = QRectF(r.center().x() - lado / 2, r.center().y() - lado / 2, lado, lado);
+    } else if (no.ehObjeto && no.forma == QLatin1String("OVAL")) {
+        const QSizeF t = r.size() / std::sqrt(2.0);
+        dentro = QRectF(r.center().x() - t.width() / 2, r.center().y() - t.height() / 2, t.width(), t.height());
+    } else {
+        // O retângulo cujos cantos tocam os arcos fica inteiro dentro do arredondado.
+        const double canto = (no.ehObjeto ? 10 : 9) * (1 - std::sqrt(0.5)) + 0.01;
+        dentro = r.adjusted(canto, canto, -canto, -canto);
+    }
+    if (dentro.width() <= 0 || dentro.height() <= 0 || corDoNo(no).alpha() != 255)
+        return false;
+    *interno = dentro;
+    return true;
+}
+
+void TelaMapa::montarCamadasEnlaces(const QTransform& paraDispositivo, const QSize& dispositivo, quint64 chave)
+{
+    CamadasEnlaces& c = m_camadas;
+    c.valida = true;
+    c.chave = chave;
+    c.pedacos.clear();
+    c.porNivel.clear();
+    c.coberturas.clear();
+    const Mapa& m = mapaDaVista();
+    const MembrosDaVista& ix = grade();
+    const QRectF visivel = retanguloVisivel();
+    const double s = std::abs(paraDispositivo.m11());
+    // Antialiasing: um pixel tocado fica a menos de 1,5 pixel da forma.
+    const double margem = 1.5;
+    GradeNiveis niveis(dispositivo, 2);
+
+    std::vector<int> nos;
+    std::vector<int> enlaces;
+    candidatos(visivel.adjusted(-FOLGA_NO, -FOLGA_NO, FOLGA_NO, FOLGA_NO), nos, enlaces);
+    QHash<int, QRectF> opacos;
+    for (int i : nos) {
+        QRectF interno;
+        if (cartaoOpaco(m.nos.at(i), &interno)) {
+            opacos.insert(i, interno);
+            niveis.cobrir(paraDispositivo.mapRect(interno));
+        }
+    }
+
+    const QFont base = font();
+    candidatos(visivel.adjusted(-FOLGA_ENLACE, -FOLGA_ENLACE, FOLGA_ENLACE, FOLGA_ENLACE), nos, enlaces);
+    std::vector<int> vizinhos;
+    std::vector<int> nenhum;
+    auto juntar = [&](const PedacoEnlace& pd) {
+        if (pd.nivel >= static_cast<int>(c.porNivel.size()))
+            c.porNivel.resize(static_cast<size_t>(pd.nivel) + 1);
+        c.porNivel[static_cast<size_t>(pd.nivel)].push_back(static_cast<int>(c.pedacos.size()));
+        c.pedacos.push_back(pd);
+    };
+    for (int k : enlaces) {
+        const EnlaceDaVista& ev = ix.enlaces[static_cast<size_t>(k)];
+        const Enlace& enlace = m.enlaces.at(ev.i);
+        const No& na = m.nos.at(ev.a);
+        const No& nb = m.nos.at(ev.b);
+        const QPointF a = centroNo(na);
+        const QPointF b = centroNo(nb);
+
+        PedacoEnlace fixo;
+        fixo.k = k;
+        const double r = alcanceFixo(enlace);
+        fixo.caixa = retanguloDoEnlace(a, b).adjusted(-r, -r, r, r);
+        if (fixo.caixa.intersects(visivel)) {
+            fixo.nivel = niveis.nivelSegmento(paraDispositivo.map(a), paraDispositivo.map(b), r * s + margem, false);
+            juntar(fixo);
+        }
+
+        {
+            QPointF p0;
+            QPointF p1;
+            double alcance = -1;
+            const Animacao animacao = animacaoDoTipo(enlace.tipo);
+            PedacoEnlace animado;
+            animado.k = k;
+            animado.parte = ParteAnimada;
+            animado.animacao = animacao;
+            if (caixaAnimada(enlace, na, nb, animacao, &animado.caixa, &p0, &p1, &alcance)
+                && animado.caixa.intersects(visivel)) {
+                animado.nivel = niveis.nivelSegmento(paraDispositivo.map(p0), paraDispositivo.map(p1),
+                                                     alcance * s + margem, true);
+                // Os cartões opacos perto do enlace: o que ficar inteiro sob
+                // eles não precisa ser pintado.
+                Cobertura cob;
+                candidatos(animado.caixa, vizinhos, nenhum);
+                for (int i : vizinhos) {
+                    const auto it = opacos.constFind(i);
+                    if (it != opacos.constEnd() && it->intersects(animado.caixa))
+                        cob.opacos.append(*it);
+                }
+                animado.cobertura = static_cast<int>(c.coberturas.size());
+                animado.cor = corDoEnlace(enlace);
+                animado.p0 = p0;
+                animado.p1 = p1;
+                animado.nivelAnim = nivelAnimacaoEnlace(m_prefs, enlace);
+                animado.largura = larguraDaCorrente(animacao, enlace.monitorar);
+                if (animacao == Animacao::Pulsos)
+                    animado.msPorPixel = msPorPixelPulsosFibra(QLineF(p0, p1).length() * s, animado.nivelAnim);
+                c.coberturas.push_back(cob);
+                juntar(animado);
+            }
+        }
+
+        if (enlace.monitorar) {
+            PedacoEnlace rotulo;
+            rotulo.k = k;
+            rotulo.parte = ParteRotulo;
+            rotulo.caixa = caixaRotuloEnlace(base, enlace, (a + b) / 2);
+            if (rotulo.caixa.intersects(visivel)) {
+                const QRectF d = paraDispositivo.mapRect(rotulo.caixa).adjusted(-margem, -margem, margem, margem);
+                rotulo.nivel = niveis.nivelRetangulo(d, false);
+                juntar(rotulo);
+            }
+        }
+    }
+    // Uma camada por nível fixo acima do primeiro; o que havia nelas era da
+    // vista anterior.
+    c.fixas.resize(c.porNivel.size() / 2);
+    for (Camada& fixa : c.fixas) {
+        fixa.faixas.limpar();
+        fixa.inteira = QImage();
+    }
+}
+
+bool TelaMapa::caixaAnimada(const Enlace& enlace, const No& na, const No& nb, Animacao animacao, QRectF* caixa,
+                            QPointF* p0, QPointF* p1, double* alcance) const
+{
+    if (animacao == Animacao::Nenhuma)
+        return false;
+    const NivelAnim nivel = nivelAnimacaoEnlace(m_prefs, enlace);
+    if (!nivel.ligado)
+        return false;
+    QPointF a = centroNo(na);
+    QPointF b = centroNo(nb);
+    double r = -1;
+    if (animacao == Animacao::Ondas) {
+        const GeoPtp geo = geometriaPtp(na, nb);
+        if (geo.valida) {
+            a = geo.inicio;
+            b = geo.fim;
+            r = alcanceOndasRadio(nivel);
+        }
+    } else if (animacao == Animacao::Corrente || animacao == Animacao::Corrente100) {
+        r = alcanceCorrenteCabo(larguraDaCorrente(animacao, enlace.monitorar), nivel);
+    } else {
+        r = alcancePulsosFibra(nivel);
+    }
+    if (!(r > 0))
+        return false;
+    *caixa = retanguloDoEnlace(a, b).adjusted(-r, -r, r, r);
+    if (p0)
+        *p0 = a;
+    if (p1)
+        *p1 = b;
+    if (alcance)
+        *alcance = r;
+    return true;
+}
+
+void TelaMapa::desenharPedaco(QPainter& p, const PedacoEnlace& pedaco)
+{
+    const Mapa& m = mapaDaVista();
+    const EnlaceDaVista& ev = membros().enlaces[static_cast<size_t>(pedaco.k)];
+    const Enlace& enlace = m.enlaces.at(ev.i);
+    const No& a = m.nos.at(ev.a);
+    const No& b = m.nos.at(ev.b);
+    switch (pedaco.parte) {
+    case ParteFixa:
+        desenharEnlaceFixo(p, enlace, a, b);
+        break;
+    case ParteAnimada:
+        desenharEnlaceAnimado(p, enlace, a, b, &m_camadas.coberturas[static_cast<size_t>(pedaco.cobertura)],
+                              &pedaco.cor, pedaco.animacao);
+        break;
+    case ParteRotulo:
+        desenharRotuloEnlace(p, enlace, (centroNo(a) + centroNo(b)) / 2);
+        break;
+    }
+}
+
+}
