@@ -2,26 +2,14 @@
 #include <QPainter>
 #include <QtTest>
 
+#include "diferencaimagens.h"
 #include "mapa/imagensluz.h"
 
 using namespace zarn;
 using namespace zarn::desenho;
+using namespace fixtura;
 
 namespace {
-
-// A maior diferença num canal entre duas imagens do mesmo tamanho.
-int diferenca(const QImage& a, const QImage& b)
-{
-    int maior = 0;
-    for (int y = 0; y < a.height(); ++y)
-        for (int x = 0; x < a.width(); ++x) {
-            const QRgb pa = a.pixel(x, y);
-            const QRgb pb = b.pixel(x, y);
-            maior = std::max({maior, std::abs(qRed(pa) - qRed(pb)), std::abs(qGreen(pa) - qGreen(pb)),
-                              std::abs(qBlue(pa) - qBlue(pb)), std::abs(qAlpha(pa) - qAlpha(pb))});
-        }
-    return maior;
-}
 
 ChavePulso chavePulso(int raio64, quint8 qx, quint8 qy)
 {
@@ -151,7 +139,7 @@ void TstImagensLuz::luzProntaComoOPintor()
         desenharPontoDeLuz(p, c, Qt::white, halo, rNucleo16 / 16.0, 1.0);
     }
     QVERIFY(prontas.pixelColor(centro).red() == 255);
-    const int d = diferenca(prontas, pintor);
+    const int d = diferencaMaxima(prontas, pintor);
     // O halo pronto tem o raio arredondado a dezesseis avos de pixel, e o
     // pintor pinta o de 3,2 vezes o raio: poucos níveis (medido: até 3).
     QVERIFY2(d <= 4, qPrintable(QString::number(d)));

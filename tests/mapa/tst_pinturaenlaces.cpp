@@ -5,6 +5,7 @@
 #include <functional>
 #include <utility>
 
+#include "diferencaimagens.h"
 #include "fixturatelamapa.h"
 #include "mapa/desenhoenlace.h"
 #include "mapa/telamapa.h"
@@ -19,36 +20,6 @@ using Desenho = std::function<void(QPainter&, const Cobertura*)>;
 NivelAnim nivel(double intensidade, double velocidade)
 {
     return {intensidade, velocidade, true};
-}
-
-// Média da diferença por canal, em níveis de 0 a 255, nos pixels acesos de a ou b.
-double diferencaMedia(const QImage& a, const QImage& b)
-{
-    double soma = 0;
-    int n = 0;
-    for (int y = 0; y < a.height(); ++y)
-        for (int x = 0; x < a.width(); ++x) {
-            const QRgb pa = a.pixel(x, y);
-            const QRgb pb = b.pixel(x, y);
-            if ((pa & 0xffffff) == 0 && (pb & 0xffffff) == 0)
-                continue;
-            soma += std::abs(qRed(pa) - qRed(pb)) + std::abs(qGreen(pa) - qGreen(pb)) + std::abs(qBlue(pa) - qBlue(pb));
-            n += 3;
-        }
-    return n ? soma / n : 0;
-}
-
-int diferenca(const QImage& a, const QImage& b)
-{
-    int maior = 0;
-    for (int y = 0; y < a.height(); ++y)
-        for (int x = 0; x < a.width(); ++x) {
-            const QRgb pa = a.pixel(x, y);
-            const QRgb pb = b.pixel(x, y);
-            maior = std::max({maior, std::abs(qRed(pa) - qRed(pb)), std::abs(qGreen(pa) - qGreen(pb)),
-                              std::abs(qBlue(pa) - qBlue(pb))});
-        }
-    return maior;
 }
 
 // Dois cartões opacos nas pontas de um enlace horizontal, com uma fresta entre eles.
@@ -103,9 +74,9 @@ void conferirComoPintor(const std::pair<QImage, QImage>& quadros, const QColor& 
     const auto& [direto, pintor] = quadros;
     QImage vazio(direto.size(), QImage::Format_ARGB32_Premultiplied);
     vazio.fill(fundo);
-    QCOMPARE(diferenca(direto, vazio) > 40, aparece);
-    const int d = diferenca(direto, pintor);
-    const double m = diferencaMedia(direto, pintor);
+    QCOMPARE(diferencaMaxima(direto, vazio) > 40, aparece);
+    const int d = diferencaMaxima(direto, pintor);
+    const double m = diferencaMedia(direto, pintor, qRgb(0, 0, 0));
     QVERIFY2(d <= maior, qPrintable(QString::number(d)));
     QVERIFY2(m <= media, qPrintable(QString::number(m)));
 }
@@ -188,7 +159,7 @@ void TstPinturaEnlaces::coberturaNaoMudaOQuadro()
     QFETCH(QTransform, transformacao);
     const QImage tudo = cena(desenho, transformacao, false);
     const QImage poupado = cena(desenho, transformacao, true);
-    QCOMPARE(diferenca(tudo, poupado), 0);
+    QCOMPARE(diferencaMaxima(tudo, poupado), 0);
 }
 
 // Um cartão mais estreito que o traço não esconde as pontas dele: a caneta
@@ -207,7 +178,7 @@ void TstPinturaEnlaces::cartaoEstreitoNaoEscondeATraco()
         };
         const QImage tudo = cena(desenho, afastado, false, estreitos);
         const QImage poupado = cena(desenho, afastado, true, estreitos);
-        QVERIFY2(diferenca(tudo, poupado) == 0, qPrintable(QStringLiteral("fase %1").arg(fase)));
+        QVERIFY2(diferencaMaxima(tudo, poupado) == 0, qPrintable(QStringLiteral("fase %1").arg(fase)));
     }
 }
 

@@ -8,10 +8,12 @@
 #include <functional>
 #include <limits>
 
+#include "diferencaimagens.h"
 #include "mapa/escritadireta.h"
 #include "mapa/tracodireto.h"
 
 using namespace zarn;
+using namespace fixtura;
 
 namespace {
 
@@ -61,27 +63,6 @@ void pintor(QImage& destino, const QRegion& regiao, const Pontos& pts, const Tra
     });
 }
 
-// Maior diferença num canal e a média nos pixels acesos em a ou b.
-std::pair<int, double> diferencas(const QImage& a, const QImage& b)
-{
-    int maior = 0;
-    double soma = 0;
-    int n = 0;
-    const QRgb f = FUNDO.rgb();
-    for (int y = 0; y < a.height(); ++y)
-        for (int x = 0; x < a.width(); ++x) {
-            const QRgb pa = a.pixel(x, y);
-            const QRgb pb = b.pixel(x, y);
-            maior = std::max({maior, std::abs(qRed(pa) - qRed(pb)), std::abs(qGreen(pa) - qGreen(pb)),
-                              std::abs(qBlue(pa) - qBlue(pb))});
-            if (pa == f && pb == f)
-                continue;
-            soma += std::abs(qRed(pa) - qRed(pb)) + std::abs(qGreen(pa) - qGreen(pb)) + std::abs(qBlue(pa) - qBlue(pb));
-            n += 3;
-        }
-    return {maior, n ? soma / n : 0};
-}
-
 // Quanto o desenho somou ao fundo, em todos os canais e pixels.
 double tinta(const QImage& img)
 {
@@ -102,7 +83,8 @@ double tinta(const QImage& img)
 // pixel, 2,4 na média e 1% na tinta.
 void conferirComoPintor(const QImage& direto, const QImage& pintor)
 {
-    const auto [maior, media] = diferencas(direto, pintor);
+    const int maior = diferencaMaxima(direto, pintor);
+    const double media = diferencaMedia(direto, pintor, FUNDO.rgb());
     QVERIFY2(maior <= 80, qPrintable(QString::number(maior)));
     QVERIFY2(media <= 3, qPrintable(QString::number(media)));
     const double razao = tinta(direto) / tinta(pintor);
