@@ -376,6 +376,9 @@ private:
     // Depois de um quadro pintado em 'regiao' no instante 'agora': se tudo o
     // que a parte deixou na tela agora cabe nas caixas de 'agora'.
     void anotarQuadro(PedacoEnlace& pedaco, const QRegion& regiao, double agora) const;
+    // A corrente do cabo e os pulsos da fibra: andam por partes, com caixas
+    // menores que a do enlace.
+    static bool andaPorPartes(Animacao animacao);
     // Largura da corrente desenhada num cabo.
     static double larguraDaCorrente(Animacao animacao, bool monitorar);
     // Seleção e banda de seleção, por cima de tudo; o pintor vem na tela.

@@ -470,20 +470,37 @@ QRegion TelaMapa::regiaoAnimada() const
     return regiao;
 }
 
+namespace {
+
+bool regiaoContem(const QRegion& regiao, const QRect& q)
+{
+    return regiao.boundingRect().contains(q) && (regiao.rectCount() == 1 || (QRegion(q) - regiao).isEmpty());
+}
+
+}
+
 void TelaMapa::anotarQuadro(PedacoEnlace& pd, const QRegion& regiao, double agora) const
 {
-    QVarLengthArray<QRect, 8> caixas;
-    const bool porPartes = caixasAndadas(pd, agora, agora, &caixas);
-    if (!porPartes && !(pd.msPorPixel > 0))
+    if (!andaPorPartes(pd.animacao) && !(pd.msPorPixel > 0))
         return;
-    // O que podia estar na tela antes deste quadro também precisa ter sido
-    // repintado: as caixas do último quadro, ou a caixa inteira.
-    if (!(pd.pintadoEm >= 0 && caixasAndadas(pd, pd.pintadoEm, pd.pintadoEm, &caixas)))
-        caixas.append(caixaNaTela(pd));
-    const QRect limite = regiao.boundingRect();
+    // Repintada a caixa inteira (o quadro todo, quase sempre), nada do que a
+    // parte deixou antes ficou: nem é preciso saber das caixas.
+    const QRect inteira = caixaNaTela(pd);
+    if (regiaoContem(regiao, inteira)) {
+        pd.pintadoEm = agora;
+        return;
+    }
+    // O que está na tela dela agora e o que podia estar antes deste quadro (as
+    // caixas do último quadro, ou a caixa inteira) precisam ter sido repintados.
+    QVarLengthArray<QRect, 8> caixas;
+    const bool conhecidas = andaPorPartes(pd.animacao) && pd.pintadoEm >= 0
+        && caixasAndadas(pd, agora, agora, &caixas) && caixasAndadas(pd, pd.pintadoEm, pd.pintadoEm, &caixas);
+    if (!conhecidas) {
+        pd.pintadoEm = -1;
+        return;
+    }
     for (const QRect& q : caixas) {
-        const bool dentro = limite.contains(q) && (regiao.rectCount() == 1 || (QRegion(q) - regiao).isEmpty());
-        if (!dentro) {
+        if (!regiaoContem(regiao, q)) {
             // Pintada em parte: a tela pode ter pedaços deste instante e do
             // anterior; o próximo tique repinta a caixa inteira.
             pd.pintadoEm = -1;
@@ -491,6 +508,11 @@ void TelaMapa::anotarQuadro(PedacoEnlace& pd, const QRegion& regiao, double agor
         }
     }
     pd.pintadoEm = agora;
+}
+
+bool TelaMapa::andaPorPartes(Animacao animacao)
+{
+    return animacao == Animacao::Corrente || animacao == Animacao::Corrente100 || animacao == Animacao::Pulsos;
 }
 
 bool TelaMapa::caixasAndadas(const PedacoEnlace& pd, double t0, double t1, QVarLengthArray<QRect, 8>* saida) const
