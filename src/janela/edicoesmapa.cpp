@@ -259,18 +259,16 @@ void EdicoesMapa::enfileirarComando(const No& no, const QString& tipo)
     }
 }
 
-void EdicoesMapa::abrirPropriedadesNo(const No& no)
+// O diálogo de aparência (de um nó ou de uma rede): a prévia vai à tela do
+// mapa enquanto ele está aberto; gravado, o mapa é pedido de novo.
+template<typename Dialogo>
+void EdicoesMapa::rodarAparencia(Dialogo* dialogo, const QString& gravado)
 {
-    if (no.ehRede) {
-        mostrarStatus(tr("A aparência da rede é editada no cadastro de Redes."), 8000);
-        return;
-    }
-    auto* dialogo = new DialogoAparenciaNo(m_api, no, m_janela.tema(), &m_janela);
-    QObject::connect(dialogo, &DialogoAparenciaNo::gravou, &m_janela, [this] {
+    QObject::connect(dialogo, &Dialogo::gravou, &m_janela, [this, gravado] {
         m_api->buscarMapa();
-        mostrarStatus(tr("Propriedades salvas."), 5000);
+        mostrarStatus(gravado, 5000);
     });
-    QObject::connect(dialogo, &DialogoAparenciaNo::previa, &m_janela, [this](const No& comoFicaria) {
+    QObject::connect(dialogo, &Dialogo::previa, &m_janela, [this](const No& comoFicaria) {
         if (m_janela.telaMapa())
             m_janela.telaMapa()->aplicarPreviaNo(comoFicaria);
     });
@@ -278,6 +276,15 @@ void EdicoesMapa::abrirPropriedadesNo(const No& no)
     // As ligações acima usam variáveis desta função: nada mais chega depois daqui.
     QObject::disconnect(dialogo, nullptr, &m_janela, nullptr);
     dialogo->deleteLater();
+}
+
+void EdicoesMapa::abrirPropriedadesNo(const No& no)
+{
+    if (no.ehRede) {
+        mostrarStatus(tr("A aparência da rede é editada no cadastro de Redes."), 8000);
+        return;
+    }
+    rodarAparencia(new DialogoAparenciaNo(m_api, no, m_janela.tema(), &m_janela), tr("Propriedades salvas."));
 }
 
 void EdicoesMapa::abrirPropriedadesRede(const No& rede)
@@ -297,19 +304,8 @@ void EdicoesMapa::abrirPropriedadesRede(const No& rede)
             break;
         }
     }
-    auto* dialogo = new DialogoAparenciaRede(m_api, atual, m_janela.tema(), &m_janela);
-    QObject::connect(dialogo, &DialogoAparenciaRede::gravou, &m_janela, [this] {
-        m_api->buscarMapa();
-        mostrarStatus(tr("Propriedades da rede salvas."), 5000);
-    });
-    QObject::connect(dialogo, &DialogoAparenciaRede::previa, &m_janela, [this](const No& comoFicaria) {
-        if (m_janela.telaMapa())
-            m_janela.telaMapa()->aplicarPreviaNo(comoFicaria);
-    });
-    dialogo->exec();
-    // As ligações acima usam variáveis desta função: nada mais chega depois daqui.
-    QObject::disconnect(dialogo, nullptr, &m_janela, nullptr);
-    dialogo->deleteLater();
+    rodarAparencia(new DialogoAparenciaRede(m_api, atual, m_janela.tema(), &m_janela),
+                   tr("Propriedades da rede salvas."));
 }
 
 void EdicoesMapa::abrirAparenciaMapa()

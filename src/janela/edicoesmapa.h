@@ -42,6 +42,8 @@ public:
 
 private:
     void mostrarStatus(const QString& texto, int ms);
+    template<typename Dialogo>
+    void rodarAparencia(Dialogo* dialogo, const QString& gravado);
 
     JanelaPrincipal& m_janela;
     ClienteApi* m_api;
