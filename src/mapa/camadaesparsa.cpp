@@ -317,13 +317,8 @@ void CamadaEsparsa::por(const EscritaDireta& escrita, QPoint canto, const Camada
 void CamadaEsparsa::fileiraSob(quint32* d, int fy, int dx, int esquerda, int direita, const Coberto* o,
                                const Coberto* oFim, int sx) const
 {
+    const Faixa* k = m_faixas.data() + m_inicio[static_cast<size_t>(fy)];
     const Faixa* fim = m_faixas.data() + m_inicio[static_cast<size_t>(fy) + 1];
-    // O começo, por busca binária: um recorte estreito no meio da tela (o
-    // tique da animação suja só pedaços) não percorre a fileira desde a
-    // esquerda, nem os opacos de cima.
-    const Faixa* k = std::partition_point(m_faixas.data() + m_inicio[static_cast<size_t>(fy)], fim,
-                                          [&](const Faixa& f) { return f.x1 + dx <= esquerda; });
-    o = std::partition_point(o, oFim, [&](const Coberto& c) { return c.x1 + sx <= esquerda; });
     // Põe as faixas no vão [g0, g1) do dispositivo. Os vãos vêm da esquerda
     // para a direita e as faixas da fileira estão ordenadas, sem
     // sobreposição: a busca segue de onde o vão anterior parou, em ordem na
