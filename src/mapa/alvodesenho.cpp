@@ -99,9 +99,7 @@ void AlvoDesenho::pontoDeLuz(const QPointF& centro, const QColor& corNucleo, con
 
 bool AlvoDesenho::pulsoPronto(const QPointF& cabeca, const QPointF& passo, double raio, const QColor& cor)
 {
-    if (m_mudaDeDirecao)
-        return false;
-    if (!m_direto)
+    if (!m_direto || m_mudaDeDirecao)
         return false;
     const QPointF dc = m_m.map(cabeca);
     const QPointF dp = m_m.map(cabeca + passo) - dc;

@@ -192,6 +192,10 @@ double periodoPulsosFibra(const NivelAnim& nivel)
 
 namespace {
 
+// Mais curtos que isto (unidades do pintor), a corrente e os pulsos nem aparecem.
+constexpr double COMPRIMENTO_MINIMO_CORRENTE = 10;
+constexpr double COMPRIMENTO_MINIMO_PULSOS = 8;
+
 // Onde andam as cabeças da corrente: quantas são, o tamanho do rastro e a
 // posição de cada uma no instante t (distância desde a ponta a).
 struct CabecasCorrente {
@@ -253,6 +257,14 @@ void trechosAndados(const Fracao& f, double t0, double t1, double periodo, doubl
     saida->append({0.0, f1 - 1});
 }
 
+// Cada trecho do enlace a + d·[de, ate], crescido de 'folga' para os lados.
+void caixasDosTrechos(const QPointF& a, const QPointF& d, const QVarLengthArray<std::pair<double, double>, 8>& trechos,
+                      double folga, QVarLengthArray<QRectF, 8>* saida)
+{
+    for (const auto& [de, ate] : trechos)
+        saida->append(QRectF(a + d * de, a + d * ate).normalized().adjusted(-folga, -folga, folga, folga));
+}
+
 }
 
 void caixasCorrenteCabo(const QPointF& a, const QPointF& b, double largura, const NivelAnim& nivel, double fase0,
@@ -260,7 +272,7 @@ void caixasCorrenteCabo(const QPointF& a, const QPointF& b, double largura, cons
 {
     const QPointF d = b - a;
     const double l = comprimento(d);
-    if (l < 10)
+    if (l < COMPRIMENTO_MINIMO_CORRENTE)
         return;
     const CabecasCorrente c(l, nivel);
     const double folga = alcanceCorrenteCabo(largura, nivel);
@@ -268,15 +280,14 @@ void caixasCorrenteCabo(const QPointF& a, const QPointF& b, double largura, cons
     for (int h = 0; h < c.cabecas; ++h)
         trechosAndados([&](double t) { return c.fracaoDaCabeca(h, t); }, fase0, fase1, c.periodo, c.cauda / l,
                        &trechos);
-    for (const auto& [de, ate] : trechos)
-        saida->append(QRectF(a + d * de, a + d * ate).normalized().adjusted(-folga, -folga, folga, folga));
+    caixasDosTrechos(a, d, trechos, folga, saida);
 }
 
 void caixasPulsosFibra(const QPointF& a, const QPointF& b, const NivelAnim& nivel, double fase0, double fase1,
                        QVarLengthArray<QRectF, 8>* saida)
 {
     const QPointF d = b - a;
-    if (comprimento(d) < 8)
+    if (comprimento(d) < COMPRIMENTO_MINIMO_PULSOS)
         return;
     const PulsosFibra pf(nivel);
     const double folga = pf.alcance();
@@ -284,8 +295,7 @@ void caixasPulsosFibra(const QPointF& a, const QPointF& b, const NivelAnim& nive
     for (int k = 0; k < pf.pulsos; ++k)
         trechosAndados([&](double t) { return pf.fracaoDoPulso(k, t); }, fase0, fase1, pf.periodo,
                        PulsosFibra::CAUDA, &trechos);
-    for (const auto& [de, ate] : trechos)
-        saida->append(QRectF(a + d * de, a + d * ate).normalized().adjusted(-folga, -folga, folga, folga));
+    caixasDosTrechos(a, d, trechos, folga, saida);
 }
 
 double msPorPixelPulsosFibra(double comprimento, const NivelAnim& nivel)
@@ -316,7 +326,7 @@ void desenharPulsosFibra(QPainter& p, const QPointF& a, const QPointF& b, const 
                          const NivelAnim& nivel, double fase, const Cobertura* cobertura)
 {
     const QPointF d = b - a;
-    if (comprimento(d) < 8 || foraDaTela(p, a, b, 16))
+    if (comprimento(d) < COMPRIMENTO_MINIMO_PULSOS || foraDaTela(p, a, b, 16))
         return;
     const PulsosFibra pf(nivel);
     const double escala = pf.escala;
@@ -349,7 +359,7 @@ void desenharCorrenteCabo(QPainter& p, const QPointF& a, const QPointF& b, const
     Q_UNUSED(cor); // a corrente tem cores próprias, não tinge com a do enlace
     const QPointF d = b - a;
     const double l = comprimento(d);
-    if (l < 10 || foraDaTela(p, a, b, 45 + largura))
+    if (l < COMPRIMENTO_MINIMO_CORRENTE || foraDaTela(p, a, b, 45 + largura))
         return;
     const QPointF u = d / l;
     const QPointF n(-u.y(), u.x());

@@ -493,8 +493,8 @@ void TelaMapa::anotarQuadro(PedacoEnlace& pd, const QRegion& regiao, double agor
     // O que está na tela dela agora e o que podia estar antes deste quadro (as
     // caixas do último quadro, ou a caixa inteira) precisam ter sido repintados.
     QVarLengthArray<QRect, 8> caixas;
-    const bool conhecidas = andaPorPartes(pd.animacao) && pd.pintadoEm >= 0
-        && caixasAndadas(pd, agora, agora, &caixas) && caixasAndadas(pd, pd.pintadoEm, pd.pintadoEm, &caixas);
+    const bool conhecidas = pd.pintadoEm >= 0 && caixasAndadas(pd, agora, agora, &caixas)
+        && caixasAndadas(pd, pd.pintadoEm, pd.pintadoEm, &caixas);
     if (!conhecidas) {
         pd.pintadoEm = -1;
         return;
@@ -517,19 +517,13 @@ bool TelaMapa::andaPorPartes(Animacao animacao)
 
 bool TelaMapa::caixasAndadas(const PedacoEnlace& pd, double t0, double t1, QVarLengthArray<QRect, 8>* saida) const
 {
-    QVarLengthArray<QRectF, 8> mundo;
-    switch (pd.animacao) {
-    case Animacao::Corrente:
-    case Animacao::Corrente100:
-        caixasCorrenteCabo(pd.p0, pd.p1, pd.largura, pd.nivelAnim, t0, t1, &mundo);
-        break;
-    case Animacao::Pulsos:
-        caixasPulsosFibra(pd.p0, pd.p1, pd.nivelAnim, t0, t1, &mundo);
-        break;
-    case Animacao::Ondas:
-    case Animacao::Nenhuma:
+    if (!andaPorPartes(pd.animacao))
         return false;
-    }
+    QVarLengthArray<QRectF, 8> mundo;
+    if (pd.animacao == Animacao::Pulsos)
+        caixasPulsosFibra(pd.p0, pd.p1, pd.nivelAnim, t0, t1, &mundo);
+    else
+        caixasCorrenteCabo(pd.p0, pd.p1, pd.largura, pd.nivelAnim, t0, t1, &mundo);
     for (const QRectF& r : mundo) {
         const QRect q = naTela(r);
         if (!q.isEmpty())
