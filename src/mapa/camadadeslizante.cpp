@@ -2,6 +2,7 @@
 
 #include <QPainter>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -20,6 +21,13 @@ bool inteiro(double v, int* n)
     return true;
 }
 
+// O resto de a por n, sempre em [0, n).
+int volta(int a, int n)
+{
+    const int r = a % n;
+    return r < 0 ? r + n : r;
+}
+
 }
 
 void CamadaDeslizante::limpar()
@@ -27,6 +35,7 @@ void CamadaDeslizante::limpar()
     m_imagem = QImage();
     m_rascunho = QImage();
     m_escala = 0;
+    m_origem = QPoint();
 }
 
 qint64 CamadaDeslizante::bytes() const
@@ -34,27 +43,69 @@ qint64 CamadaDeslizante::bytes() const
     return m_imagem.sizeInBytes() + m_rascunho.sizeInBytes();
 }
 
-void CamadaDeslizante::deslizar(QImage& img, const QPoint& d)
+template <typename F>
+void CamadaDeslizante::porPedacos(const QRect& naTela, F&& f) const
 {
-    const int w = img.width();
-    const int h = img.height();
-    if (d.isNull() || std::abs(d.x()) >= w || std::abs(d.y()) >= h)
-        return;
-    const int bytes = (w - std::abs(d.x())) * 4;
-    const int xDestino = std::max(d.x(), 0);
-    const int xOrigem = std::max(-d.x(), 0);
-    auto linha = [&](int y) {
-        uchar* destino = img.scanLine(y) + xDestino * 4;
-        const uchar* origem = img.constScanLine(y - d.y()) + xOrigem * 4;
-        std::memmove(destino, origem, static_cast<size_t>(bytes));
+    const int w = m_imagem.width();
+    const int h = m_imagem.height();
+    // Cada eixo em até dois trechos: até a borda da imagem e o que volta do começo.
+    struct Trecho {
+        int tela;
+        int imagem;
+        int tamanho;
     };
-    // De baixo para cima quando desce, para não ler o que já foi escrito.
-    if (d.y() > 0)
-        for (int y = h - 1; y >= d.y(); --y)
-            linha(y);
-    else
-        for (int y = 0; y < h + d.y(); ++y)
-            linha(y);
+    auto trechos = [](int ini, int tamanho, int origem, int n, Trecho* saida) {
+        const int i = volta(ini + origem, n);
+        const int primeiro = std::min(tamanho, n - i);
+        saida[0] = {ini, i, primeiro};
+        if (primeiro == tamanho)
+            return 1;
+        saida[1] = {ini + primeiro, 0, tamanho - primeiro};
+        return 2;
+    };
+    Trecho xs[2];
+    Trecho ys[2];
+    const int nx = trechos(naTela.x(), naTela.width(), m_origem.x(), w, xs);
+    const int ny = trechos(naTela.y(), naTela.height(), m_origem.y(), h, ys);
+    for (int j = 0; j < ny; ++j)
+        for (int i = 0; i < nx; ++i)
+            f(QRect(xs[i].tela, ys[j].tela, xs[i].tamanho, ys[j].tamanho), QPoint(xs[i].imagem, ys[j].imagem));
+}
+
+void CamadaDeslizante::desenhar(QPainter& p) const
+{
+    if (m_imagem.isNull())
+        return;
+    if (alinhada()) {
+        p.drawImage(QPointF(0, 0), m_imagem);
+        return;
+    }
+    porPedacos(QRect(QPoint(), m_imagem.size()), [&](const QRect& tela, const QPoint& naImagem) {
+        p.drawImage(QPointF(tela.topLeft()) / m_razao, m_imagem, QRectF(QRect(naImagem, tela.size())));
+    });
+}
+
+void CamadaDeslizante::alinhar()
+{
+    if (alinhada() || m_imagem.isNull())
+        return;
+    m_imagem = imagemNaTela();
+    m_origem = QPoint();
+}
+
+QImage CamadaDeslizante::imagemNaTela() const
+{
+    if (m_imagem.isNull() || alinhada())
+        return m_imagem;
+    QImage copia(m_imagem.size(), m_imagem.format());
+    copia.setDevicePixelRatio(m_imagem.devicePixelRatio());
+    porPedacos(QRect(QPoint(), m_imagem.size()), [&](const QRect& tela, const QPoint& naImagem) {
+        const size_t bytes = static_cast<size_t>(tela.width()) * 4;
+        for (int y = 0; y < tela.height(); ++y)
+            std::memcpy(copia.scanLine(tela.y() + y) + tela.x() * 4,
+                        m_imagem.constScanLine(naImagem.y() + y) + naImagem.x() * 4, bytes);
+    });
+    return copia;
 }
 
 void CamadaDeslizante::preparar(const QSize& logico, double razao, bool opaca, quint64 conteudo, double escala,
@@ -69,7 +120,6 @@ void CamadaDeslizante::preparar(const QSize& logico, double razao, bool opaca, q
     const QImage::Format formato = opaca ? QImage::Format_RGB32 : QImage::Format_ARGB32_Premultiplied;
     const bool mesma = !m_imagem.isNull() && m_imagem.size() == disp && m_imagem.format() == formato
         && m_razao == razao && m_conteudo == conteudo && m_escala == escala;
-    QPoint d;
     int dx = 0;
     int dy = 0;
     const QPointF passo = (deslocamento - m_deslocamento) * razao;
@@ -83,6 +133,7 @@ void CamadaDeslizante::preparar(const QSize& logico, double razao, bool opaca, q
         if (m_imagem.size() != disp || m_imagem.format() != formato)
             m_imagem = QImage(disp, formato);
         m_deslocamento = deslocamento;
+        m_origem = QPoint();
         ++m_repinturas;
         pintar(QRect(QPoint(), disp), desenho);
         return;
@@ -92,9 +143,10 @@ void CamadaDeslizante::preparar(const QSize& logico, double razao, bool opaca, q
     m_deslocamento = deslocamento;
     if (dx == 0 && dy == 0)
         return;
-    deslizar(m_imagem, QPoint(dx, dy));
     const int w = disp.width();
     const int h = disp.height();
+    // O pixel x da tela mostra agora o que estava em x - dx: a origem anda ao contrário.
+    m_origem = QPoint(volta(m_origem.x() - dx, w), volta(m_origem.y() - dy, h));
     if (dx > 0)
         pintar(QRect(0, 0, dx, h), desenho);
     else if (dx < 0)
@@ -107,7 +159,7 @@ void CamadaDeslizante::preparar(const QSize& logico, double razao, bool opaca, q
 
 void CamadaDeslizante::pintar(const QRect& faixa, const Desenho& desenho)
 {
-    const bool inteira = faixa == QRect(QPoint(), m_imagem.size());
+    const bool inteira = faixa == QRect(QPoint(), m_imagem.size()) && alinhada();
     QImage& alvo = inteira ? m_imagem : m_rascunho;
     if (!inteira) {
         ++m_faixas;
@@ -127,9 +179,14 @@ void CamadaDeslizante::pintar(const QRect& faixa, const Desenho& desenho)
         desenho(q, area);
     }
     if (!inteira) {
-        const size_t bytes = static_cast<size_t>(faixa.width()) * 4;
-        for (int y = 0; y < faixa.height(); ++y)
-            std::memcpy(m_imagem.scanLine(faixa.y() + y) + faixa.x() * 4, m_rascunho.constScanLine(y), bytes);
+        porPedacos(faixa, [&](const QRect& tela, const QPoint& naImagem) {
+            const size_t bytes = static_cast<size_t>(tela.width()) * 4;
+            const int x = tela.x() - faixa.x();
+            const int y0 = tela.y() - faixa.y();
+            for (int y = 0; y < tela.height(); ++y)
+                std::memcpy(m_imagem.scanLine(naImagem.y() + y) + naImagem.x() * 4,
+                            m_rascunho.constScanLine(y0 + y) + x * 4, bytes);
+        });
     }
     m_imagem.setDevicePixelRatio(m_razao);
 }

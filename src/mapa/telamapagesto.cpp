@@ -247,6 +247,11 @@ void TelaMapa::pintarGesto(QPainter& p)
         m_gestoNos.preparar(size(), dpr, false, conteudo, m_escala, m_deslocamento,
                             [this](QPainter& q, const QRectF& area) { desenharNosDoGesto(q, area); });
         m_rodaComCamadas = m_gesto.eh(Gesto::Roda);
+        // Em escala a camada vai inteira, sem as emendas da imagem circular.
+        if (m_rodaComCamadas) {
+            m_gestoFixa.alinhar();
+            m_gestoNos.alinhar();
+        }
     }
     // A camada da vista em que foi pintada levada à vista de agora.
     auto porCamada = [&](const CamadaDeslizante& camada) {
@@ -261,7 +266,7 @@ void TelaMapa::pintarGesto(QPainter& p)
             // com filtro custaria mais que o quadro de repouso.
             p.setRenderHint(QPainter::SmoothPixmapTransform, false);
         }
-        p.drawImage(QPointF(0, 0), camada.imagem());
+        camada.desenhar(p);
         p.restore();
     };
     if (emEscala)

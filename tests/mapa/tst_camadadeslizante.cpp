@@ -53,7 +53,7 @@ QImage pronta(const QPointF& deslocamento, double escala, bool opaca)
 {
     CamadaDeslizante c;
     c.preparar(QSize(400, 300), 1, opaca, 1, escala, deslocamento, desenho(deslocamento, escala, opaca));
-    return c.imagem();
+    return c.imagemNaTela();
 }
 
 }
@@ -65,6 +65,8 @@ private slots:
     void deslizaComoSeRepintasse();
     void repintaQuandoNaoDaParaDeslizar_data();
     void repintaQuandoNaoDaParaDeslizar();
+    void passosSeguidosDaoAVolta_data();
+    void passosSeguidosDaoAVolta();
 };
 
 void TstCamadaDeslizante::deslizaComoSeRepintasse_data()
@@ -97,7 +99,7 @@ void TstCamadaDeslizante::deslizaComoSeRepintasse()
     c.preparar(QSize(400, 300), 1, opaca, 7, 1.3, fim, desenho(fim, 1.3, opaca));
     QCOMPARE(c.repinturas(), 1);
     QCOMPARE(c.faixas(), faixas);
-    QVERIFY(quaseIguais(c.imagem(), pronta(fim, 1.3, opaca)));
+    QVERIFY(quaseIguais(c.imagemNaTela(), pronta(fim, 1.3, opaca)));
     QCOMPARE(c.deslocamento(), fim);
 }
 
@@ -124,7 +126,63 @@ void TstCamadaDeslizante::repintaQuandoNaoDaParaDeslizar()
     c.preparar(QSize(400, 300), 1, true, conteudo, escala, fim, desenho(fim, escala, true));
     QCOMPARE(c.repinturas(), 2);
     QCOMPARE(c.faixas(), 0);
-    QVERIFY(quaseIguais(c.imagem(), pronta(fim, escala, true)));
+    QVERIFY(quaseIguais(c.imagemNaTela(), pronta(fim, escala, true)));
+}
+
+// A camada posta por desenhar() num quadro do tamanho da tela.
+QImage posta(const CamadaDeslizante& c, double razao)
+{
+    QImage q(QSize(400, 300) * razao, QImage::Format_ARGB32_Premultiplied);
+    q.setDevicePixelRatio(razao);
+    q.fill(Qt::transparent);
+    QPainter p(&q);
+    c.desenhar(p);
+    p.end();
+    return q;
+}
+
+void TstCamadaDeslizante::passosSeguidosDaoAVolta_data()
+{
+    QTest::addColumn<double>("razao");
+    QTest::addColumn<bool>("opaca");
+    QTest::newRow("opaca") << 1.0 << true;
+    QTest::newRow("transparente") << 1.0 << false;
+    QTest::newRow("razão 2") << 2.0 << true;
+}
+
+// Passos que, somados, passam das bordas da imagem várias vezes: depois de
+// cada um a camada posta na tela é a pintada direto na vista nova, e alinhar
+// não muda o que a tela vê.
+void TstCamadaDeslizante::passosSeguidosDaoAVolta()
+{
+    QFETCH(double, razao);
+    QFETCH(bool, opaca);
+    const QList<QPointF> passos = {{37, -23}, {-120, 80}, {150, 5}, {-3, -140}, {199, 149}, {-1, 0}, {0, 1},
+                                   {-180, -120}, {120, 60}};
+    QPointF vista(10.25, 20.5);
+    CamadaDeslizante c;
+    c.preparar(QSize(400, 300), razao, opaca, 7, 1.3, vista, desenho(vista, 1.3, opaca));
+    for (const QPointF& passo : passos) {
+        vista += passo / razao;
+        c.preparar(QSize(400, 300), razao, opaca, 7, 1.3, vista, desenho(vista, 1.3, opaca));
+        CamadaDeslizante direto;
+        direto.preparar(QSize(400, 300), razao, opaca, 7, 1.3, vista, desenho(vista, 1.3, opaca));
+        QVERIFY2(quaseIguais(c.imagemNaTela(), direto.imagemNaTela()),
+                 qPrintable(QStringLiteral("vista %1, %2").arg(vista.x()).arg(vista.y())));
+        QVERIFY(quaseIguais(posta(c, razao), posta(direto, razao)));
+    }
+    QCOMPARE(c.repinturas(), 1);
+    QVERIFY(!c.alinhada());
+    const QImage antes = posta(c, razao);
+    c.alinhar();
+    QVERIFY(c.alinhada());
+    QCOMPARE(posta(c, razao), antes);
+    // Depois de alinhada, segue deslizando do mesmo jeito.
+    vista += QPointF(-17, 9) / razao;
+    c.preparar(QSize(400, 300), razao, opaca, 7, 1.3, vista, desenho(vista, 1.3, opaca));
+    CamadaDeslizante direto;
+    direto.preparar(QSize(400, 300), razao, opaca, 7, 1.3, vista, desenho(vista, 1.3, opaca));
+    QVERIFY(quaseIguais(posta(c, razao), posta(direto, razao)));
 }
 
 QTEST_MAIN(TstCamadaDeslizante)
