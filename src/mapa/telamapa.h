@@ -1,6 +1,7 @@
 #pragma once
 #include <QCursor>
 #include <QElapsedTimer>
+#include <QFont>
 #include <QHash>
 #include <QImage>
 #include <QJsonObject>
@@ -282,8 +283,10 @@ private:
     void tratarRestauracaoPendente();
     void abrirRede(const No& no);
 
-    void desenharGrade(QPainter& p);
-    void desenharLimiteDoMapa(QPainter& p);
+    // A grade e o limite do mapa que caem em 'onde' (unidades do mapa): as
+    // faixas do pan pedem só um filete da tela, e o resto nem é riscado.
+    void desenharGrade(QPainter& p, const QRectF& onde);
+    void desenharLimiteDoMapa(QPainter& p, const QRectF& onde);
     void desenharEnlace(QPainter& p, const Enlace& enlace);
     void desenharEnlace(QPainter& p, const Enlace& enlace, const No& a, const No& b);
     void desenharNo(QPainter& p, const No& no);
@@ -359,6 +362,8 @@ private:
     void desenharInternosDoGesto(QPainter& p, const QRectF& visivel);
     void desenharRotuloMovel(QPainter& p, const Enlace& enlace, const EnlaceDaVista& ev);
     void prepararMoveisDoGesto();
+    // cartaoOpaco do nó de índice i durante o arrasto, no lugar de agora.
+    bool opacoNoGesto(int i, QRectF* interno);
     void prepararAnimadosDoGesto();
     void iniciarRoda();
     void encerrarRoda();
@@ -448,6 +453,10 @@ private:
     mutable IndiceEspacial m_indice;
     mutable QHash<ChaveElisao, QString> m_cacheElisao;
     mutable QHash<quint64, double> m_largurasRotulo;
+    // A chave da última fonte de rótulo: montar a chave de uma fonte é mais
+    // caro que comparar duas, e os rótulos usam quase sempre a mesma.
+    mutable QFont m_fonteRotulo;
+    mutable QString m_chaveFonteRotulo;
     QHash<QString, Pronto> m_nosProntos;
     QHash<int, Pronto> m_rotulosProntos;
     qint64 m_bytesItens = 0; // das imagens em m_nosProntos e m_rotulosProntos
@@ -484,6 +493,13 @@ private:
         std::vector<int> internos;
         QRectF caixaInternos; // no lugar de partida, em unidades do mapa
         Pronto grupo;
+        // O cartão opaco de cada nó (cartaoOpaco, com o nó no lugar de
+        // partida), guardado na primeira vez que é pedido: a cobertura dos
+        // enlaces que se movem é refeita a cada quadro. Vale para uma versão
+        // do conteúdo (a cor do estado decide se o cartão é opaco).
+        std::vector<QRectF> opacos; // vazio: não é opaco
+        std::vector<char> opacoSabido;
+        quint64 versaoOpacos = 0;
     };
     MoveisDoGesto m_moveis;
     // As decorações animadas da vista inteira (não só da parte visível: a

@@ -2,6 +2,7 @@
 // parte animada e rótulo) e um nó com o cartão. Quem chama decide onde e quando.
 #include <QFontMetricsF>
 #include <QPainter>
+#include <QPainterPath>
 #include <QSvgRenderer>
 
 #include <algorithm>
@@ -38,11 +39,21 @@ QFont fonteCom(const QFont& base, double pixel, int peso)
 
 }
 
-void TelaMapa::desenharGrade(QPainter& p)
+namespace {
+
+// Além de 'onde', o que o traço e o antialiasing de uma borda alcançam (em
+// pixels da tela): o que sai certo dentro de 'onde' é o mesmo de riscar tudo.
+constexpr double FOLGA_DO_RECORTE = 4;
+
+}
+
+void TelaMapa::desenharGrade(QPainter& p, const QRectF& onde)
 {
     if (m_escala < 0.45)
         return;
-    const QRectF area = retanguloVisivel().intersected(extensaoDoMapa());
+    const double folga = FOLGA_DO_RECORTE / m_escala;
+    const QRectF area = retanguloVisivel().intersected(extensaoDoMapa()).intersected(
+        onde.adjusted(-folga, -folga, folga, folga));
     if (area.width() <= 0 || area.height() <= 0)
         return;
     p.setPen(QPen(m_tema.grade, 1 / m_escala, Qt::SolidLine));
@@ -52,24 +63,29 @@ void TelaMapa::desenharGrade(QPainter& p)
         p.drawLine(QPointF(area.left(), y), QPointF(area.right(), y));
 }
 
-void TelaMapa::desenharLimiteDoMapa(QPainter& p)
+void TelaMapa::desenharLimiteDoMapa(QPainter& p, const QRectF& onde)
 {
     p.save();
     const QRectF e = extensaoDoMapa();
     const QRectF v = retanguloVisivel();
-    const QRectF fora(QPointF(std::min(e.left(), v.left()) - 20, std::min(e.top(), v.top()) - 20),
-                      QPointF(std::max(e.right(), v.right()) + 20,
-                              std::max(e.bottom(), v.bottom()) + 20));
-    QPainterPath regiao;
-    regiao.setFillRule(Qt::OddEvenFill);
-    regiao.addRect(fora);
-    regiao.addRect(e);
-    p.setPen(Qt::NoPen);
-    p.setBrush(QColor(100, 116, 139, 41));
-    p.drawPath(regiao);
-    p.setBrush(Qt::NoBrush);
-    p.setPen(QPen(QColor(100, 116, 139, 140), 2 / m_escala));
-    p.drawRect(e);
+    const double folga = FOLGA_DO_RECORTE / m_escala;
+    // O véu fora do mapa só até a folga de 'onde': dentro dele a região é a
+    // mesma, e o que o corte deixa a mais fica fora.
+    const QRectF fora = QRectF(QPointF(std::min(e.left(), v.left()) - 20, std::min(e.top(), v.top()) - 20),
+                               QPointF(std::max(e.right(), v.right()) + 20, std::max(e.bottom(), v.bottom()) + 20))
+                            .intersected(onde.adjusted(-folga, -folga, folga, folga));
+    if (!fora.isEmpty()) {
+        QPainterPath regiao;
+        regiao.setFillRule(Qt::OddEvenFill);
+        regiao.addRect(fora);
+        regiao.addRect(e);
+        p.setPen(Qt::NoPen);
+        p.setBrush(QColor(100, 116, 139, 41));
+        p.drawPath(regiao);
+        p.setBrush(Qt::NoBrush);
+        p.setPen(QPen(QColor(100, 116, 139, 140), 2 / m_escala));
+        p.drawRect(e);
+    }
     p.restore();
 }
 
@@ -232,7 +248,11 @@ QRectF TelaMapa::caixaRotuloEnlace(const QFont& base, const Enlace& enlace, cons
 // cada quadro, então a largura fica guardada.
 double TelaMapa::larguraRotulo(const QFont& fonte, const QString& t1, const QString& t2) const
 {
-    const quint64 chave = qHashMulti(0, fonte.key(), t1, t2);
+    if (m_chaveFonteRotulo.isEmpty() || !(fonte == m_fonteRotulo)) {
+        m_fonteRotulo = fonte;
+        m_chaveFonteRotulo = fonte.key();
+    }
+    const quint64 chave = qHashMulti(0, m_chaveFonteRotulo, t1, t2);
     const auto it = m_largurasRotulo.constFind(chave);
     if (it != m_largurasRotulo.constEnd())
         return *it;

@@ -107,9 +107,39 @@ void TelaMapa::prepararMoveisDoGesto()
         }
     }
     mv.grupo = Pronto();
+    mv.opacos.assign(static_cast<size_t>(m.nos.size()), QRectF());
+    mv.opacoSabido.assign(static_cast<size_t>(m.nos.size()), 0);
+    mv.versaoOpacos = m_versaoNos;
     mv.validos = true;
     ++mv.geracao;
     m_animadosValidos = false;
+}
+
+bool TelaMapa::opacoNoGesto(int i, QRectF* interno)
+{
+    MoveisDoGesto& mv = m_moveis;
+    const Mapa& m = mapaDaVista();
+    if (mv.versaoOpacos != m_versaoNos) {
+        std::fill(mv.opacoSabido.begin(), mv.opacoSabido.end(), 0);
+        mv.versaoOpacos = m_versaoNos;
+    }
+    const size_t k = static_cast<size_t>(i);
+    const No& no = m.nos.at(i);
+    const QPointF desvio = mv.movel[k] ? QPointF(no.x, no.y) - mv.partida[k] : QPointF();
+    if (!mv.opacoSabido[k]) {
+        No partida = no;
+        partida.x -= desvio.x();
+        partida.y -= desvio.y();
+        QRectF r;
+        if (!cartaoOpaco(partida, &r))
+            r = QRectF();
+        mv.opacos[k] = r;
+        mv.opacoSabido[k] = 1;
+    }
+    if (mv.opacos[k].isEmpty())
+        return false;
+    *interno = mv.opacos[k].translated(desvio);
+    return true;
 }
 
 void TelaMapa::prepararAnimadosDoGesto()
@@ -162,13 +192,13 @@ void TelaMapa::desenharFixaDoGesto(QPainter& q, const QRectF& area)
     q.setRenderHint(QPainter::Antialiasing, true);
     q.setRenderHint(QPainter::TextAntialiasing, true);
     q.setFont(font());
-    q.fillRect(QRectF(0, 0, width(), height()), corDoFundo(m_prefs, m_tema));
+    q.fillRect(area.adjusted(-1, -1, 1, 1), corDoFundo(m_prefs, m_tema));
     q.translate(m_deslocamento);
     q.scale(m_escala, m_escala);
-    if (m_prefs.grade)
-        desenharGrade(q);
-    desenharLimiteDoMapa(q);
     const QRectF mundo(paraMundo(area.topLeft()), area.size() / m_escala);
+    if (m_prefs.grade)
+        desenharGrade(q, mundo);
+    desenharLimiteDoMapa(q, mundo);
     std::vector<int> nos;
     std::vector<int> enlaces;
     candidatos(mundo.adjusted(-FOLGA_ENLACE, -FOLGA_ENLACE, FOLGA_ENLACE, FOLGA_ENLACE), nos, enlaces);
@@ -299,6 +329,14 @@ void TelaMapa::pintarGesto(QPainter& p)
     // As decorações animadas, ao vivo; as dos enlaces que se movem com a caixa de agora.
     std::vector<int> vizinhos;
     std::vector<int> nenhum;
+    // Os cartões opacos dos nós que se movem, no lugar de agora, uma vez por quadro.
+    std::vector<QRectF> opacosMoveis;
+    if (arrasto)
+        for (int i : m_moveis.nos) {
+            QRectF interno;
+            if (opacoNoGesto(i, &interno))
+                opacosMoveis.push_back(interno);
+        }
     for (const AnimadoDoGesto& an : m_animados) {
         const EnlaceDaVista& ev = membros().enlaces[static_cast<size_t>(an.k)];
         const Enlace& enlace = m.enlaces.at(ev.i);
@@ -318,12 +356,11 @@ void TelaMapa::pintarGesto(QPainter& p)
         candidatos(caixa, vizinhos, nenhum);
         QRectF interno;
         for (int i : vizinhos)
-            if (!m_moveis.movel[static_cast<size_t>(i)] && cartaoOpaco(m.nos.at(i), &interno)
-                && interno.intersects(caixa))
+            if (!m_moveis.movel[static_cast<size_t>(i)] && opacoNoGesto(i, &interno) && interno.intersects(caixa))
                 cobertura.opacos.append(interno);
-        for (int i : m_moveis.nos)
-            if (cartaoOpaco(m.nos.at(i), &interno) && interno.intersects(caixa))
-                cobertura.opacos.append(interno);
+        for (const QRectF& r : opacosMoveis)
+            if (r.intersects(caixa))
+                cobertura.opacos.append(r);
         desenharEnlaceAnimado(p, enlace, na, nb, &cobertura, &an.cor, an.animacao);
     }
     p.restore();

@@ -116,8 +116,8 @@ void TelaMapa::paintEvent(QPaintEvent* evento)
         q.save();
         q.setTransform(mundo, true);
         if (m_prefs.grade)
-            desenharGrade(q);
-        desenharLimiteDoMapa(q);
+            desenharGrade(q, visivel);
+        desenharLimiteDoMapa(q, visivel);
         q.restore();
     };
     bool gradePronta = false;
