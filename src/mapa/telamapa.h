@@ -1,7 +1,6 @@
 #pragma once
 #include <QCursor>
 #include <QElapsedTimer>
-#include <QFont>
 #include <QHash>
 #include <QImage>
 #include <QJsonObject>
@@ -24,6 +23,7 @@
 
 #include "mapa/arranjoselecao.h"
 #include "mapa/camadadeslizante.h"
+#include "mapa/chavedefonte.h"
 #include "mapa/compositorcamadas.h"
 #include "mapa/desenhoenlace.h"
 #include "mapa/gestomapa.h"
@@ -453,10 +453,8 @@ private:
     mutable IndiceEspacial m_indice;
     mutable QHash<ChaveElisao, QString> m_cacheElisao;
     mutable QHash<quint64, double> m_largurasRotulo;
-    // A chave da última fonte de rótulo: montar a chave de uma fonte é mais
-    // caro que comparar duas, e os rótulos usam quase sempre a mesma.
-    mutable QFont m_fonteRotulo;
-    mutable QString m_chaveFonteRotulo;
+    mutable ChaveDeFonte m_chaveFonteRotulo;
+    ChaveDeFonte m_chaveFonteQuadro;
     QHash<QString, Pronto> m_nosProntos;
     QHash<int, Pronto> m_rotulosProntos;
     qint64 m_bytesItens = 0; // das imagens em m_nosProntos e m_rotulosProntos

@@ -248,11 +248,7 @@ QRectF TelaMapa::caixaRotuloEnlace(const QFont& base, const Enlace& enlace, cons
 // cada quadro, então a largura fica guardada.
 double TelaMapa::larguraRotulo(const QFont& fonte, const QString& t1, const QString& t2) const
 {
-    if (m_chaveFonteRotulo.isEmpty() || !(fonte == m_fonteRotulo)) {
-        m_fonteRotulo = fonte;
-        m_chaveFonteRotulo = fonte.key();
-    }
-    const quint64 chave = qHashMulti(0, m_chaveFonteRotulo, t1, t2);
+    const quint64 chave = qHashMulti(0, m_chaveFonteRotulo.de(fonte), t1, t2);
     const auto it = m_largurasRotulo.constFind(chave);
     if (it != m_largurasRotulo.constEnd())
         return *it;

@@ -41,7 +41,7 @@ void TelaMapa::paintEvent(QPaintEvent* evento)
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing, true);
     p.setRenderHint(QPainter::TextAntialiasing, true);
-    m_chaveFonte = qHash(p.font().key());
+    m_chaveFonte = qHash(m_chaveFonteQuadro.de(p.font()));
     if (pintaPeloGesto()) {
         m_faseDoQuadro = static_cast<double>(m_relogioAnimacao.elapsed());
         pintarGesto(p);
