@@ -362,6 +362,11 @@ private:
     void desenharInternosDoGesto(QPainter& p, const QRectF& visivel);
     void desenharRotuloMovel(QPainter& p, const Enlace& enlace, const EnlaceDaVista& ev);
     void prepararMoveisDoGesto();
+    // As camadas do arrasto prontas para o pintor; falso quando não dá para
+    // guardá-las ou escrevê-las direto (vão as deslizantes). 'cantoNos': o
+    // canto da camada de nós no dispositivo.
+    bool prepararCamadasDoArrasto(QPainter& p, quint64 conteudo, QPoint* cantoNos);
+    void esquecerCamadasDoArrasto();
     // cartaoOpaco do nó de índice i durante o arrasto, no lugar de agora.
     bool opacoNoGesto(int i, QRectF* interno);
     void prepararAnimadosDoGesto();
@@ -476,6 +481,11 @@ private:
     // Os quadros dos gestos.
     CamadaDeslizante m_gestoFixa;
     CamadaDeslizante m_gestoNos;
+    // Arrastando nós a vista fica parada: as mesmas duas camadas, guardadas
+    // como as do repouso (só o que tem pixels, o fundo sem o que os cartões
+    // cobrem), em vez das deslizantes. Soltas quando o gesto acaba.
+    Camada m_arrastoFixa;
+    Camada m_arrastoNos;
     // Os nós que o arrasto move (índices no mapa da vista) e os enlaces
     // presos a eles (posições em membros().enlaces); 'geracao' muda a cada
     // arrasto, para as camadas sem eles serem refeitas.

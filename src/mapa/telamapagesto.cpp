@@ -267,11 +267,19 @@ void TelaMapa::pintarGesto(QPainter& p)
                                         m_tema.grade.rgba(), m_prefs.animacao, m_prefs.intensidade,
                                         m_prefs.velocidade, m_prefs.por_dados, m_prefs.limiar, m_prefs.banda_cheia,
                                         arrasto ? m_moveis.geracao : 0);
+    const EscritaDireta escrita(p);
+    QPoint cantoNos;
+    const bool esparsas = arrasto && escrita.valida() && prepararCamadasDoArrasto(p, conteudo, &cantoNos);
+    if (esparsas && (m_gestoFixa.valida() || m_gestoNos.valida())) {
+        // As deslizantes seriam refeitas no próximo pan de qualquer jeito.
+        m_gestoFixa.limpar();
+        m_gestoNos.limpar();
+    }
     // Girando a roda, as camadas do primeiro quadro dela servem em escala
     // até a roda parar; o resto dos gestos as desliza na vista de agora.
     const bool emEscala = m_gesto.eh(Gesto::Roda) && m_rodaComCamadas && m_gestoFixa.valida()
         && m_gestoNos.valida() && m_gestoFixa.conteudo() == conteudo && m_gestoNos.conteudo() == conteudo;
-    if (!emEscala) {
+    if (!esparsas && !emEscala) {
         m_gestoFixa.preparar(size(), dpr, true, conteudo, m_escala, m_deslocamento,
                              [this](QPainter& q, const QRectF& area) { desenharFixaDoGesto(q, area); });
         m_gestoNos.preparar(size(), dpr, false, conteudo, m_escala, m_deslocamento,
@@ -284,7 +292,7 @@ void TelaMapa::pintarGesto(QPainter& p)
         }
     }
     // A camada da vista em que foi pintada levada à vista de agora.
-    auto porCamada = [&](const CamadaDeslizante& camada) {
+    auto porDeslizante = [&](const CamadaDeslizante& camada) {
         p.save();
         p.resetTransform();
         if (emEscala) {
@@ -299,9 +307,14 @@ void TelaMapa::pintarGesto(QPainter& p)
         camada.desenhar(p);
         p.restore();
     };
-    if (emEscala)
-        p.fillRect(rect(), fundo);
-    porCamada(m_gestoFixa);
+    if (esparsas) {
+        // O que os cartões parados cobrem de opaco nem é posto.
+        CompositorCamadas::porCamada(p, m_arrastoFixa, escrita, &m_arrastoNos, cantoNos);
+    } else {
+        if (emEscala)
+            p.fillRect(rect(), fundo);
+        porDeslizante(m_gestoFixa);
+    }
 
     const Mapa& m = mapaDaVista();
     const QRectF visivel = retanguloVisivel();
@@ -365,7 +378,10 @@ void TelaMapa::pintarGesto(QPainter& p)
     }
     p.restore();
 
-    porCamada(m_gestoNos);
+    if (esparsas)
+        CompositorCamadas::porCamada(p, m_arrastoNos, escrita, nullptr, QPoint());
+    else
+        porDeslizante(m_gestoNos);
     if (arrasto) {
         p.save();
         p.translate(m_deslocamento);
@@ -389,6 +405,28 @@ void TelaMapa::pintarGesto(QPainter& p)
         p.restore();
     }
     desenharSobreposicoes(p);
+}
+
+bool TelaMapa::prepararCamadasDoArrasto(QPainter& p, quint64 conteudo, QPoint* cantoNos)
+{
+    const QRectF tela(0, 0, width(), height());
+    p.save();
+    p.resetTransform();
+    // A de nós primeiro: a de baixo guarda só o que fica fora do opaco dela.
+    const bool prontas =
+        m_compositor.prepararCamada(p, m_arrastoNos, conteudo, tela,
+                                    [&](QPainter& q) { desenharNosDoGesto(q, tela); })
+        && CamadaEsparsa::cantoNoDispositivo(p, m_arrastoNos.razao, m_arrastoNos.posicao, cantoNos)
+        && m_compositor.prepararCamada(p, m_arrastoFixa, conteudo, tela,
+                                       [&](QPainter& q) { desenharFixaDoGesto(q, tela); }, -1, &m_arrastoNos);
+    p.restore();
+    return prontas;
+}
+
+void TelaMapa::esquecerCamadasDoArrasto()
+{
+    m_arrastoFixa = Camada();
+    m_arrastoNos = Camada();
 }
 
 // O rótulo de um enlace com uma ponta andando: o meio anda metade do passo
@@ -592,6 +630,8 @@ qint64 TelaMapa::memoriaDasCamadas() const
         + m_camadaNos.inteira.sizeInBytes() + m_compositor.bytesRascunho();
     for (const Camada& c : m_camadas.fixas)
         t += c.faixas.bytes() + c.inteira.sizeInBytes();
+    for (const Camada* c : {&m_arrastoFixa, &m_arrastoNos})
+        t += c->faixas.bytes() + c->inteira.sizeInBytes();
     return t + m_gestoFixa.bytes() + m_gestoNos.bytes() + m_moveis.grupo.imagem.sizeInBytes();
 }
 

@@ -52,6 +52,10 @@ void TelaMapa::paintEvent(QPaintEvent* evento)
         return;
     }
 
+    // O gesto acabou: as camadas do arrasto não servem mais.
+    if (m_arrastoNos.chave != 0 || m_arrastoFixa.chave != 0)
+        esquecerCamadasDoArrasto();
+
     p.save();
     p.translate(m_deslocamento);
     p.scale(m_escala, m_escala);
