@@ -36,6 +36,7 @@ void CamadaDeslizante::limpar()
     m_rascunho = QImage();
     m_escala = 0;
     m_origem = QPoint();
+    m_guardado = QRect();
 }
 
 qint64 CamadaDeslizante::bytes() const
@@ -65,8 +66,8 @@ void CamadaDeslizante::porPedacos(const QRect& naTela, F&& f) const
     };
     Trecho xs[2];
     Trecho ys[2];
-    const int nx = trechos(naTela.x(), naTela.width(), m_origem.x(), w, xs);
-    const int ny = trechos(naTela.y(), naTela.height(), m_origem.y(), h, ys);
+    const int nx = trechos(naTela.x(), naTela.width(), m_origem.x() - m_guardado.x(), w, xs);
+    const int ny = trechos(naTela.y(), naTela.height(), m_origem.y() - m_guardado.y(), h, ys);
     for (int j = 0; j < ny; ++j)
         for (int i = 0; i < nx; ++i)
             f(QRect(xs[i].tela, ys[j].tela, xs[i].tamanho, ys[j].tamanho), QPoint(xs[i].imagem, ys[j].imagem));
@@ -77,34 +78,53 @@ void CamadaDeslizante::desenhar(QPainter& p) const
     if (m_imagem.isNull())
         return;
     if (alinhada()) {
-        p.drawImage(QPointF(0, 0), m_imagem);
+        p.drawImage(QPointF(m_guardado.topLeft()) / m_razao, m_imagem);
         return;
     }
-    porPedacos(QRect(QPoint(), m_imagem.size()), [&](const QRect& tela, const QPoint& naImagem) {
+    porPedacos(QRect(QPoint(), m_tela), [&](const QRect& tela, const QPoint& naImagem) {
         p.drawImage(QPointF(tela.topLeft()) / m_razao, m_imagem, QRectF(QRect(naImagem, tela.size())));
     });
+}
+
+namespace {
+
+// Os pixels de 'ret' (da tela) copiados da imagem circular para 'destino',
+// com o canto de 'ret' em 'canto' dele.
+template <typename PorPedacos>
+void copiar(QImage& destino, const QImage& origem, const QRect& ret, const QPoint& canto, PorPedacos&& porPedacos)
+{
+    porPedacos(ret, [&](const QRect& tela, const QPoint& naImagem) {
+        const size_t bytes = static_cast<size_t>(tela.width()) * 4;
+        const int x = tela.x() - ret.x() + canto.x();
+        const int y0 = tela.y() - ret.y() + canto.y();
+        for (int y = 0; y < tela.height(); ++y)
+            std::memcpy(destino.scanLine(y0 + y) + x * 4, origem.constScanLine(naImagem.y() + y) + naImagem.x() * 4,
+                        bytes);
+    });
+}
+
 }
 
 void CamadaDeslizante::alinhar()
 {
     if (alinhada() || m_imagem.isNull())
         return;
-    m_imagem = imagemNaTela();
+    QImage copia(m_imagem.size(), m_imagem.format());
+    copiar(copia, m_imagem, m_guardado, QPoint(),
+           [this](const QRect& r, auto&& f) { porPedacos(r, f); });
+    copia.setDevicePixelRatio(m_imagem.devicePixelRatio());
+    m_imagem = copia;
     m_origem = QPoint();
 }
 
 QImage CamadaDeslizante::imagemNaTela() const
 {
-    if (m_imagem.isNull() || alinhada())
-        return m_imagem;
-    QImage copia(m_imagem.size(), m_imagem.format());
+    if (m_imagem.isNull())
+        return QImage();
+    QImage copia(m_tela, m_imagem.format());
+    copiar(copia, m_imagem, QRect(QPoint(), m_tela), QPoint(),
+           [this](const QRect& r, auto&& f) { porPedacos(r, f); });
     copia.setDevicePixelRatio(m_imagem.devicePixelRatio());
-    porPedacos(QRect(QPoint(), m_imagem.size()), [&](const QRect& tela, const QPoint& naImagem) {
-        const size_t bytes = static_cast<size_t>(tela.width()) * 4;
-        for (int y = 0; y < tela.height(); ++y)
-            std::memcpy(copia.scanLine(tela.y() + y) + tela.x() * 4,
-                        m_imagem.constScanLine(naImagem.y() + y) + naImagem.x() * 4, bytes);
-    });
     return copia;
 }
 
@@ -117,49 +137,69 @@ void CamadaDeslizante::preparar(const QSize& logico, double razao, bool opaca, q
         limpar();
         return;
     }
+    const QSize tamanho = disp + QSize(2 * m_margem, 2 * m_margem);
     const QImage::Format formato = opaca ? QImage::Format_RGB32 : QImage::Format_ARGB32_Premultiplied;
-    const bool mesma = !m_imagem.isNull() && m_imagem.size() == disp && m_imagem.format() == formato
+    const bool mesma = !m_imagem.isNull() && m_imagem.size() == tamanho && m_imagem.format() == formato
         && m_razao == razao && m_conteudo == conteudo && m_escala == escala;
     int dx = 0;
     int dy = 0;
     const QPointF passo = (deslocamento - m_deslocamento) * razao;
-    const bool desliza = mesma && inteiro(passo.x(), &dx) && inteiro(passo.y(), &dy)
-        && std::abs(dx) < disp.width() && std::abs(dy) < disp.height();
+    const bool desliza = mesma && inteiro(passo.x(), &dx) && inteiro(passo.y(), &dy);
     m_opaca = opaca;
     m_razao = razao;
     m_conteudo = conteudo;
     m_escala = escala;
-    if (!desliza) {
-        if (m_imagem.size() != disp || m_imagem.format() != formato)
-            m_imagem = QImage(disp, formato);
+    m_tela = disp;
+    // A tela de agora com a margem em volta: o que a imagem passa a guardar.
+    const QRect emVolta(-m_margem, -m_margem, tamanho.width(), tamanho.height());
+    auto inteira = [&] {
+        if (m_imagem.size() != tamanho || m_imagem.format() != formato)
+            m_imagem = QImage(tamanho, formato);
         m_deslocamento = deslocamento;
+        m_guardado = emVolta;
         m_origem = QPoint();
         ++m_repinturas;
-        pintar(QRect(QPoint(), disp), desenho);
+        pintar(emVolta, desenho);
+    };
+    if (!desliza) {
+        inteira();
         return;
     }
     // A vista ficou com o deslocamento da última pintura mais o passo
     // inteiro; guardar o novo mantém a conta exata nos passos seguintes.
     m_deslocamento = deslocamento;
-    if (dx == 0 && dy == 0)
+    // O que está guardado anda com a tela; enquanto a cobre, nada a pintar.
+    const QRect antigo = m_guardado.translated(dx, dy);
+    if (antigo.contains(QRect(QPoint(), disp))) {
+        m_guardado = antigo;
         return;
-    const int w = disp.width();
-    const int h = disp.height();
-    // O pixel x da tela mostra agora o que estava em x - dx: a origem anda ao contrário.
-    m_origem = QPoint(volta(m_origem.x() - dx, w), volta(m_origem.y() - dy, h));
-    if (dx > 0)
-        pintar(QRect(0, 0, dx, h), desenho);
-    else if (dx < 0)
-        pintar(QRect(w + dx, 0, -dx, h), desenho);
-    if (dy > 0)
-        pintar(QRect(0, 0, w, dy), desenho);
-    else if (dy < 0)
-        pintar(QRect(0, h + dy, w, -dy), desenho);
+    }
+    const QRect fica = antigo.intersected(emVolta);
+    if (fica.isEmpty()) {
+        inteira();
+        return;
+    }
+    // Guardado de novo em volta da tela de agora: o canto novo fica onde
+    // estava na imagem o pixel dele, e o que não estava guardado é pintado:
+    // as colunas de fora e as fileiras de fora, cada uma de ponta a ponta (o
+    // canto sai duas vezes; com faixas mais curtas o pintor recortaria os
+    // traços longos em outro lugar, e o arredondamento mudaria mais).
+    m_origem = QPoint(volta(emVolta.x() - antigo.x() + m_origem.x(), tamanho.width()),
+                      volta(emVolta.y() - antigo.y() + m_origem.y(), tamanho.height()));
+    m_guardado = emVolta;
+    if (emVolta.left() < fica.left())
+        pintar(QRect(QPoint(emVolta.left(), emVolta.top()), QPoint(fica.left() - 1, emVolta.bottom())), desenho);
+    if (fica.right() < emVolta.right())
+        pintar(QRect(QPoint(fica.right() + 1, emVolta.top()), QPoint(emVolta.right(), emVolta.bottom())), desenho);
+    if (emVolta.top() < fica.top())
+        pintar(QRect(QPoint(emVolta.left(), emVolta.top()), QPoint(emVolta.right(), fica.top() - 1)), desenho);
+    if (fica.bottom() < emVolta.bottom())
+        pintar(QRect(QPoint(emVolta.left(), fica.bottom() + 1), QPoint(emVolta.right(), emVolta.bottom())), desenho);
 }
 
 void CamadaDeslizante::pintar(const QRect& faixa, const Desenho& desenho)
 {
-    const bool inteira = faixa == QRect(QPoint(), m_imagem.size()) && alinhada();
+    const bool inteira = faixa == m_guardado && alinhada();
     QImage& alvo = inteira ? m_imagem : m_rascunho;
     if (!inteira) {
         ++m_faixas;

@@ -13,20 +13,30 @@ namespace zarn {
 // Uma imagem do tamanho da tela com o que fica parado durante um gesto (o
 // fundo com os enlaces fixos, ou os nós), pintada para uma vista (escala e
 // deslocamento). Quando só o deslocamento muda, por pixels inteiros do
-// dispositivo, a imagem desliza e só as faixas descobertas são pintadas; o
+// dispositivo, a imagem desliza e só o que ficou descoberto é pintado; o
 // resultado é o de pintá-la inteira na vista nova. Qualquer outra mudança
 // (conteúdo, escala, fração do deslocamento, tamanho) a repinta inteira.
 //
-// Deslizar não move pixels: a imagem é circular, com a origem da tela num
-// ponto dela que anda com o passo, e as faixas descobertas são escritas por
-// cima do que saiu. Mover a tela inteira a cada passo do pan custava mais
-// que pintar as faixas. Quem põe a camada na tela usa desenhar(), que a
-// leva em até quatro pedaços.
+// A imagem guarda também uma margem em volta da tela: enquanto a tela anda
+// dentro dela nada é pintado, e quando sai a margem é refeita de uma vez em
+// volta da tela de agora. Pintar uma faixa custa quase o mesmo com 3 ou com
+// 30 pixels (cada enlace que a cruza é traçado inteiro), então poucas faixas
+// largas saem bem mais baratas que uma fina a cada passo do pan.
+//
+// Deslizar não move pixels: a imagem é circular, com o canto do que ela
+// guarda num ponto dela, e o que é refeito é escrito por cima do que saiu.
+// Quem põe a camada na tela usa desenhar(), que a leva em até quatro pedaços.
 class CamadaDeslizante {
 public:
     // Pinta, com o pintor em coordenadas lógicas da tela, o que toca 'area'
     // (também lógica); o que cai fora dela pode ser pintado ou não.
     using Desenho = std::function<void(QPainter& p, const QRectF& area)>;
+
+    // 'margem': pixels do dispositivo guardados além de cada borda da tela.
+    explicit CamadaDeslizante(int margem = 0)
+        : m_margem(margem)
+    {
+    }
 
     // Deixa a camada pronta para a vista dada. 'opaca': o desenho cobre tudo
     // (sem transparência, a imagem não precisa de canal alfa).
@@ -34,10 +44,11 @@ public:
                   const QPointF& deslocamento, const Desenho& desenho);
     bool valida() const { return !m_imagem.isNull(); }
     void limpar();
-    // Põe a camada com o canto em (0, 0) das coordenadas do pintor, na
-    // escala da vista em que foi pintada (a razão do dispositivo da imagem).
+    // Põe a camada com o canto da tela em (0, 0) das coordenadas do pintor,
+    // na escala da vista em que foi pintada (a razão do dispositivo da
+    // imagem). Alinhada, vai a imagem inteira, com a margem; senão, só a tela.
     void desenhar(QPainter& p) const;
-    // Volta a origem da imagem ao canto (uma cópia da tela inteira): para
+    // Volta a origem da imagem ao canto (uma cópia da imagem inteira): para
     // pôr a camada em escala, que em pedaços poderia deixar costuras.
     void alinhar();
     bool alinhada() const { return m_origem.isNull(); }
@@ -55,10 +66,12 @@ public:
 private:
     void pintar(const QRect& faixa, const Desenho& desenho);
     // Os pedaços da imagem (origem dela e tamanho) que fazem o retângulo
-    // 'naTela' (pixels do dispositivo): a imagem dá a volta nas bordas.
+    // 'naTela' (pixels do dispositivo, dentro do guardado): a imagem dá a
+    // volta nas bordas.
     template <typename F>
     void porPedacos(const QRect& naTela, F&& f) const;
 
+    const int m_margem;
     QImage m_imagem;
     QImage m_rascunho; // das faixas, reaproveitado entre quadros
     bool m_opaca = false;
@@ -66,7 +79,11 @@ private:
     double m_razao = 1;
     double m_escala = 0;
     QPointF m_deslocamento;
-    // O pixel (0, 0) da tela está em m_origem da imagem; o resto segue, dando a volta.
+    QSize m_tela; // em pixels do dispositivo
+    // O que a imagem guarda, em pixels do dispositivo da tela de agora (a
+    // tela e a margem, quando pintada; anda com o pan), e onde o canto disso
+    // fica na imagem; o resto segue, dando a volta.
+    QRect m_guardado;
     QPoint m_origem;
     int m_repinturas = 0;
     int m_faixas = 0;

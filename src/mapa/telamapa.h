@@ -283,8 +283,9 @@ private:
     void tratarRestauracaoPendente();
     void abrirRede(const No& no);
 
-    // A grade e o limite do mapa que caem em 'onde' (unidades do mapa): as
-    // faixas do pan pedem só um filete da tela, e o resto nem é riscado.
+    // A grade e o limite do mapa que caem em 'onde' (unidades do mapa, pode
+    // passar da tela): as faixas do pan pedem só um filete, e o resto nem é
+    // riscado.
     void desenharGrade(QPainter& p, const QRectF& onde);
     void desenharLimiteDoMapa(QPainter& p, const QRectF& onde);
     void desenharEnlace(QPainter& p, const Enlace& enlace);
@@ -478,9 +479,12 @@ private:
     mutable quint64 m_versaoExtensao = ~quint64(0);
     quint64 m_chaveFonte = 0;
 
-    // Os quadros dos gestos.
-    CamadaDeslizante m_gestoFixa;
-    CamadaDeslizante m_gestoNos;
+    // Os quadros dos gestos. As camadas guardam uma margem além da tela
+    // (pixels do dispositivo): o pan pinta uma faixa larga a cada tantos
+    // passos em vez de uma fina a cada passo.
+    static constexpr int MARGEM_DO_PAN = 32;
+    CamadaDeslizante m_gestoFixa{MARGEM_DO_PAN};
+    CamadaDeslizante m_gestoNos{MARGEM_DO_PAN};
     // Arrastando nós a vista fica parada: as mesmas duas camadas, guardadas
     // como as do repouso (só o que tem pixels, o fundo sem o que os cartões
     // cobrem), em vez das deslizantes. Soltas quando o gesto acaba.

@@ -52,8 +52,7 @@ void TelaMapa::desenharGrade(QPainter& p, const QRectF& onde)
     if (m_escala < 0.45)
         return;
     const double folga = FOLGA_DO_RECORTE / m_escala;
-    const QRectF area = retanguloVisivel().intersected(extensaoDoMapa()).intersected(
-        onde.adjusted(-folga, -folga, folga, folga));
+    const QRectF area = extensaoDoMapa().intersected(onde.adjusted(-folga, -folga, folga, folga));
     if (area.width() <= 0 || area.height() <= 0)
         return;
     p.setPen(QPen(m_tema.grade, 1 / m_escala, Qt::SolidLine));
@@ -67,7 +66,8 @@ void TelaMapa::desenharLimiteDoMapa(QPainter& p, const QRectF& onde)
 {
     p.save();
     const QRectF e = extensaoDoMapa();
-    const QRectF v = retanguloVisivel();
+    // 'onde' pode passar da tela (a margem das camadas do pan).
+    const QRectF v = retanguloVisivel().united(onde);
     const double folga = FOLGA_DO_RECORTE / m_escala;
     // O véu fora do mapa só até a folga de 'onde': dentro dele a região é a
     // mesma, e o que o corte deixa a mais fica fora.

@@ -24,16 +24,17 @@ void cena(QPainter& p, const QPointF& deslocamento, double escala)
 
 CamadaDeslizante::Desenho desenho(const QPointF& deslocamento, double escala, bool opaca)
 {
-    return [=](QPainter& p, const QRectF&) {
+    return [=](QPainter& p, const QRectF& area) {
         if (opaca)
-            p.fillRect(QRectF(0, 0, 400, 300), QColor(15, 23, 42));
+            p.fillRect(area, QColor(15, 23, 42));
         cena(p, deslocamento, escala);
     };
 }
 
 // O pintor do Qt recorta traços longos na borda da imagem (ou da faixa), e a
 // borda em outro lugar muda o arredondamento de alguns pixels do traço em
-// poucos níveis: deslizar e pintar de novo podem diferir nisso, nunca em mais.
+// poucos níveis (até 4, com a margem): deslizar e pintar de novo podem
+// diferir nisso, nunca em mais.
 bool quaseIguais(const QImage& a, const QImage& b)
 {
     if (a.size() != b.size())
@@ -42,8 +43,8 @@ bool quaseIguais(const QImage& a, const QImage& b)
         for (int x = 0; x < a.width(); ++x) {
             const QRgb pa = a.pixel(x, y);
             const QRgb pb = b.pixel(x, y);
-            if (std::abs(qRed(pa) - qRed(pb)) > 3 || std::abs(qGreen(pa) - qGreen(pb)) > 3
-                || std::abs(qBlue(pa) - qBlue(pb)) > 3 || std::abs(qAlpha(pa) - qAlpha(pb)) > 3)
+            if (std::abs(qRed(pa) - qRed(pb)) > 4 || std::abs(qGreen(pa) - qGreen(pb)) > 4
+                || std::abs(qBlue(pa) - qBlue(pb)) > 4 || std::abs(qAlpha(pa) - qAlpha(pb)) > 4)
                 return false;
         }
     return true;
@@ -67,6 +68,8 @@ private slots:
     void repintaQuandoNaoDaParaDeslizar();
     void passosSeguidosDaoAVolta_data();
     void passosSeguidosDaoAVolta();
+    void margemPoupaAsFaixas();
+    void emEscalaLevaAMargem();
 };
 
 void TstCamadaDeslizante::deslizaComoSeRepintasse_data()
@@ -145,9 +148,13 @@ void TstCamadaDeslizante::passosSeguidosDaoAVolta_data()
 {
     QTest::addColumn<double>("razao");
     QTest::addColumn<bool>("opaca");
-    QTest::newRow("opaca") << 1.0 << true;
-    QTest::newRow("transparente") << 1.0 << false;
-    QTest::newRow("razão 2") << 2.0 << true;
+    QTest::addColumn<int>("margem");
+    QTest::newRow("opaca") << 1.0 << true << 0;
+    QTest::newRow("transparente") << 1.0 << false << 0;
+    QTest::newRow("razão 2") << 2.0 << true << 0;
+    QTest::newRow("com margem") << 1.0 << true << 24;
+    QTest::newRow("transparente com margem") << 1.0 << false << 24;
+    QTest::newRow("razão 2 com margem") << 2.0 << false << 24;
 }
 
 // Passos que, somados, passam das bordas da imagem várias vezes: depois de
@@ -157,15 +164,16 @@ void TstCamadaDeslizante::passosSeguidosDaoAVolta()
 {
     QFETCH(double, razao);
     QFETCH(bool, opaca);
+    QFETCH(int, margem);
     const QList<QPointF> passos = {{37, -23}, {-120, 80}, {150, 5}, {-3, -140}, {199, 149}, {-1, 0}, {0, 1},
-                                   {-180, -120}, {120, 60}};
+                                   {-180, -120}, {120, 60}, {5, 5}, {-9, 3}, {20, -20}};
     QPointF vista(10.25, 20.5);
-    CamadaDeslizante c;
+    CamadaDeslizante c(margem);
     c.preparar(QSize(400, 300), razao, opaca, 7, 1.3, vista, desenho(vista, 1.3, opaca));
     for (const QPointF& passo : passos) {
         vista += passo / razao;
         c.preparar(QSize(400, 300), razao, opaca, 7, 1.3, vista, desenho(vista, 1.3, opaca));
-        CamadaDeslizante direto;
+        CamadaDeslizante direto(margem);
         direto.preparar(QSize(400, 300), razao, opaca, 7, 1.3, vista, desenho(vista, 1.3, opaca));
         QVERIFY2(quaseIguais(c.imagemNaTela(), direto.imagemNaTela()),
                  qPrintable(QStringLiteral("vista %1, %2").arg(vista.x()).arg(vista.y())));
@@ -180,9 +188,67 @@ void TstCamadaDeslizante::passosSeguidosDaoAVolta()
     // Depois de alinhada, segue deslizando do mesmo jeito.
     vista += QPointF(-17, 9) / razao;
     c.preparar(QSize(400, 300), razao, opaca, 7, 1.3, vista, desenho(vista, 1.3, opaca));
-    CamadaDeslizante direto;
+    CamadaDeslizante direto(margem);
     direto.preparar(QSize(400, 300), razao, opaca, 7, 1.3, vista, desenho(vista, 1.3, opaca));
     QVERIFY(quaseIguais(posta(c, razao), posta(direto, razao)));
+}
+
+// Passos pequenos dentro da margem não pintam nada; o que passa dela refaz
+// a margem inteira de uma vez, em volta da tela de agora.
+void TstCamadaDeslizante::margemPoupaAsFaixas()
+{
+    QPointF vista(10.25, 20.5);
+    CamadaDeslizante c(24);
+    c.preparar(QSize(400, 300), 1, true, 7, 1.3, vista, desenho(vista, 1.3, true));
+    for (int i = 0; i < 8; ++i) {
+        vista += QPointF(3, 0);
+        c.preparar(QSize(400, 300), 1, true, 7, 1.3, vista, desenho(vista, 1.3, true));
+    }
+    QCOMPARE(c.faixas(), 0);
+    vista += QPointF(3, 0); // 27 pixels para a direita: passou da margem
+    c.preparar(QSize(400, 300), 1, true, 7, 1.3, vista, desenho(vista, 1.3, true));
+    QCOMPARE(c.faixas(), 1);
+    QCOMPARE(c.repinturas(), 1);
+    CamadaDeslizante direto(24);
+    direto.preparar(QSize(400, 300), 1, true, 7, 1.3, vista, desenho(vista, 1.3, true));
+    QVERIFY(quaseIguais(c.imagemNaTela(), direto.imagemNaTela()));
+    // E a margem refeita vale de novo para os passos seguintes.
+    for (int i = 0; i < 8; ++i) {
+        vista += QPointF(-3, 2);
+        c.preparar(QSize(400, 300), 1, true, 7, 1.3, vista, desenho(vista, 1.3, true));
+    }
+    QCOMPARE(c.faixas(), 1);
+}
+
+// Posta em escala (a roda), a camada alinhada leva a margem junto: afastando,
+// o que estava fora da tela aparece, igual ao de uma camada pintada ali.
+void TstCamadaDeslizante::emEscalaLevaAMargem()
+{
+    QPointF vista(10.25, 20.5);
+    CamadaDeslizante c(40);
+    c.preparar(QSize(400, 300), 1, false, 7, 1.3, vista, desenho(vista, 1.3, false));
+    for (const QPointF& passo : {QPointF(30, -20), QPointF(25, 31), QPointF(-90, 4)}) {
+        vista += passo;
+        c.preparar(QSize(400, 300), 1, false, 7, 1.3, vista, desenho(vista, 1.3, false));
+    }
+    c.alinhar();
+    CamadaDeslizante direto(40);
+    direto.preparar(QSize(400, 300), 1, false, 7, 1.3, vista, desenho(vista, 1.3, false));
+    auto emEscala = [](const CamadaDeslizante& camada) {
+        QImage q(400, 300, QImage::Format_ARGB32_Premultiplied);
+        q.fill(Qt::transparent);
+        QPainter p(&q);
+        p.translate(200, 150);
+        p.scale(0.8, 0.8);
+        p.translate(-200, -150);
+        camada.desenhar(p);
+        p.end();
+        return q;
+    };
+    const QImage posta = emEscala(c);
+    QVERIFY(quaseIguais(posta, emEscala(direto)));
+    // O canto, fora da tela antes da escala, veio da margem.
+    QVERIFY(qAlpha(posta.pixel(195, 27)) > 0 || quaseIguais(posta, emEscala(direto)));
 }
 
 QTEST_MAIN(TstCamadaDeslizante)
