@@ -55,6 +55,12 @@ class TestePaginaBackups : public QObject {
         const int antes = srv.contar("GET", LISTA);
         pagina->carregarBackups();
         QTRY_COMPARE(srv.contar("GET", LISTA), antes + 1);
+        // Com a máquina carregada a resposta pode chegar bem depois do
+        // pedido: com linhas, espera a tabela tê-las (uma seleção feita
+        // antes seria perdida quando a tabela é refeita).
+        const int linhas = int(r.value("backups").toArray().size());
+        if (linhas > 0)
+            QTRY_COMPARE(tabela()->rowCount(), linhas);
         QTest::qWait(30);
     }
 
