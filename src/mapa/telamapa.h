@@ -478,6 +478,9 @@ private:
     mutable QRectF m_extensaoVista;
     mutable quint64 m_versaoExtensao = ~quint64(0);
     quint64 m_chaveFonte = 0;
+    // As cores dos nós para a assinatura da miniatura, da versão dada.
+    mutable std::vector<QRgb> m_coresMiniatura;
+    mutable quint64 m_versaoCoresMiniatura = ~quint64(0);
 
     // Os quadros dos gestos. As camadas guardam uma margem além da tela
     // (pixels do dispositivo): o pan pinta uma faixa larga a cada tantos

@@ -324,11 +324,20 @@ qint64 TelaMapa::assinaturaMiniatura() const
     mistura((static_cast<qint64>(width()) << 20) | height());
     const Mapa& m = mapaDaVista();
     const MembrosDaVista& ix = membros();
+    // A cor de um nó só muda com a versão do conteúdo (estado, tema, mapa):
+    // guardada por versão, a assinatura de cada quadro não busca o estado de
+    // cada nó pela chave. As posições andam no arrasto e entram sempre.
+    if (m_versaoCoresMiniatura != m_versaoNos || m_coresMiniatura.size() != static_cast<size_t>(m.nos.size())) {
+        m_coresMiniatura.assign(static_cast<size_t>(m.nos.size()), 0);
+        for (int i : ix.nos)
+            m_coresMiniatura[static_cast<size_t>(i)] = corDoNo(m.nos.at(i)).rgba();
+        m_versaoCoresMiniatura = m_versaoNos;
+    }
     for (int i : ix.nos) {
         const No& no = m.nos.at(i);
         mistura(arredondar64(no.x));
         mistura(arredondar64(no.y));
-        mistura(static_cast<qint64>(corDoNo(no).rgba()));
+        mistura(static_cast<qint64>(m_coresMiniatura[static_cast<size_t>(i)]));
     }
     mistura(static_cast<qint64>(ix.enlaces.size()));
     return static_cast<qint64>(h);

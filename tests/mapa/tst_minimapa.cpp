@@ -245,6 +245,12 @@ void TstMinimapa::assinaturaEvitaRepintura()
     // Um nó que muda de cor, sim.
     c.tela.aplicarEstado({{"1", Estado{"offline", -1, -1, -1, -1}}}, {});
     QVERIFY(c.tela.assinaturaMiniatura() != antes);
+    // A cor própria de um nó na prévia também.
+    const qint64 comEstado = c.tela.assinaturaMiniatura();
+    No outro = c.tela.mapa().nos.at(1);
+    outro.cor = QColor("#123456");
+    c.tela.aplicarPreviaNo(outro);
+    QVERIFY(c.tela.assinaturaMiniatura() != comEstado);
     c.tela.repaint();
     QTRY_COMPARE(c.mini->desenhosDaMiniatura(), n + 1);
     n = c.mini->desenhosDaMiniatura();
