@@ -267,7 +267,8 @@ void TelaMapa::pintarGesto(QPainter& p)
                                         m_tema.grade.rgba(), m_prefs.animacao, m_prefs.intensidade,
                                         m_prefs.velocidade, m_prefs.por_dados, m_prefs.limiar, m_prefs.banda_cheia,
                                         arrasto ? m_moveis.geracao : 0);
-    const EscritaDireta escrita(p);
+    // Só o arrasto põe camadas direto nos pixels.
+    const EscritaDireta escrita = arrasto ? EscritaDireta(p) : EscritaDireta();
     QPoint cantoNos;
     const bool esparsas = arrasto && escrita.valida() && prepararCamadasDoArrasto(p, conteudo, &cantoNos);
     if (esparsas && (m_gestoFixa.valida() || m_gestoNos.valida())) {
