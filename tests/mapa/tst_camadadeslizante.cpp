@@ -33,9 +33,12 @@ CamadaDeslizante::Desenho desenho(const QPointF& deslocamento, double escala, bo
 
 // O pintor do Qt recorta traços longos na borda da imagem (ou da faixa), e a
 // borda em outro lugar muda o arredondamento de alguns pixels do traço em
-// poucos níveis (até 4, com a margem): deslizar e pintar de novo podem
-// diferir nisso, nunca em mais.
-bool quaseIguais(const QImage& a, const QImage& b)
+// poucos níveis: deslizar e pintar de novo podem diferir nisso, nunca em mais.
+// Com a margem as bordas caem em outros lugares, e a diferença chega a 4.
+constexpr int TOLERANCIA = 3;
+constexpr int TOLERANCIA_COM_MARGEM = 4;
+
+bool quaseIguais(const QImage& a, const QImage& b, int tolerancia = TOLERANCIA)
 {
     if (a.size() != b.size())
         return false;
@@ -43,8 +46,8 @@ bool quaseIguais(const QImage& a, const QImage& b)
         for (int x = 0; x < a.width(); ++x) {
             const QRgb pa = a.pixel(x, y);
             const QRgb pb = b.pixel(x, y);
-            if (std::abs(qRed(pa) - qRed(pb)) > 4 || std::abs(qGreen(pa) - qGreen(pb)) > 4
-                || std::abs(qBlue(pa) - qBlue(pb)) > 4 || std::abs(qAlpha(pa) - qAlpha(pb)) > 4)
+            if (std::abs(qRed(pa) - qRed(pb)) > tolerancia || std::abs(qGreen(pa) - qGreen(pb)) > tolerancia
+                || std::abs(qBlue(pa) - qBlue(pb)) > tolerancia || std::abs(qAlpha(pa) - qAlpha(pb)) > tolerancia)
                 return false;
         }
     return true;
@@ -167,6 +170,7 @@ void TstCamadaDeslizante::passosSeguidosDaoAVolta()
     QFETCH(int, margem);
     const QList<QPointF> passos = {{37, -23}, {-120, 80}, {150, 5}, {-3, -140}, {199, 149}, {-1, 0}, {0, 1},
                                    {-180, -120}, {120, 60}, {5, 5}, {-9, 3}, {20, -20}};
+    const int tolerancia = margem > 0 ? TOLERANCIA_COM_MARGEM : TOLERANCIA;
     QPointF vista(10.25, 20.5);
     CamadaDeslizante c(margem);
     c.preparar(QSize(400, 300), razao, opaca, 7, 1.3, vista, desenho(vista, 1.3, opaca));
@@ -175,9 +179,9 @@ void TstCamadaDeslizante::passosSeguidosDaoAVolta()
         c.preparar(QSize(400, 300), razao, opaca, 7, 1.3, vista, desenho(vista, 1.3, opaca));
         CamadaDeslizante direto(margem);
         direto.preparar(QSize(400, 300), razao, opaca, 7, 1.3, vista, desenho(vista, 1.3, opaca));
-        QVERIFY2(quaseIguais(c.imagemNaTela(), direto.imagemNaTela()),
+        QVERIFY2(quaseIguais(c.imagemNaTela(), direto.imagemNaTela(), tolerancia),
                  qPrintable(QStringLiteral("vista %1, %2").arg(vista.x()).arg(vista.y())));
-        QVERIFY(quaseIguais(posta(c, razao), posta(direto, razao)));
+        QVERIFY(quaseIguais(posta(c, razao), posta(direto, razao), tolerancia));
     }
     QCOMPARE(c.repinturas(), 1);
     QVERIFY(!c.alinhada());
@@ -190,7 +194,7 @@ void TstCamadaDeslizante::passosSeguidosDaoAVolta()
     c.preparar(QSize(400, 300), razao, opaca, 7, 1.3, vista, desenho(vista, 1.3, opaca));
     CamadaDeslizante direto(margem);
     direto.preparar(QSize(400, 300), razao, opaca, 7, 1.3, vista, desenho(vista, 1.3, opaca));
-    QVERIFY(quaseIguais(posta(c, razao), posta(direto, razao)));
+    QVERIFY(quaseIguais(posta(c, razao), posta(direto, razao), tolerancia));
 }
 
 // Passos pequenos dentro da margem não pintam nada; o que passa dela refaz
@@ -211,7 +215,7 @@ void TstCamadaDeslizante::margemPoupaAsFaixas()
     QCOMPARE(c.repinturas(), 1);
     CamadaDeslizante direto(24);
     direto.preparar(QSize(400, 300), 1, true, 7, 1.3, vista, desenho(vista, 1.3, true));
-    QVERIFY(quaseIguais(c.imagemNaTela(), direto.imagemNaTela()));
+    QVERIFY(quaseIguais(c.imagemNaTela(), direto.imagemNaTela(), TOLERANCIA_COM_MARGEM));
     // E a margem refeita vale de novo para os passos seguintes.
     for (int i = 0; i < 8; ++i) {
         vista += QPointF(-3, 2);
@@ -246,9 +250,11 @@ void TstCamadaDeslizante::emEscalaLevaAMargem()
         return q;
     };
     const QImage posta = emEscala(c);
-    QVERIFY(quaseIguais(posta, emEscala(direto)));
-    // O canto, fora da tela antes da escala, veio da margem.
-    QVERIFY(qAlpha(posta.pixel(195, 27)) > 0 || quaseIguais(posta, emEscala(direto)));
+    QVERIFY(quaseIguais(posta, emEscala(direto), TOLERANCIA_COM_MARGEM));
+    // As bordas, fora da tela antes da escala, vieram da margem: sem ela, não estariam lá.
+    CamadaDeslizante semMargem;
+    semMargem.preparar(QSize(400, 300), 1, false, 7, 1.3, vista, desenho(vista, 1.3, false));
+    QVERIFY(!quaseIguais(posta, emEscala(semMargem), TOLERANCIA_COM_MARGEM));
 }
 
 QTEST_MAIN(TstCamadaDeslizante)
