@@ -86,23 +86,21 @@ void CamadaDeslizante::desenhar(QPainter& p) const
     });
 }
 
-namespace {
-
-// Os pixels de 'ret' (da tela) copiados da imagem circular para 'destino',
-// com o canto de 'ret' em 'canto' dele.
-template <typename PorPedacos>
-void copiar(QImage& destino, const QImage& origem, const QRect& ret, const QPoint& canto, PorPedacos&& porPedacos)
+template <typename F>
+void CamadaDeslizante::porFileiras(const QRect& ret, F&& f) const
 {
     porPedacos(ret, [&](const QRect& tela, const QPoint& naImagem) {
         const size_t bytes = static_cast<size_t>(tela.width()) * 4;
-        const int x = tela.x() - ret.x() + canto.x();
-        const int y0 = tela.y() - ret.y() + canto.y();
         for (int y = 0; y < tela.height(); ++y)
-            std::memcpy(destino.scanLine(y0 + y) + x * 4, origem.constScanLine(naImagem.y() + y) + naImagem.x() * 4,
-                        bytes);
+            f(naImagem.y() + y, naImagem.x() * 4, tela.y() - ret.y() + y, (tela.x() - ret.x()) * 4, bytes);
     });
 }
 
+void CamadaDeslizante::copiarPara(QImage& plana, const QRect& ret) const
+{
+    porFileiras(ret, [&](int y, int x, int yPlana, int xPlana, size_t bytes) {
+        std::memcpy(plana.scanLine(yPlana) + xPlana, m_imagem.constScanLine(y) + x, bytes);
+    });
 }
 
 void CamadaDeslizante::alinhar()
@@ -110,8 +108,7 @@ void CamadaDeslizante::alinhar()
     if (alinhada() || m_imagem.isNull())
         return;
     QImage copia(m_imagem.size(), m_imagem.format());
-    copiar(copia, m_imagem, m_guardado, QPoint(),
-           [this](const QRect& r, auto&& f) { porPedacos(r, f); });
+    copiarPara(copia, m_guardado);
     copia.setDevicePixelRatio(m_imagem.devicePixelRatio());
     m_imagem = copia;
     m_origem = QPoint();
@@ -122,8 +119,7 @@ QImage CamadaDeslizante::imagemNaTela() const
     if (m_imagem.isNull())
         return QImage();
     QImage copia(m_tela, m_imagem.format());
-    copiar(copia, m_imagem, QRect(QPoint(), m_tela), QPoint(),
-           [this](const QRect& r, auto&& f) { porPedacos(r, f); });
+    copiarPara(copia, QRect(QPoint(), m_tela));
     copia.setDevicePixelRatio(m_imagem.devicePixelRatio());
     return copia;
 }
@@ -218,16 +214,10 @@ void CamadaDeslizante::pintar(const QRect& faixa, const Desenho& desenho)
                           faixa.height() / m_razao);
         desenho(q, area);
     }
-    if (!inteira) {
-        porPedacos(faixa, [&](const QRect& tela, const QPoint& naImagem) {
-            const size_t bytes = static_cast<size_t>(tela.width()) * 4;
-            const int x = tela.x() - faixa.x();
-            const int y0 = tela.y() - faixa.y();
-            for (int y = 0; y < tela.height(); ++y)
-                std::memcpy(m_imagem.scanLine(naImagem.y() + y) + naImagem.x() * 4,
-                            m_rascunho.constScanLine(y0 + y) + x * 4, bytes);
+    if (!inteira)
+        porFileiras(faixa, [&](int y, int x, int yFaixa, int xFaixa, size_t bytes) {
+            std::memcpy(m_imagem.scanLine(y) + x, m_rascunho.constScanLine(yFaixa) + xFaixa, bytes);
         });
-    }
     m_imagem.setDevicePixelRatio(m_razao);
 }
 

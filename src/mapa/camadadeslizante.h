@@ -70,6 +70,13 @@ private:
     // volta nas bordas.
     template <typename F>
     void porPedacos(const QRect& naTela, F&& f) const;
+    // Fileira por fileira dos pedaços de 'ret': f(fileira na imagem, byte do
+    // começo nela, fileira e byte numa imagem plana com o canto de 'ret' em
+    // (0, 0), bytes da fileira).
+    template <typename F>
+    void porFileiras(const QRect& ret, F&& f) const;
+    // Os pixels de 'ret' numa imagem plana, com o canto de 'ret' em (0, 0).
+    void copiarPara(QImage& plana, const QRect& ret) const;
 
     const int m_margem;
     QImage m_imagem;
