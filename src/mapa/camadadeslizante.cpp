@@ -77,10 +77,6 @@ void CamadaDeslizante::desenhar(QPainter& p) const
 {
     if (m_imagem.isNull())
         return;
-    if (alinhada()) {
-        p.drawImage(QPointF(m_guardado.topLeft()) / m_razao, m_imagem);
-        return;
-    }
     porPedacos(QRect(QPoint(), m_tela), [&](const QRect& tela, const QPoint& naImagem) {
         p.drawImage(QPointF(tela.topLeft()) / m_razao, m_imagem, QRectF(QRect(naImagem, tela.size())));
     });
@@ -101,17 +97,6 @@ void CamadaDeslizante::copiarPara(QImage& plana, const QRect& ret) const
     porFileiras(ret, [&](int y, int x, int yPlana, int xPlana, size_t bytes) {
         std::memcpy(plana.scanLine(yPlana) + xPlana, m_imagem.constScanLine(y) + x, bytes);
     });
-}
-
-void CamadaDeslizante::alinhar()
-{
-    if (alinhada() || m_imagem.isNull())
-        return;
-    QImage copia(m_imagem.size(), m_imagem.format());
-    copiarPara(copia, m_guardado);
-    copia.setDevicePixelRatio(m_imagem.devicePixelRatio());
-    m_imagem = copia;
-    m_origem = QPoint();
 }
 
 QImage CamadaDeslizante::imagemNaTela() const
@@ -195,7 +180,7 @@ void CamadaDeslizante::preparar(const QSize& logico, double razao, bool opaca, q
 
 void CamadaDeslizante::pintar(const QRect& faixa, const Desenho& desenho)
 {
-    const bool inteira = faixa == m_guardado && alinhada();
+    const bool inteira = faixa == m_guardado && m_origem.isNull();
     QImage& alvo = inteira ? m_imagem : m_rascunho;
     if (!inteira) {
         ++m_faixas;

@@ -46,12 +46,8 @@ public:
     void limpar();
     // Põe a camada com o canto da tela em (0, 0) das coordenadas do pintor,
     // na escala da vista em que foi pintada (a razão do dispositivo da
-    // imagem). Alinhada, vai a imagem inteira, com a margem; senão, só a tela.
+    // imagem), só a tela.
     void desenhar(QPainter& p) const;
-    // Volta a origem da imagem ao canto (uma cópia da imagem inteira): para
-    // pôr a camada em escala, que em pedaços poderia deixar costuras.
-    void alinhar();
-    bool alinhada() const { return m_origem.isNull(); }
     // A camada como a tela a vê (uma cópia, para os testes).
     QImage imagemNaTela() const;
     quint64 conteudo() const { return m_conteudo; }

@@ -353,6 +353,9 @@ void TelaMapa::tickAnimacao()
     // outro só empilharia trabalho.
     if (m_quadroAnimadoPedido)
         return;
+    // Girando a roda, o quadro é o primeiro dela em escala: nada anda.
+    if (m_gesto.eh(Gesto::Roda))
+        return;
     if (pintaPeloGesto()) {
         m_quadroAnimadoPedido = true;
         update();

@@ -373,6 +373,8 @@ private:
     void prepararAnimadosDoGesto();
     void iniciarRoda();
     void encerrarRoda();
+    void pintarRoda(QPainter& p, quint64 conteudo);
+    void desenharAnimadosDoGesto(QPainter& p, const QRectF& visivel);
     // O que o tique da animação precisa repintar: a caixa, na tela, das
     // decorações animadas do quadro que mudariam desde que foram pintadas.
     QRegion regiaoAnimada() const;
@@ -531,7 +533,16 @@ private:
     quint64 m_chaveAnimados = 0;
     bool m_animadosValidos = false;
     QTimer m_timerRoda;
-    bool m_rodaComCamadas = false;
+    // O primeiro quadro da roda, na vista em que foi pintado; posto em escala
+    // até a roda parar.
+    struct QuadroDaRoda {
+        QImage imagem; // a tela com a margem do pan em volta
+        bool valido = false;
+        quint64 conteudo = 0;
+        double escala = 0;
+        QPointF deslocamento;
+    };
+    QuadroDaRoda m_quadroDaRoda;
     // Um quadro da animação já pedido e ainda não pintado: o tique não pede outro.
     bool m_quadroAnimadoPedido = false;
     // O relógio do quadro em pintura (negativo fora dela): todos os enlaces

@@ -35,9 +35,9 @@ void TelaMapa::iniciarRoda()
 {
     if (m_gesto.eh(Gesto::Nenhum)) {
         m_gesto.tipo = Gesto::Roda;
-        // O primeiro quadro da roda refaz as camadas na vista dele; os
-        // seguintes as usam em escala.
-        m_rodaComCamadas = false;
+        // O primeiro quadro da roda é pintado na vista dele; os seguintes o
+        // põem em escala.
+        m_quadroDaRoda.valido = false;
     }
     if (m_gesto.eh(Gesto::Roda))
         m_timerRoda.start();
@@ -48,6 +48,7 @@ void TelaMapa::encerrarRoda()
     if (!m_gesto.eh(Gesto::Roda))
         return;
     m_gesto.encerrar();
+    m_quadroDaRoda = QuadroDaRoda();
     update();
 }
 
@@ -267,6 +268,10 @@ void TelaMapa::pintarGesto(QPainter& p)
                                         m_tema.grade.rgba(), m_prefs.animacao, m_prefs.intensidade,
                                         m_prefs.velocidade, m_prefs.por_dados, m_prefs.limiar, m_prefs.banda_cheia,
                                         arrasto ? m_moveis.geracao : 0);
+    if (m_gesto.eh(Gesto::Roda)) {
+        pintarRoda(p, conteudo);
+        return;
+    }
     // Só o arrasto põe camadas direto nos pixels.
     const EscritaDireta escrita = arrasto ? EscritaDireta(p) : EscritaDireta();
     QPoint cantoNos;
@@ -276,35 +281,16 @@ void TelaMapa::pintarGesto(QPainter& p)
         m_gestoFixa.limpar();
         m_gestoNos.limpar();
     }
-    // Girando a roda, as camadas do primeiro quadro dela servem em escala
-    // até a roda parar; o resto dos gestos as desliza na vista de agora.
-    const bool emEscala = m_gesto.eh(Gesto::Roda) && m_rodaComCamadas && m_gestoFixa.valida()
-        && m_gestoNos.valida() && m_gestoFixa.conteudo() == conteudo && m_gestoNos.conteudo() == conteudo;
-    if (!esparsas && !emEscala) {
+    if (!esparsas) {
         m_gestoFixa.preparar(size(), dpr, true, conteudo, m_escala, m_deslocamento,
                              [this](QPainter& q, const QRectF& area) { desenharFixaDoGesto(q, area); });
         m_gestoNos.preparar(size(), dpr, false, conteudo, m_escala, m_deslocamento,
                             [this](QPainter& q, const QRectF& area) { desenharNosDoGesto(q, area); });
-        m_rodaComCamadas = m_gesto.eh(Gesto::Roda);
-        // Em escala a camada vai inteira, sem as emendas da imagem circular.
-        if (m_rodaComCamadas) {
-            m_gestoFixa.alinhar();
-            m_gestoNos.alinhar();
-        }
     }
     // A camada da vista em que foi pintada levada à vista de agora.
     auto porDeslizante = [&](const CamadaDeslizante& camada) {
         p.save();
         p.resetTransform();
-        if (emEscala) {
-            const double k = m_escala / camada.escala();
-            p.translate(m_deslocamento);
-            p.scale(k, k);
-            p.translate(-camada.deslocamento());
-            // Sem filtro: é só enquanto a roda gira, e a imagem em escala
-            // com filtro custaria mais que o quadro de repouso.
-            p.setRenderHint(QPainter::SmoothPixmapTransform, false);
-        }
         camada.desenhar(p);
         p.restore();
     };
@@ -312,8 +298,6 @@ void TelaMapa::pintarGesto(QPainter& p)
         // O que os cartões parados cobrem de opaco nem é posto.
         CompositorCamadas::porCamada(p, m_arrastoFixa, escrita, &m_arrastoNos, cantoNos);
     } else {
-        if (emEscala)
-            p.fillRect(rect(), fundo);
         porDeslizante(m_gestoFixa);
     }
 
@@ -340,7 +324,96 @@ void TelaMapa::pintarGesto(QPainter& p)
                 desenharRotuloMovel(p, enlace, ev);
         }
     }
-    // As decorações animadas, ao vivo; as dos enlaces que se movem com a caixa de agora.
+    desenharAnimadosDoGesto(p, visivel);
+    p.restore();
+
+    if (esparsas)
+        CompositorCamadas::porCamada(p, m_arrastoNos, escrita, nullptr, QPoint());
+    else
+        porDeslizante(m_gestoNos);
+    if (arrasto) {
+        p.save();
+        p.translate(m_deslocamento);
+        p.scale(m_escala, m_escala);
+        // Cada nó que se move sai da imagem pronta dele no lugar de onde
+        // partiu, com o pintor levado até o lugar de agora: com o passo em
+        // pixels inteiros (o mouse anda assim) a imagem é a mesma a cada quadro.
+        for (int i : m_moveis.nos) {
+            const No& no = m.nos.at(i);
+            if (!caixaNo(no).adjusted(-FOLGA_NO, -FOLGA_NO, FOLGA_NO, FOLGA_NO).intersects(visivel))
+                continue;
+            No partida = no;
+            partida.x = m_moveis.partida[static_cast<size_t>(i)].x();
+            partida.y = m_moveis.partida[static_cast<size_t>(i)].y();
+            p.save();
+            p.translate(no.x - partida.x, no.y - partida.y);
+            CompositorCamadas::desenharPronto(p, m_nosProntos[no.chave], chaveDoNo(partida), caixaNo(partida),
+                           [this, &partida](QPainter& r) { desenharNo(r, partida); }, &m_bytesItens);
+            p.restore();
+        }
+        p.restore();
+    }
+    desenharSobreposicoes(p);
+}
+
+// Girando a roda: o primeiro quadro dela é pintado inteiro (com a margem do
+// pan em volta, que aparece ao afastar) numa imagem só, e os seguintes a põem
+// em escala até a roda parar, como a camada de uma vista só. As decorações
+// ficam paradas nela: pintá-las ao vivo custaria mais que o quadro de
+// repouso, e a roda para em 150 ms.
+void TelaMapa::pintarRoda(QPainter& p, quint64 conteudo)
+{
+    const double dpr = devicePixelRatioF() > 0 ? devicePixelRatioF() : 1.0;
+    const double margem = MARGEM_DO_PAN / dpr;
+    QuadroDaRoda& q = m_quadroDaRoda;
+    const QSize dispositivo = (QSizeF(size()) * dpr).toSize() + QSize(2 * MARGEM_DO_PAN, 2 * MARGEM_DO_PAN);
+    if (!q.valido || q.conteudo != conteudo || q.imagem.size() != dispositivo) {
+        // A roda muda a escala: as camadas do pan seriam refeitas de qualquer jeito.
+        m_gestoFixa.limpar();
+        m_gestoNos.limpar();
+        if (q.imagem.size() != dispositivo)
+            q.imagem = QImage(dispositivo, QImage::Format_RGB32);
+        q.imagem.setDevicePixelRatio(dpr);
+        const QRectF area(-margem, -margem, width() + 2 * margem, height() + 2 * margem);
+        QPainter r(&q.imagem);
+        r.translate(margem, margem);
+        r.save();
+        desenharFixaDoGesto(r, area);
+        r.restore();
+        r.save();
+        r.translate(m_deslocamento);
+        r.scale(m_escala, m_escala);
+        desenharAnimadosDoGesto(r, QRectF(paraMundo(area.topLeft()), area.size() / m_escala));
+        r.restore();
+        desenharNosDoGesto(r, area);
+        r.end();
+        q.valido = true;
+        q.conteudo = conteudo;
+        q.escala = m_escala;
+        q.deslocamento = m_deslocamento;
+    }
+    p.save();
+    p.resetTransform();
+    const double k = m_escala / q.escala;
+    if (k != 1 || m_deslocamento != q.deslocamento)
+        p.fillRect(rect(), corDoFundo(m_prefs, m_tema));
+    p.translate(m_deslocamento);
+    p.scale(k, k);
+    p.translate(-q.deslocamento);
+    // Sem filtro: é só enquanto a roda gira, e com filtro a imagem em escala
+    // custaria mais que o quadro de repouso.
+    p.setRenderHint(QPainter::SmoothPixmapTransform, false);
+    p.drawImage(QPointF(-margem, -margem), q.imagem);
+    p.restore();
+    desenharSobreposicoes(p);
+}
+
+// As decorações animadas, ao vivo, no que toca 'visivel' (unidades do mapa,
+// com o pintor nelas); as dos enlaces que se movem com a caixa de agora.
+void TelaMapa::desenharAnimadosDoGesto(QPainter& p, const QRectF& visivel)
+{
+    const bool arrasto = m_gesto.eh(Gesto::ArrastandoNos);
+    const Mapa& m = mapaDaVista();
     std::vector<int> vizinhos;
     std::vector<int> nenhum;
     // Os cartões opacos dos nós que se movem, no lugar de agora, uma vez por quadro.
@@ -377,35 +450,6 @@ void TelaMapa::pintarGesto(QPainter& p)
                 cobertura.opacos.append(r);
         desenharEnlaceAnimado(p, enlace, na, nb, &cobertura, &an.cor, an.animacao);
     }
-    p.restore();
-
-    if (esparsas)
-        CompositorCamadas::porCamada(p, m_arrastoNos, escrita, nullptr, QPoint());
-    else
-        porDeslizante(m_gestoNos);
-    if (arrasto) {
-        p.save();
-        p.translate(m_deslocamento);
-        p.scale(m_escala, m_escala);
-        // Cada nó que se move sai da imagem pronta dele no lugar de onde
-        // partiu, com o pintor levado até o lugar de agora: com o passo em
-        // pixels inteiros (o mouse anda assim) a imagem é a mesma a cada quadro.
-        for (int i : m_moveis.nos) {
-            const No& no = m.nos.at(i);
-            if (!caixaNo(no).adjusted(-FOLGA_NO, -FOLGA_NO, FOLGA_NO, FOLGA_NO).intersects(visivel))
-                continue;
-            No partida = no;
-            partida.x = m_moveis.partida[static_cast<size_t>(i)].x();
-            partida.y = m_moveis.partida[static_cast<size_t>(i)].y();
-            p.save();
-            p.translate(no.x - partida.x, no.y - partida.y);
-            CompositorCamadas::desenharPronto(p, m_nosProntos[no.chave], chaveDoNo(partida), caixaNo(partida),
-                           [this, &partida](QPainter& r) { desenharNo(r, partida); }, &m_bytesItens);
-            p.restore();
-        }
-        p.restore();
-    }
-    desenharSobreposicoes(p);
 }
 
 bool TelaMapa::prepararCamadasDoArrasto(QPainter& p, quint64 conteudo, QPoint* cantoNos)
@@ -633,7 +677,8 @@ qint64 TelaMapa::memoriaDasCamadas() const
         t += c.faixas.bytes() + c.inteira.sizeInBytes();
     for (const Camada* c : {&m_arrastoFixa, &m_arrastoNos})
         t += c->faixas.bytes() + c->inteira.sizeInBytes();
-    return t + m_gestoFixa.bytes() + m_gestoNos.bytes() + m_moveis.grupo.imagem.sizeInBytes();
+    return t + m_gestoFixa.bytes() + m_gestoNos.bytes() + m_moveis.grupo.imagem.sizeInBytes()
+        + m_quadroDaRoda.imagem.sizeInBytes();
 }
 
 }

@@ -72,7 +72,6 @@ private slots:
     void passosSeguidosDaoAVolta_data();
     void passosSeguidosDaoAVolta();
     void margemPoupaAsFaixas();
-    void emEscalaLevaAMargem();
 };
 
 void TstCamadaDeslizante::deslizaComoSeRepintasse_data()
@@ -161,8 +160,7 @@ void TstCamadaDeslizante::passosSeguidosDaoAVolta_data()
 }
 
 // Passos que, somados, passam das bordas da imagem várias vezes: depois de
-// cada um a camada posta na tela é a pintada direto na vista nova, e alinhar
-// não muda o que a tela vê.
+// cada um a camada posta na tela é a pintada direto na vista nova.
 void TstCamadaDeslizante::passosSeguidosDaoAVolta()
 {
     QFETCH(double, razao);
@@ -184,17 +182,6 @@ void TstCamadaDeslizante::passosSeguidosDaoAVolta()
         QVERIFY(quaseIguais(posta(c, razao), posta(direto, razao), tolerancia));
     }
     QCOMPARE(c.repinturas(), 1);
-    QVERIFY(!c.alinhada());
-    const QImage antes = posta(c, razao);
-    c.alinhar();
-    QVERIFY(c.alinhada());
-    QCOMPARE(posta(c, razao), antes);
-    // Depois de alinhada, segue deslizando do mesmo jeito.
-    vista += QPointF(-17, 9) / razao;
-    c.preparar(QSize(400, 300), razao, opaca, 7, 1.3, vista, desenho(vista, 1.3, opaca));
-    CamadaDeslizante direto(margem);
-    direto.preparar(QSize(400, 300), razao, opaca, 7, 1.3, vista, desenho(vista, 1.3, opaca));
-    QVERIFY(quaseIguais(posta(c, razao), posta(direto, razao), tolerancia));
 }
 
 // Passos pequenos dentro da margem não pintam nada; o que passa dela refaz
@@ -222,39 +209,6 @@ void TstCamadaDeslizante::margemPoupaAsFaixas()
         c.preparar(QSize(400, 300), 1, true, 7, 1.3, vista, desenho(vista, 1.3, true));
     }
     QCOMPARE(c.faixas(), 1);
-}
-
-// Posta em escala (a roda), a camada alinhada leva a margem junto: afastando,
-// o que estava fora da tela aparece, igual ao de uma camada pintada ali.
-void TstCamadaDeslizante::emEscalaLevaAMargem()
-{
-    QPointF vista(10.25, 20.5);
-    CamadaDeslizante c(40);
-    c.preparar(QSize(400, 300), 1, false, 7, 1.3, vista, desenho(vista, 1.3, false));
-    for (const QPointF& passo : {QPointF(30, -20), QPointF(25, 31), QPointF(-90, 4)}) {
-        vista += passo;
-        c.preparar(QSize(400, 300), 1, false, 7, 1.3, vista, desenho(vista, 1.3, false));
-    }
-    c.alinhar();
-    CamadaDeslizante direto(40);
-    direto.preparar(QSize(400, 300), 1, false, 7, 1.3, vista, desenho(vista, 1.3, false));
-    auto emEscala = [](const CamadaDeslizante& camada) {
-        QImage q(400, 300, QImage::Format_ARGB32_Premultiplied);
-        q.fill(Qt::transparent);
-        QPainter p(&q);
-        p.translate(200, 150);
-        p.scale(0.8, 0.8);
-        p.translate(-200, -150);
-        camada.desenhar(p);
-        p.end();
-        return q;
-    };
-    const QImage posta = emEscala(c);
-    QVERIFY(quaseIguais(posta, emEscala(direto), TOLERANCIA_COM_MARGEM));
-    // As bordas, fora da tela antes da escala, vieram da margem: sem ela, não estariam lá.
-    CamadaDeslizante semMargem;
-    semMargem.preparar(QSize(400, 300), 1, false, 7, 1.3, vista, desenho(vista, 1.3, false));
-    QVERIFY(!quaseIguais(posta, emEscala(semMargem), TOLERANCIA_COM_MARGEM));
 }
 
 QTEST_MAIN(TstCamadaDeslizante)

@@ -103,6 +103,7 @@ private slots:
     void arrastoDeNosComoRepouso_data();
     void arrastoDeNosComoRepouso();
     void rodaVoltaNitidaAoParar();
+    void rodaParaAsDecoracoes();
     void tiqueRepintaSoAsDecoracoes();
     void tiqueSujaSoAsCabecas_data();
     void tiqueSujaSoAsCabecas();
@@ -228,6 +229,36 @@ void TstTelaMapaGestos::rodaVoltaNitidaAoParar()
     parada.aplicarCentro((meio - tela.deslocamento()) / escala, escala);
     QCOMPARE(parada.escala(), escala);
     QCOMPARE(quadro(tela), quadro(parada));
+}
+
+// Girando a roda com a animação ligada, o quadro é o primeiro da roda posto
+// em escala: o relógio anda e ele não muda. Em repouso as decorações andam.
+void TstTelaMapaGestos::rodaParaAsDecoracoes()
+{
+    TelaMapa tela;
+    montar(tela, Tema::escuroPadrao(), false);
+    PrefsMapa prefs;
+    prefs.animacao = true;
+    prefs.grade = false;
+    tela.definirPrefs(prefs);
+    tela.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&tela));
+    const QImage antes = quadro(tela);
+    QTest::qSleep(80);
+    QVERIFY(quadro(tela) != antes);
+
+    const QPointF meio(400, 200);
+    QWheelEvent e(meio, tela.mapToGlobal(meio), QPoint(), QPoint(0, 120), Qt::NoButton, Qt::NoModifier,
+                  Qt::NoScrollPhase, false);
+    QCoreApplication::sendEvent(&tela, &e);
+    const QImage girando = quadro(tela);
+    QTest::qSleep(80);
+    QCOMPARE(quadro(tela), girando);
+    QCoreApplication::sendEvent(&tela, &e);
+    const QImage maisPerto = quadro(tela);
+    QVERIFY(maisPerto != girando);
+    QTest::qSleep(80);
+    QCOMPARE(quadro(tela), maisPerto);
 }
 
 // Com a animação ligada e parada no resto, o tique repinta só a caixa das
