@@ -114,6 +114,9 @@ private slots:
     void recusaComRecorteDoPintor();
     void soDentroDaRegiao();
     void foraDaImagem();
+    void oitoComoQuatro_data();
+    void oitoComoQuatro();
+    void cleanup() { desenho::usarVetores(desenho::vetoresDoProcessador()); }
 };
 
 void TstTracoDireto::comoOPintor_data()
@@ -235,6 +238,41 @@ void TstTracoDireto::foraDaImagem()
     QVERIFY(direto(c, QRegion(), Pontos{{-300.5, -50.5}, {-20.5, -10.5}, {-40.5, 150.5}}, tracos));
     QVERIFY(direto(c, QRegion(), Pontos{{310.5, 250.5}, {500.5, 210.5}}, tracos));
     QCOMPARE(c, fundo());
+}
+
+void TstTracoDireto::oitoComoQuatro_data()
+{
+    comoOPintor_data();
+    // Fileiras de todos os tamanhos: as sobras de oito vão em quatro e uma a uma.
+    QTest::newRow("quase vertical") << Pontos{{100.3, 10.2}, {103.9, 190.7}} << Tracos{{1.3, Qt::white}};
+    QTest::newRow("leque") << Pontos{{150.5, 100.5}, {10.2, 20.7}, {290.1, 180.3}, {150.5, 10.5}}
+                           << Tracos{{11, QColor(0, 200, 255, 90)}, {2.7, QColor(255, 40, 40, 230)}};
+}
+
+// Com vetores de oito os pixels saem os mesmos que com os de quatro, bit a
+// bit, sobre um fundo que muda pixel a pixel e com a região do sistema em pedaços.
+void TstTracoDireto::oitoComoQuatro()
+{
+    if (desenho::vetoresDoProcessador() != desenho::Vetores::Oito)
+        QSKIP("o processador não tem vetores de oito (AVX2)");
+    QFETCH(Pontos, pts);
+    QFETCH(Tracos, tracos);
+    QImage base(QSize(300, 200), QImage::Format_ARGB32_Premultiplied);
+    for (int y = 0; y < base.height(); ++y)
+        for (int x = 0; x < base.width(); ++x)
+            base.setPixel(x, y, qRgb(x * 255 / 300, y * 255 / 200, (x * 7 + y * 13) % 256));
+    QRegion pedacos(QRect(0, 0, 121, 93));
+    pedacos += QRect(137, 57, 101, 117);
+    for (const QRegion& regiao : {QRegion(), pedacos}) {
+        QImage quatro = base;
+        QImage oito = base;
+        QVERIFY(desenho::usarVetores(desenho::Vetores::Quatro));
+        QVERIFY(direto(quatro, regiao, pts, tracos));
+        QVERIFY(desenho::usarVetores(desenho::Vetores::Oito));
+        QVERIFY(direto(oito, regiao, pts, tracos));
+        QVERIFY(quatro != base);
+        QCOMPARE(oito, quatro);
+    }
 }
 
 QTEST_MAIN(TstTracoDireto)
