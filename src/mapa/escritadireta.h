@@ -38,12 +38,10 @@ public:
     {
         const uchar* a = m_bits + qsizetype(y) * m_bpl + qsizetype(x0) * 4;
         const uchar* b = m_bits + qsizetype(y) * m_bpl + qsizetype(x1) * 4;
-#if defined(__SSE2__) && defined(__GNUC__)
-        // Em asm volátil: o compilador tira a chamada de uma função que só
-        // tem prefetch, por não ter efeito que ele veja.
+#if defined(__GNUC__)
         for (; a <= b; a += 64)
-            asm volatile("prefetcht0 %0" : : "m"(*a));
-        asm volatile("prefetcht0 %0" : : "m"(*b));
+            __builtin_prefetch(a, 0, 3);
+        __builtin_prefetch(b, 0, 3);
 #else
         Q_UNUSED(a);
         Q_UNUSED(b);
