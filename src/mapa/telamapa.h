@@ -6,6 +6,7 @@
 #include <QJsonObject>
 #include <QList>
 #include <QPainterPath>
+#include <QPen>
 #include <QPointF>
 #include <QRectF>
 #include <QRegion>
@@ -41,6 +42,7 @@ class QSvgRenderer;
 
 namespace zarn {
 
+class EscritaDireta;
 class HintMapa;
 class Minimapa;
 
@@ -395,7 +397,14 @@ private:
     // Largura da corrente desenhada num cabo.
     static double larguraDaCorrente(Animacao animacao, bool monitorar);
     // Seleção e banda de seleção, por cima de tudo; o pintor vem na tela.
-    void desenharSobreposicoes(QPainter& p);
+    // 'semOsQueAndam': arrastando, os contornos dos nós que se movem vêm com
+    // eles (desenharGrupoDoArrasto).
+    void desenharSobreposicoes(QPainter& p, bool semOsQueAndam = false);
+    // O contorno de um nó selecionado, em pixels da tela fora da caixa dele.
+    static constexpr double FOLGA_CONTORNO_SELECAO = 4;
+    QPen canetaDaSelecao() const;
+    QRectF contornoDeSelecao(const No& no) const;
+    void desenharGrupoDoArrasto(QPainter& p, quint64 conteudo, const EscritaDireta& escrita);
     // Onde a decoração animada de um enlace pode pintar (unidades do mapa);
     // falso quando ela não aparece.
     bool caixaAnimada(const Enlace& enlace, const No& na, const No& nb, Animacao animacao, QRectF* caixa,
@@ -495,6 +504,7 @@ private:
     // cobrem), em vez das deslizantes. Soltas quando o gesto acaba.
     Camada m_arrastoFixa;
     Camada m_arrastoNos;
+    Camada m_arrastoGrupo; // os nós que se movem e os contornos deles
     // Os nós que o arrasto move (índices no mapa da vista) e os enlaces
     // presos a eles (posições em membros().enlaces); 'geracao' muda a cada
     // arrasto, para as camadas sem eles serem refeitas.

@@ -331,29 +331,58 @@ void TelaMapa::pintarGesto(QPainter& p)
         CompositorCamadas::porCamada(p, m_arrastoNos, escrita, nullptr, QPoint());
     else
         porDeslizante(m_gestoNos);
-    if (arrasto) {
-        p.save();
-        p.translate(m_deslocamento);
-        p.scale(m_escala, m_escala);
-        // Cada nó que se move sai da imagem pronta dele no lugar de onde
-        // partiu, com o pintor levado até o lugar de agora: com o passo em
-        // pixels inteiros (o mouse anda assim) a imagem é a mesma a cada quadro.
-        for (int i : m_moveis.nos) {
-            const No& no = m.nos.at(i);
-            if (!caixaNo(no).adjusted(-FOLGA_NO, -FOLGA_NO, FOLGA_NO, FOLGA_NO).intersects(visivel))
-                continue;
-            No partida = no;
-            partida.x = m_moveis.partida[static_cast<size_t>(i)].x();
-            partida.y = m_moveis.partida[static_cast<size_t>(i)].y();
-            p.save();
-            p.translate(no.x - partida.x, no.y - partida.y);
-            CompositorCamadas::desenharPronto(p, m_nosProntos[no.chave], chaveDoNo(partida), caixaNo(partida),
-                           [this, &partida](QPainter& r) { desenharNo(r, partida); }, &m_bytesItens);
-            p.restore();
+    if (arrasto)
+        desenharGrupoDoArrasto(p, conteudo, escrita);
+    desenharSobreposicoes(p, arrasto);
+}
+
+// Os nós que se movem, com os contornos de seleção deles: andam juntos, o
+// mesmo passo (arranjo::passoDoGrupo), então saem de uma camada só, pintada
+// no lugar de partida e posta a cada quadro no lugar de agora. Com o passo do
+// mouse em pixels inteiros ela serve o arrasto inteiro.
+void TelaMapa::desenharGrupoDoArrasto(QPainter& p, quint64 conteudo, const EscritaDireta& escrita)
+{
+    const MoveisDoGesto& mv = m_moveis;
+    if (mv.nos.empty())
+        return;
+    const Mapa& m = mapaDaVista();
+    const size_t ancora = static_cast<size_t>(mv.nos.front());
+    const No& noAncora = m.nos.at(mv.nos.front());
+    const QPointF desvio = QPointF(noAncora.x, noAncora.y) - mv.partida[ancora];
+    auto naPartida = [&](int i) {
+        No n = m.nos.at(i);
+        n.x = mv.partida[static_cast<size_t>(i)].x();
+        n.y = mv.partida[static_cast<size_t>(i)].y();
+        return n;
+    };
+    QRectF caixa;
+    const double folga = std::max(FOLGA_NO, 2 * FOLGA_CONTORNO_SELECAO / m_escala);
+    for (int i : mv.nos)
+        caixa |= caixaNo(naPartida(i)).adjusted(-folga, -folga, folga, folga);
+    auto desenho = [&](QPainter& q) {
+        for (int i : mv.nos) {
+            const No partida = naPartida(i);
+            CompositorCamadas::desenharPronto(q, m_nosProntos[partida.chave], chaveDoNo(partida), caixaNo(partida),
+                                              [this, &partida](QPainter& r) { desenharNo(r, partida); },
+                                              &m_bytesItens);
         }
-        p.restore();
-    }
-    desenharSobreposicoes(p);
+        q.setPen(canetaDaSelecao());
+        q.setBrush(Qt::NoBrush);
+        for (int i : mv.nos) {
+            const No partida = naPartida(i);
+            if (m_selecao.contains(partida.chave))
+                q.drawRect(contornoDeSelecao(partida));
+        }
+    };
+    p.save();
+    p.translate(m_deslocamento);
+    p.scale(m_escala, m_escala);
+    p.translate(desvio);
+    if (m_compositor.prepararCamada(p, m_arrastoGrupo, qHashMulti(conteudo, m_tema.destaque.rgba()), caixa, desenho))
+        CompositorCamadas::porCamada(p, m_arrastoGrupo, escrita, nullptr, QPoint());
+    else
+        desenho(p);
+    p.restore();
 }
 
 // Girando a roda: o primeiro quadro dela é pintado inteiro (com a margem do
@@ -472,6 +501,7 @@ void TelaMapa::esquecerCamadasDoArrasto()
 {
     m_arrastoFixa = Camada();
     m_arrastoNos = Camada();
+    m_arrastoGrupo = Camada();
 }
 
 // O rótulo de um enlace com uma ponta andando: o meio anda metade do passo
@@ -675,7 +705,7 @@ qint64 TelaMapa::memoriaDasCamadas() const
         + m_camadaNos.inteira.sizeInBytes() + m_compositor.bytesRascunho();
     for (const Camada& c : m_camadas.fixas)
         t += c.faixas.bytes() + c.inteira.sizeInBytes();
-    for (const Camada* c : {&m_arrastoFixa, &m_arrastoNos})
+    for (const Camada* c : {&m_arrastoFixa, &m_arrastoNos, &m_arrastoGrupo})
         t += c->faixas.bytes() + c->inteira.sizeInBytes();
     return t + m_gestoFixa.bytes() + m_gestoNos.bytes() + m_moveis.grupo.imagem.sizeInBytes()
         + m_quadroDaRoda.imagem.sizeInBytes();

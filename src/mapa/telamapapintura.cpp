@@ -275,22 +275,22 @@ void TelaMapa::paintEvent(QPaintEvent* evento)
         m_minimapa->sincronizar();
 }
 
-void TelaMapa::desenharSobreposicoes(QPainter& p)
+void TelaMapa::desenharSobreposicoes(QPainter& p, bool semOsQueAndam)
 {
     if (!m_selecao.isEmpty()) {
         const Mapa& m = mapaDaVista();
         p.save();
         p.translate(m_deslocamento);
         p.scale(m_escala, m_escala);
-        QPen caneta(m_tema.destaque, 2 / m_escala);
-        p.setPen(caneta);
+        p.setPen(canetaDaSelecao());
         p.setBrush(Qt::NoBrush);
-        const double folga = 4 / m_escala;
         for (const QString& chave : std::as_const(m_selecao)) {
             const No* no = m.no(chave);
             if (!no || !noNaVista(*no))
                 continue;
-            p.drawRect(caixaNo(*no).adjusted(-folga, -folga, folga, folga));
+            if (semOsQueAndam && m_moveis.movel[static_cast<size_t>(no - m.nos.constData())])
+                continue;
+            p.drawRect(contornoDeSelecao(*no));
         }
         p.restore();
     }
@@ -300,6 +300,17 @@ void TelaMapa::desenharSobreposicoes(QPainter& p)
         p.setPen(caneta);
         p.drawRect(QRectF(m_gesto.areaInicio, m_gesto.areaFim).normalized());
     }
+}
+
+QPen TelaMapa::canetaDaSelecao() const
+{
+    return QPen(m_tema.destaque, 2 / m_escala);
+}
+
+QRectF TelaMapa::contornoDeSelecao(const No& no) const
+{
+    const double folga = FOLGA_CONTORNO_SELECAO / m_escala;
+    return caixaNo(no).adjusted(-folga, -folga, folga, folga);
 }
 
 bool TelaMapa::cartaoOpaco(const No& no, QRectF* interno) const
