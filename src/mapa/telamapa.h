@@ -305,7 +305,8 @@ private:
     QRectF caixaRotuloEnlace(const QFont& base, const Enlace& enlace, const QPointF& meio) const;
     double larguraRotulo(const QFont& fonte, const QString& t1, const QString& t2) const;
     static void textosRotulo(const Enlace& enlace, QString* t1, QString* t2);
-    void desenharEnlaceFixo(QPainter& p, const Enlace& enlace, const No& a, const No& b);
+    // 'cor': a de corDoEnlace, quando quem chama já a tem.
+    void desenharEnlaceFixo(QPainter& p, const Enlace& enlace, const No& a, const No& b, const QColor* cor = nullptr);
     // A decoração animada de cada tipo de enlace.
     enum class Animacao : quint8 { Nenhuma, Ondas, Corrente, Corrente100, Pulsos };
     static Animacao animacaoDoTipo(const QString& tipo);
@@ -515,6 +516,8 @@ private:
         std::vector<int> nos;
         std::vector<QPointF> partida; // por índice de nó, onde cada um estava quando o arrasto começou
         std::vector<int> enlaces; // presos a um nó que se move e a um parado
+        std::vector<QColor> cores; // corDoEnlace de cada um deles, na versão versaoCores
+        quint64 versaoCores = 0;
         // Os enlaces com as duas pontas andando se movem inteiros, como os
         // nós: saem de uma imagem só, pintada no lugar de partida.
         std::vector<int> internos;

@@ -107,11 +107,11 @@ void TelaMapa::desenharEnlace(QPainter& p, const Enlace& enlace, const No& na, c
 }
 
 // O que não depende do relógio: a linha, os pratos e, parado, as ondas e luzes.
-void TelaMapa::desenharEnlaceFixo(QPainter& p, const Enlace& enlace, const No& na, const No& nb)
+void TelaMapa::desenharEnlaceFixo(QPainter& p, const Enlace& enlace, const No& na, const No& nb, const QColor* cor)
 {
     const QPointF a = centroNo(na);
     const QPointF b = centroNo(nb);
-    const QColor c = corDoEnlace(enlace);
+    const QColor c = cor ? *cor : corDoEnlace(enlace);
     const NivelAnim nivel = nivelAnimacaoEnlace(m_prefs, enlace);
     const bool mon = enlace.monitorar;
     const QString& tipo = enlace.tipo;

@@ -60,6 +60,7 @@ void TelaMapa::prepararMoveisDoGesto()
     mv.movel.assign(static_cast<size_t>(m.nos.size()), 0);
     mv.nos.clear();
     mv.enlaces.clear();
+    mv.cores.clear();
     auto marcar = [&](const QString& chave) {
         const No* n = m.no(chave);
         if (!n)
@@ -310,8 +311,17 @@ void TelaMapa::pintarGesto(QPainter& p)
     if (arrasto) {
         desenharInternosDoGesto(p, visivel);
         const QFont base = font();
-        for (int k : m_moveis.enlaces) {
-            const EnlaceDaVista& ev = membros().enlaces[static_cast<size_t>(k)];
+        MoveisDoGesto& mv = m_moveis;
+        // As cores dos enlaces que se movem vêm do estado das pontas: buscadas
+        // uma vez por versão do conteúdo, não a cada quadro.
+        if (mv.versaoCores != m_versaoNos || mv.cores.size() != mv.enlaces.size()) {
+            mv.cores.clear();
+            for (int k : mv.enlaces)
+                mv.cores.push_back(corDoEnlace(m.enlaces.at(membros().enlaces[static_cast<size_t>(k)].i)));
+            mv.versaoCores = m_versaoNos;
+        }
+        for (size_t j = 0; j < mv.enlaces.size(); ++j) {
+            const EnlaceDaVista& ev = membros().enlaces[static_cast<size_t>(mv.enlaces[j])];
             const Enlace& enlace = m.enlaces.at(ev.i);
             const No& na = m.nos.at(ev.a);
             const No& nb = m.nos.at(ev.b);
@@ -319,7 +329,7 @@ void TelaMapa::pintarGesto(QPainter& p)
             const QPointF b = centroNo(nb);
             const double r = alcanceFixo(enlace);
             if (retanguloDoEnlace(a, b).adjusted(-r, -r, r, r).intersects(visivel))
-                desenharEnlaceFixo(p, enlace, na, nb);
+                desenharEnlaceFixo(p, enlace, na, nb, &mv.cores[j]);
             if (enlace.monitorar && caixaRotuloEnlace(base, enlace, (a + b) / 2).intersects(visivel))
                 desenharRotuloMovel(p, enlace, ev);
         }

@@ -102,6 +102,7 @@ private slots:
     void arrastoDaVistaComoRepouso();
     void arrastoDeNosComoRepouso_data();
     void arrastoDeNosComoRepouso();
+    void estadoNoMeioDoArrasto();
     void rodaVoltaNitidaAoParar();
     void rodaParaAsDecoracoes();
     void tiqueRepintaSoAsDecoracoes();
@@ -197,6 +198,50 @@ void TstTelaMapaGestos::arrastoDeNosComoRepouso()
 
     soltar(&tela, inicio + passo);
     QCOMPARE(quadro(tela), emRepouso);
+}
+
+// O estado muda no meio do arrasto (a leitura de 5 s chega): o enlace preso
+// ao nó que anda troca de cor já no quadro seguinte, como o de repouso.
+void TstTelaMapaGestos::estadoNoMeioDoArrasto()
+{
+    const Tema tema = Tema::escuroPadrao();
+    const QHash<QString, Estado> online = {{"3", Estado{QStringLiteral("online")}},
+                                           {"5", Estado{QStringLiteral("online")}}};
+    QHash<QString, Estado> offline = online;
+    offline["3"].status = QStringLiteral("offline");
+    TelaMapa tela;
+    montar(tela, tema, false);
+    tela.aplicarEstado(online, {});
+    tela.podeEditarMapa = true;
+    const No* no = tela.mapa().no("5");
+    QVERIFY(no);
+    const QPointF inicio = centroNo(*no) + tela.deslocamento();
+    const QPointF passo(-30, 40);
+    pressionar(&tela, inicio);
+    mover(&tela, inicio + QPointF(10, 5));
+    mover(&tela, inicio + passo);
+    const QImage antes = quadro(tela);
+    tela.aplicarEstado(offline, {});
+    const QImage depois = quadro(tela);
+
+    Mapa movido = mapaDeGestos();
+    for (No& n : movido.nos)
+        if (n.chave == QLatin1String("5")) {
+            n.x += passo.x();
+            n.y += passo.y();
+        }
+    TelaMapa esperada;
+    montar(esperada, tema, false);
+    esperada.definirMapa(movido);
+    esperada.aplicarEstado(offline, {});
+    const QImage emRepouso = quadro(esperada);
+    // Um ponto da linha 5-3, longe dos cartões.
+    const No* a = esperada.mapa().no("5");
+    const No* b = esperada.mapa().no("3");
+    const QPoint meio = ((centroNo(*a) + centroNo(*b)) / 2 + esperada.deslocamento()).toPoint();
+    QVERIFY(antes.pixel(meio) != emRepouso.pixel(meio));
+    QCOMPARE(depois.pixel(meio), emRepouso.pixel(meio));
+    soltar(&tela, inicio + passo);
 }
 
 // Girando a roda, o quadro sai das camadas em escala; quando a roda para, a
