@@ -363,7 +363,7 @@ private:
     void pintarGesto(QPainter& p);
     void desenharFixaDoGesto(QPainter& q, const QRectF& area);
     void desenharNosDoGesto(QPainter& q, const QRectF& area);
-    void desenharInternosDoGesto(QPainter& p, const QRectF& visivel);
+    void desenharInternosDoGesto(QPainter& p, const QRectF& visivel, const EscritaDireta& escrita);
     void desenharRotuloMovel(QPainter& p, const Enlace& enlace, const EnlaceDaVista& ev);
     void prepararMoveisDoGesto();
     // As camadas do arrasto prontas para o pintor; falso quando não dá para
@@ -506,6 +506,7 @@ private:
     Camada m_arrastoFixa;
     Camada m_arrastoNos;
     Camada m_arrastoGrupo; // os nós que se movem e os contornos deles
+    Camada m_arrastoInternos; // os enlaces de pontas que andam juntas
     // Os nós que o arrasto move (índices no mapa da vista) e os enlaces
     // presos a eles (posições em membros().enlaces); 'geracao' muda a cada
     // arrasto, para as camadas sem eles serem refeitas.
@@ -519,10 +520,9 @@ private:
         std::vector<QColor> cores; // corDoEnlace de cada um deles, na versão versaoCores
         quint64 versaoCores = 0;
         // Os enlaces com as duas pontas andando se movem inteiros, como os
-        // nós: saem de uma imagem só, pintada no lugar de partida.
+        // nós: saem de uma camada só (m_arrastoInternos), pintada no lugar de partida.
         std::vector<int> internos;
         QRectF caixaInternos; // no lugar de partida, em unidades do mapa
-        Pronto grupo;
         // O cartão opaco de cada nó (cartaoOpaco, com o nó no lugar de
         // partida), guardado na primeira vez que é pedido: a cobertura dos
         // enlaces que se movem é refeita a cada quadro. Vale para uma versão

@@ -108,7 +108,6 @@ void TelaMapa::prepararMoveisDoGesto()
             mv.enlaces.push_back(static_cast<int>(k));
         }
     }
-    mv.grupo = Pronto();
     mv.opacos.assign(static_cast<size_t>(m.nos.size()), QRectF());
     mv.opacoSabido.assign(static_cast<size_t>(m.nos.size()), 0);
     mv.versaoOpacos = m_versaoNos;
@@ -309,7 +308,7 @@ void TelaMapa::pintarGesto(QPainter& p)
     p.scale(m_escala, m_escala);
     // Os enlaces presos aos nós que se movem, por cima da camada.
     if (arrasto) {
-        desenharInternosDoGesto(p, visivel);
+        desenharInternosDoGesto(p, visivel, escrita);
         const QFont base = font();
         MoveisDoGesto& mv = m_moveis;
         // As cores dos enlaces que se movem vêm do estado das pontas: buscadas
@@ -512,6 +511,7 @@ void TelaMapa::esquecerCamadasDoArrasto()
     m_arrastoFixa = Camada();
     m_arrastoNos = Camada();
     m_arrastoGrupo = Camada();
+    m_arrastoInternos = Camada();
 }
 
 // O rótulo de um enlace com uma ponta andando: o meio anda metade do passo
@@ -538,10 +538,10 @@ void TelaMapa::desenharRotuloMovel(QPainter& p, const Enlace& enlace, const Enla
     p.restore();
 }
 
-// Os enlaces de pontas que andam juntas, na ordem da lista: uma imagem só,
+// Os enlaces de pontas que andam juntas, na ordem da lista: uma camada só,
 // pintada no lugar de partida e levada até o lugar de agora. Com o passo do
 // mouse em pixels inteiros ela serve o arrasto inteiro.
-void TelaMapa::desenharInternosDoGesto(QPainter& p, const QRectF& visivel)
+void TelaMapa::desenharInternosDoGesto(QPainter& p, const QRectF& visivel, const EscritaDireta& escrita)
 {
     MoveisDoGesto& mv = m_moveis;
     if (mv.internos.empty())
@@ -569,11 +569,14 @@ void TelaMapa::desenharInternosDoGesto(QPainter& p, const QRectF& visivel)
     };
     p.save();
     p.translate(desvio);
-    // Maior que a tela (muito perto, seleção espalhada), a imagem pesaria
-    // mais que pintar direto.
+    // Maior que a tela (muito perto, seleção espalhada), a camada pesaria
+    // mais que pintar direto. Guardada só no que tem pixels: são linhas finas
+    // numa caixa quase toda vazia.
     const QRectF naTela = p.worldTransform().mapRect(mv.caixaInternos);
-    if (naTela.width() * naTela.height() <= double(width()) * height())
-        CompositorCamadas::desenharPronto(p, mv.grupo, qHashMulti(mv.geracao, m_versaoNos, m_chaveFonte), mv.caixaInternos, desenho);
+    if (naTela.width() * naTela.height() <= double(width()) * height()
+        && m_compositor.prepararCamada(p, m_arrastoInternos, qHashMulti(mv.geracao, m_versaoNos, m_chaveFonte),
+                                       mv.caixaInternos, desenho))
+        CompositorCamadas::porCamada(p, m_arrastoInternos, escrita, nullptr, QPoint());
     else
         desenho(p);
     p.restore();
@@ -715,10 +718,9 @@ qint64 TelaMapa::memoriaDasCamadas() const
         + m_camadaNos.inteira.sizeInBytes() + m_compositor.bytesRascunho();
     for (const Camada& c : m_camadas.fixas)
         t += c.faixas.bytes() + c.inteira.sizeInBytes();
-    for (const Camada* c : {&m_arrastoFixa, &m_arrastoNos, &m_arrastoGrupo})
+    for (const Camada* c : {&m_arrastoFixa, &m_arrastoNos, &m_arrastoGrupo, &m_arrastoInternos})
         t += c->faixas.bytes() + c->inteira.sizeInBytes();
-    return t + m_gestoFixa.bytes() + m_gestoNos.bytes() + m_moveis.grupo.imagem.sizeInBytes()
-        + m_quadroDaRoda.imagem.sizeInBytes();
+    return t + m_gestoFixa.bytes() + m_gestoNos.bytes() + m_quadroDaRoda.imagem.sizeInBytes();
 }
 
 }
