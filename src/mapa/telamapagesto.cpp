@@ -450,18 +450,7 @@ void TelaMapa::pintarRoda(QPainter& p, quint64 conteudo)
 // com o pintor nelas); as dos enlaces que se movem com a caixa de agora.
 void TelaMapa::desenharAnimadosDoGesto(QPainter& p, const QRectF& visivel)
 {
-    const bool arrasto = m_gesto.eh(Gesto::ArrastandoNos);
     const Mapa& m = mapaDaVista();
-    std::vector<int> vizinhos;
-    std::vector<int> nenhum;
-    // Os cartões opacos dos nós que se movem, no lugar de agora, uma vez por quadro.
-    std::vector<QRectF> opacosMoveis;
-    if (arrasto)
-        for (int i : m_moveis.nos) {
-            QRectF interno;
-            if (opacoNoGesto(i, &interno))
-                opacosMoveis.push_back(interno);
-        }
     for (const AnimadoDoGesto& an : m_animados) {
         const EnlaceDaVista& ev = membros().enlaces[static_cast<size_t>(an.k)];
         const Enlace& enlace = m.enlaces.at(ev.i);
@@ -475,17 +464,17 @@ void TelaMapa::desenharAnimadosDoGesto(QPainter& p, const QRectF& visivel)
         QRectF caixa;
         if (!caixaAnimada(enlace, na, nb, an.animacao, &caixa) || !caixa.intersects(visivel))
             continue;
-        // Cobertura de agora: os cartões parados perto e os que se movem junto.
+        // Cobertura de agora: só os cartões das duas pontas, no lugar de
+        // agora. É só o que se poupa de pintar (a camada de nós e a do grupo
+        // vêm por cima), e as pontas são onde a decoração nasce e morre;
+        // buscar a cada quadro os outros cartões sob um enlace que anda
+        // custaria mais que pintar o pouco que eles cobrem.
         Cobertura cobertura;
         cobertura.mudaDeDirecao = m_moveis.movel[static_cast<size_t>(ev.a)] != m_moveis.movel[static_cast<size_t>(ev.b)];
-        candidatos(caixa, vizinhos, nenhum);
         QRectF interno;
-        for (int i : vizinhos)
-            if (!m_moveis.movel[static_cast<size_t>(i)] && opacoNoGesto(i, &interno) && interno.intersects(caixa))
+        for (int i : {ev.a, ev.b})
+            if (opacoNoGesto(i, &interno) && interno.intersects(caixa))
                 cobertura.opacos.append(interno);
-        for (const QRectF& r : opacosMoveis)
-            if (r.intersects(caixa))
-                cobertura.opacos.append(r);
         desenharEnlaceAnimado(p, enlace, na, nb, &cobertura, &an.cor, an.animacao);
     }
 }
