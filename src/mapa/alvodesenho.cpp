@@ -1,6 +1,7 @@
 #include "mapa/alvodesenho.h"
 
 #include "mapa/contasdesenho.h"
+#include "mapa/contasdiretas.h"
 #include "mapa/imagensluz.h"
 
 #include <QImage>
@@ -197,7 +198,7 @@ void AlvoDesenho::porImagem(const Pronta& img, const QPointF& canto, double opac
                 return true;
             },
             [&](int y, int xa, int xb) {
-                EscritaDireta::misturarLinha(
+                desenho::misturarLinha(
                     m_escrita.fileira(y) + xa,
                     reinterpret_cast<const quint32*>(fonte + qsizetype(y - y0) * linhaFonte) + (xa - x0),
                     xb - xa + 1, ca);

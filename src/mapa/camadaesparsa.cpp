@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "mapa/contasdiretas.h"
 #include "mapa/escritadireta.h"
 
 namespace zarn {
@@ -49,7 +50,7 @@ void CamadaEsparsa::escrever(quint32* d, const Faixa& faixa, int desde, int n) c
 {
     switch (faixa.tipo) {
     case Mistura:
-        EscritaDireta::misturarLinha(d, m_pixels.data() + faixa.pixel + desde, n, 255);
+        desenho::misturarLinha(d, m_pixels.data() + faixa.pixel + desde, n, 255);
         break;
     case Copia:
         std::memcpy(d, m_pixels.data() + faixa.pixel + desde, sizeof(quint32) * static_cast<size_t>(n));

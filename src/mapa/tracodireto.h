@@ -36,13 +36,4 @@ constexpr int LADO_LINHA_DIRETA = 512;
 // pintor; nada foi escrito. Verdadeiro também quando nada cai nos recortes.
 bool linhaDireta(const EscritaDireta& escrita, const QPointF* pts, int n, const TracoReto* tracos, int nTracos);
 
-// A largura dos vetores nas contas por pixel: de oito (AVX2) quando o
-// processador tem, senão de quatro (SSE2). Os pixels saem os mesmos.
-enum class Vetores { Quatro, Oito };
-Vetores vetoresDoProcessador();
-Vetores vetoresEmUso();
-// Troca a largura (os testes comparam as duas); falso, sem trocar, quando o
-// processador não tem a pedida.
-bool usarVetores(Vetores v);
-
 }

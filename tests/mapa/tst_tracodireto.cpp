@@ -10,6 +10,7 @@
 
 #include "diferencaimagens.h"
 #include "mapa/escritadireta.h"
+#include "mapa/contasdiretas.h"
 #include "mapa/tracodireto.h"
 
 using namespace zarn;

@@ -1,10 +1,11 @@
-// As contas por pixel dos traços diretos, sobre um pacote de vetores (P, de
-// pacote4.h ou pacote8.h). Sem guarda de inclusão, de propósito:
-// tracodireto.cpp inclui este arquivo uma vez para cada largura de vetor,
-// cada uma no seu espaço de nomes e a de oito compilada para AVX2. Por isso
-// ele não inclui nada: tudo o que usa já foi incluído antes, fora da parte
-// compilada para AVX2 (as funções em linha de fora seguem valendo em
-// qualquer processador). Os pixels saem iguais com qualquer pacote.
+// As contas por pixel da escrita direta (os traços diretos e a mistura de
+// imagens prontas), sobre um pacote de vetores (P, de pacote4.h ou
+// pacote8.h). Sem guarda de inclusão, de propósito: contasdiretas.cpp inclui
+// este arquivo uma vez para cada largura de vetor, cada uma no seu espaço de
+// nomes e a de oito compilada para AVX2. Por isso ele não inclui nada: tudo o
+// que usa já foi incluído antes, fora da parte compilada para AVX2 (as
+// funções em linha de fora seguem valendo em qualquer processador). Os
+// pixels saem iguais com qualquer pacote.
 
 // Os pixels [x0, x1) em pacotes de P, o que sobra em pacotes de quatro e o
 // resto um a um: vetor(pacote, x) para o pacote que começa em x, um(x).
@@ -404,4 +405,39 @@ void pintarLinha(const EscritaDireta& escrita, const QPointF* pts, int n, const 
                                  longe, tinta);
             });
     }
+}
+
+// Uma linha de pixels pré-multiplicados, vezes a constante ca (0..255),
+// sobre o destino: d = s·ca + d·(1 − alfa(s·ca)), a conta do Qt para drawImage.
+template<typename P>
+void misturarLinha(quint32* d, const quint32* f, int n, quint32 ca)
+{
+    const int fator = static_cast<int>(ca | (ca << 16)); // ca em cada metade de 16 bits
+    emPacotes<P>(
+        0, n,
+        [&](auto pacote, int x) {
+            using Q = decltype(pacote);
+            typename Q::I s = Q::lerPixels(f + x);
+            if (Q::todosIguais(s, Q::zeroI()))
+                return;
+            const typename Q::I cheio = Q::inteiro(255);
+            // Todos opacos sem opacidade: o destino nem precisa ser lido.
+            if (ca == 255 && Q::todosIguais(Q::direita24(s), cheio)) {
+                Q::escreverPixels(d + x, s);
+                return;
+            }
+            if (ca != 255)
+                s = Q::multByte(s, Q::inteiro(fator));
+            typename Q::I inverso = Q::menos32(cheio, Q::direita24(s));
+            inverso = Q::ou(inverso, Q::esquerda16(inverso));
+            Q::escreverPixels(d + x, Q::mais8(s, Q::multByte(Q::lerPixels(d + x), inverso)));
+        },
+        [&](int x) {
+            quint32 s = f[x];
+            if (s == 0)
+                return;
+            if (ca != 255)
+                s = EscritaDireta::multByte(s, ca);
+            d[x] = s + EscritaDireta::multByte(d[x], 255u - (s >> 24));
+        });
 }
