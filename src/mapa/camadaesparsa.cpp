@@ -31,18 +31,6 @@ Classe classe(quint32 s)
     return s == 0 ? Vazio : s >= 0xff000000u ? Opaco : Translucido;
 }
 
-void preencher(quint32* d, quint32 cor, int n)
-{
-    int x = 0;
-#if defined(__SSE2__)
-    const __m128i v = _mm_set1_epi32(static_cast<int>(cor));
-    for (; x + 4 <= n; x += 4)
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(d + x), v);
-#endif
-    for (; x < n; ++x)
-        d[x] = cor;
-}
-
 }
 
 // 'desde' pixels depois do começo da faixa, 'n' pixels dela em d.
@@ -56,7 +44,7 @@ void CamadaEsparsa::escrever(quint32* d, const Faixa& faixa, int desde, int n) c
         std::memcpy(d, m_pixels.data() + faixa.pixel + desde, sizeof(quint32) * static_cast<size_t>(n));
         break;
     case Cor:
-        preencher(d, faixa.pixel, n);
+        desenho::preencher(d, faixa.pixel, n);
         break;
     }
 }
@@ -359,7 +347,7 @@ QImage CamadaEsparsa::imagem(double razao) const
         for (int k = m_inicio[static_cast<size_t>(y)]; k < m_inicio[static_cast<size_t>(y) + 1]; ++k) {
             const Faixa& f = m_faixas[static_cast<size_t>(k)];
             if (f.tipo == Cor)
-                preencher(fileira + f.x0, f.pixel, f.x1 - f.x0);
+                desenho::preencher(fileira + f.x0, f.pixel, f.x1 - f.x0);
             else
                 std::memcpy(fileira + f.x0, m_pixels.data() + f.pixel,
                             sizeof(quint32) * static_cast<size_t>(f.x1 - f.x0));

@@ -133,4 +133,19 @@ void misturarLinha(quint32* d, const quint32* f, int n, quint32 ca)
 #endif
 }
 
+void preencher(quint32* d, quint32 cor, int n)
+{
+#if defined(TAVRIN_PACOTE8)
+    if (vetoresEmUso() == Vetores::Oito) {
+        comOito::preencher<Pacote8>(d, cor, n);
+        return;
+    }
+#endif
+#if defined(__SSE2__)
+    comQuatro::preencher<Pacote4>(d, cor, n);
+#else
+    comQuatro::preencher<SemPacote>(d, cor, n);
+#endif
+}
+
 }

@@ -441,3 +441,16 @@ void misturarLinha(quint32* d, const quint32* f, int n, quint32 ca)
             d[x] = s + EscritaDireta::multByte(d[x], 255u - (s >> 24));
         });
 }
+
+// n pixels da cor dada.
+template<typename P>
+void preencher(quint32* d, quint32 cor, int n)
+{
+    emPacotes<P>(
+        0, n,
+        [&](auto pacote, int x) {
+            using Q = decltype(pacote);
+            Q::escreverPixels(d + x, Q::inteiro(static_cast<int>(cor)));
+        },
+        [&](int x) { d[x] = cor; });
+}
