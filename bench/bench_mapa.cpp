@@ -3,6 +3,7 @@
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QImage>
 #include <QJsonDocument>
 #include <QMouseEvent>
@@ -407,6 +408,15 @@ void medirGesto(benchmark::State& st, const char* nome, Gesto gesto, double esca
     if (gesto != Gesto::Roda)
         enviarMouse(QEvent::MouseButtonRelease, inicio + QPointF(vaivem(k) + 6, vaivem(k) / 3 + 6), botao,
                     Qt::NoButton);
+    // A roda só para quando o relógio dela vence (150 ms sem giro), e ele só
+    // corre com o laço de eventos: sem esperar, as medidas que vêm depois (a
+    // ordem é sorteada) pintariam pelo caminho da roda.
+    if (gesto == Gesto::Roda) {
+        QElapsedTimer espera;
+        espera.start();
+        while (espera.elapsed() < 300)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    }
     t->limparSelecao();
     t->podeEditarMapa = false;
     // O mapa volta às posições geradas: os outros benchmarks medem o mesmo sítio.
