@@ -8,12 +8,20 @@
 #include <cmath>
 #include <cstring>
 
-#include "mapa/contasdiretas.h"
 #include "mapa/escritadireta.h"
+#include "mapa/pacote4.h"
 
 namespace zarn {
 
 namespace {
+
+// As faixas de uma fileira são curtas e muitas (afastado, milhares por
+// quadro): as contas vão em linha, com o pacote que todo processador tem, em
+// vez de uma chamada que escolha a largura a cada faixa.
+namespace comQuatro {
+using namespace desenho;
+#include "mapa/nucleodireto.h"
+}
 
 // Faixas curtas não compensam uma chamada própria: um vão vazio curto entre
 // duas faixas vai junto na mistura (pixel vazio não muda o destino) e um
@@ -31,6 +39,18 @@ Classe classe(quint32 s)
     return s == 0 ? Vazio : s >= 0xff000000u ? Opaco : Translucido;
 }
 
+void preencher(quint32* d, quint32 cor, int n)
+{
+    int x = 0;
+#if defined(__SSE2__)
+    const __m128i v = _mm_set1_epi32(static_cast<int>(cor));
+    for (; x + 4 <= n; x += 4)
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(d + x), v);
+#endif
+    for (; x < n; ++x)
+        d[x] = cor;
+}
+
 }
 
 // 'desde' pixels depois do começo da faixa, 'n' pixels dela em d.
@@ -38,13 +58,13 @@ void CamadaEsparsa::escrever(quint32* d, const Faixa& faixa, int desde, int n) c
 {
     switch (faixa.tipo) {
     case Mistura:
-        desenho::misturarLinha(d, m_pixels.data() + faixa.pixel + desde, n, 255);
+        comQuatro::misturarLinha<desenho::PacoteComum>(d, m_pixels.data() + faixa.pixel + desde, n, 255);
         break;
     case Copia:
         std::memcpy(d, m_pixels.data() + faixa.pixel + desde, sizeof(quint32) * static_cast<size_t>(n));
         break;
     case Cor:
-        desenho::preencher(d, faixa.pixel, n);
+        preencher(d, faixa.pixel, n);
         break;
     }
 }
@@ -347,7 +367,7 @@ QImage CamadaEsparsa::imagem(double razao) const
         for (int k = m_inicio[static_cast<size_t>(y)]; k < m_inicio[static_cast<size_t>(y) + 1]; ++k) {
             const Faixa& f = m_faixas[static_cast<size_t>(k)];
             if (f.tipo == Cor)
-                desenho::preencher(fileira + f.x0, f.pixel, f.x1 - f.x0);
+                preencher(fileira + f.x0, f.pixel, f.x1 - f.x0);
             else
                 std::memcpy(fileira + f.x0, m_pixels.data() + f.pixel,
                             sizeof(quint32) * static_cast<size_t>(f.x1 - f.x0));

@@ -47,22 +47,17 @@ float fracaoDoAlfa(int alfa)
     return porAlfa[static_cast<size_t>(alfa)];
 }
 
-#if !defined(__SSE2__)
-// Sem vetores: emPacotes vai pixel a pixel.
-struct SemPacote {
-    static constexpr int N = 1;
-};
-#endif
-
 // As contas por pixel uma vez para cada largura de vetor.
 namespace comQuatro {
 #include "mapa/nucleodireto.h"
+#include "mapa/nucleotraco.h"
 }
 #if defined(TAVRIN_PACOTE8)
 #pragma GCC push_options
 #pragma GCC target("avx2")
 namespace comOito {
 #include "mapa/nucleodireto.h"
+#include "mapa/nucleotraco.h"
 }
 #pragma GCC pop_options
 #endif
@@ -111,11 +106,7 @@ void pintarLinhaDireta(const EscritaDireta& escrita, const QPointF* pts, int n, 
         return;
     }
 #endif
-#if defined(__SSE2__)
-    comQuatro::pintarLinha<Pacote4>(escrita, pts, n, tracos, nTracos, caixa, r, longe);
-#else
-    comQuatro::pintarLinha<SemPacote>(escrita, pts, n, tracos, nTracos, caixa, r, longe);
-#endif
+    comQuatro::pintarLinha<PacoteComum>(escrita, pts, n, tracos, nTracos, caixa, r, longe);
 }
 
 void misturarLinha(quint32* d, const quint32* f, int n, quint32 ca)
@@ -126,26 +117,7 @@ void misturarLinha(quint32* d, const quint32* f, int n, quint32 ca)
         return;
     }
 #endif
-#if defined(__SSE2__)
-    comQuatro::misturarLinha<Pacote4>(d, f, n, ca);
-#else
-    comQuatro::misturarLinha<SemPacote>(d, f, n, ca);
-#endif
-}
-
-void preencher(quint32* d, quint32 cor, int n)
-{
-#if defined(TAVRIN_PACOTE8)
-    if (vetoresEmUso() == Vetores::Oito) {
-        comOito::preencher<Pacote8>(d, cor, n);
-        return;
-    }
-#endif
-#if defined(__SSE2__)
-    comQuatro::preencher<Pacote4>(d, cor, n);
-#else
-    comQuatro::preencher<SemPacote>(d, cor, n);
-#endif
+    comQuatro::misturarLinha<PacoteComum>(d, f, n, ca);
 }
 
 }

@@ -32,7 +32,4 @@ void pintarLinhaDireta(const EscritaDireta& escrita, const QPointF* pts, int n, 
 // sobre o destino: d = s·ca + d·(1 − alfa(s·ca)), a conta do Qt para drawImage.
 void misturarLinha(quint32* d, const quint32* f, int n, quint32 ca);
 
-// n pixels da cor dada.
-void preencher(quint32* d, quint32 cor, int n);
-
 }

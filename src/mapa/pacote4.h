@@ -50,5 +50,17 @@ struct Pacote4 {
     static I multByte(I x, I a) { return EscritaDireta::multByte4(x, a); }
 };
 
+// O pacote que todo processador da plataforma tem.
+using PacoteComum = Pacote4;
+
+}
+#else
+namespace zarn::desenho {
+
+// Sem SSE2: os núcleos vão pixel a pixel.
+struct PacoteComum {
+    static constexpr int N = 1;
+};
+
 }
 #endif
