@@ -2,9 +2,6 @@
 #include <QRect>
 #include <QVarLengthArray>
 #include <QtGlobal>
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
 
 class QImage;
 class QPainter;
@@ -94,19 +91,6 @@ public:
         t &= 0x00ff00ff00ff00ffULL;
         return quint32(t) | quint32(t >> 24);
     }
-#if defined(__SSE2__)
-    // multByte em quatro pixels; a traz o fator em cada metade de 16 bits.
-    static __m128i multByte4(__m128i x, __m128i a)
-    {
-        const __m128i mascara = _mm_set1_epi32(0x00ff00ff);
-        const __m128i meio = _mm_set1_epi16(0x80);
-        __m128i rb = _mm_mullo_epi16(_mm_and_si128(x, mascara), a);
-        __m128i ag = _mm_mullo_epi16(_mm_srli_epi16(x, 8), a);
-        rb = _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(rb, _mm_srli_epi16(rb, 8)), meio), 8);
-        ag = _mm_add_epi16(_mm_add_epi16(ag, _mm_srli_epi16(ag, 8)), meio);
-        return _mm_or_si128(rb, _mm_andnot_si128(mascara, ag));
-    }
-#endif
 
 private:
     uchar* m_bits = nullptr;

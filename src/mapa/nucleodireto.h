@@ -26,6 +26,20 @@ void emPacotes(int x0, int x1, const Vetor& vetor, const Um& um)
         um(x);
 }
 
+// Os quatro canais de cada pixel de x vezes a/255 (a em cada metade de 16
+// bits), arredondados como o Qt arredonda: EscritaDireta::multByte num pacote.
+template<typename Q>
+typename Q::I multByte(typename Q::I x, typename Q::I a)
+{
+    const typename Q::I mascara = Q::inteiro(0x00ff00ff);
+    const typename Q::I meio = Q::inteiro(0x00800080);
+    typename Q::I rb = Q::vezes16(Q::e(x, mascara), a);
+    typename Q::I ag = Q::vezes16(Q::direita8em16(x), a);
+    rb = Q::direita8em16(Q::mais16(Q::mais16(rb, Q::direita8em16(rb)), meio));
+    ag = Q::mais16(Q::mais16(ag, Q::direita8em16(ag)), meio);
+    return Q::ou(rb, Q::eNao(mascara, ag));
+}
+
 // Uma linha de pixels pré-multiplicados, vezes a constante ca (0..255),
 // sobre o destino: d = s·ca + d·(1 − alfa(s·ca)), a conta do Qt para drawImage.
 template<typename P>
@@ -46,10 +60,10 @@ void misturarLinha(quint32* d, const quint32* f, int n, quint32 ca)
                 return;
             }
             if (ca != 255)
-                s = Q::multByte(s, Q::inteiro(fator));
+                s = multByte<Q>(s, Q::inteiro(fator));
             typename Q::I inverso = Q::menos32(cheio, Q::direita24(s));
             inverso = Q::ou(inverso, Q::esquerda16(inverso));
-            Q::escreverPixels(d + x, Q::mais8(s, Q::multByte(Q::lerPixels(d + x), inverso)));
+            Q::escreverPixels(d + x, Q::mais8(s, multByte<Q>(Q::lerPixels(d + x), inverso)));
         },
         [&](int x) {
             quint32 s = f[x];

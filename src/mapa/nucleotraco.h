@@ -80,9 +80,9 @@ struct Tinta {
             return;
         const typename Q::I antes = Q::lerPixels(dest);
         a255 = Q::ou(a255, Q::esquerda16(a255));
-        const typename Q::I sc = Q::multByte(Q::inteiro(static_cast<int>(corOpaca)), a255);
+        const typename Q::I sc = multByte<Q>(Q::inteiro(static_cast<int>(corOpaca)), a255);
         const typename Q::I inverso = Q::menos16(Q::inteiro(0x00ff00ff), a255);
-        const typename Q::I v = Q::mais8(sc, Q::multByte(antes, inverso));
+        const typename Q::I v = Q::mais8(sc, multByte<Q>(antes, inverso));
         Q::escreverPixels(dest, Q::escolher(Q::comoInteiro(perto), v, antes));
     }
 
@@ -112,10 +112,10 @@ struct Tinta {
             const bool cheios = Q::todosIguais(c255, cheio);
             const typename Q::I cor = Q::inteiro(static_cast<int>(premul[k]));
             c255 = Q::ou(c255, Q::esquerda16(c255));
-            const typename Q::I sc = cheios ? cor : Q::multByte(cor, c255);
+            const typename Q::I sc = cheios ? cor : multByte<Q>(cor, c255);
             typename Q::I inverso = Q::menos32(cheio, Q::direita24(sc));
             inverso = Q::ou(inverso, Q::esquerda16(inverso));
-            v = Q::mais8(sc, Q::multByte(v, inverso));
+            v = Q::mais8(sc, multByte<Q>(v, inverso));
         }
         Q::escreverPixels(dest, Q::escolher(Q::comoInteiro(perto), v, antes));
     }

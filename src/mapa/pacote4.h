@@ -6,7 +6,7 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 
-#include "mapa/escritadireta.h"
+#include <QtGlobal>
 
 namespace zarn::desenho {
 
@@ -46,8 +46,13 @@ struct Pacote4 {
     static I menos32(I a, I b) { return _mm_sub_epi32(a, b); }
     static I menos16(I a, I b) { return _mm_sub_epi16(a, b); }
     static I mais8(I a, I b) { return _mm_add_epi8(a, b); }
-    // Os canais de x vezes a/255 (a em cada metade de 16 bits), como o Qt.
-    static I multByte(I x, I a) { return EscritaDireta::multByte4(x, a); }
+    // Em cada metade de 16 bits.
+    static I mais16(I a, I b) { return _mm_add_epi16(a, b); }
+    static I vezes16(I a, I b) { return _mm_mullo_epi16(a, b); }
+    static I direita8em16(I a) { return _mm_srli_epi16(a, 8); }
+    static I e(I a, I b) { return _mm_and_si128(a, b); }
+    // ~a & b.
+    static I eNao(I a, I b) { return _mm_andnot_si128(a, b); }
 };
 
 // O pacote que todo processador da plataforma tem.

@@ -50,17 +50,11 @@ struct Pacote8 {
     TAVRIN_AVX2 static I menos32(I a, I b) { return _mm256_sub_epi32(a, b); }
     TAVRIN_AVX2 static I menos16(I a, I b) { return _mm256_sub_epi16(a, b); }
     TAVRIN_AVX2 static I mais8(I a, I b) { return _mm256_add_epi8(a, b); }
-    // A mesma conta de EscritaDireta::multByte4, em oito pixels.
-    TAVRIN_AVX2 static I multByte(I x, I a)
-    {
-        const __m256i mascara = _mm256_set1_epi32(0x00ff00ff);
-        const __m256i meio = _mm256_set1_epi16(0x80);
-        __m256i rb = _mm256_mullo_epi16(_mm256_and_si256(x, mascara), a);
-        __m256i ag = _mm256_mullo_epi16(_mm256_srli_epi16(x, 8), a);
-        rb = _mm256_srli_epi16(_mm256_add_epi16(_mm256_add_epi16(rb, _mm256_srli_epi16(rb, 8)), meio), 8);
-        ag = _mm256_add_epi16(_mm256_add_epi16(ag, _mm256_srli_epi16(ag, 8)), meio);
-        return _mm256_or_si256(rb, _mm256_andnot_si256(mascara, ag));
-    }
+    TAVRIN_AVX2 static I mais16(I a, I b) { return _mm256_add_epi16(a, b); }
+    TAVRIN_AVX2 static I vezes16(I a, I b) { return _mm256_mullo_epi16(a, b); }
+    TAVRIN_AVX2 static I direita8em16(I a) { return _mm256_srli_epi16(a, 8); }
+    TAVRIN_AVX2 static I e(I a, I b) { return _mm256_and_si256(a, b); }
+    TAVRIN_AVX2 static I eNao(I a, I b) { return _mm256_andnot_si256(a, b); }
 };
 
 }
