@@ -1,8 +1,8 @@
 #pragma once
 // Quatro floats, ou quatro pixels, de uma vez, em SSE2: as contas por pixel
-// dos traços diretos (tracodiretonucleo.h) são escritas uma vez só sobre um
-// pacote, e este é o de quatro, que todo processador x86-64 tem. O de oito
-// está em pacote8.h. Não é interface para fora do desenho dos enlaces.
+// da escrita direta (nucleodireto.h, nucleotraco.h) são escritas uma vez só
+// sobre um pacote, e este é o de quatro, que todo processador x86-64 tem. O
+// de oito está em pacote8.h. Não é interface para fora do desenho do mapa.
 #if defined(__SSE2__)
 #include <emmintrin.h>
 

@@ -371,6 +371,11 @@ private:
     // canto da camada de nós no dispositivo.
     bool prepararCamadasDoArrasto(QPainter& p, quint64 conteudo, QPoint* cantoNos);
     void esquecerCamadasDoArrasto();
+    // O nó de índice i, que se move, no lugar de onde partiu.
+    No noNaPartida(int i) const;
+    // Quanto os nós que se movem andaram desde o começo do arrasto: todos
+    // andam o mesmo passo (arranjo::passoDoGrupo).
+    QPointF desvioDoArrasto() const;
     // cartaoOpaco do nó de índice i durante o arrasto, no lugar de agora.
     bool opacoNoGesto(int i, QRectF* interno);
     void prepararAnimadosDoGesto();

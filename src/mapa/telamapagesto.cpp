@@ -116,6 +116,23 @@ void TelaMapa::prepararMoveisDoGesto()
     m_animadosValidos = false;
 }
 
+No TelaMapa::noNaPartida(int i) const
+{
+    No n = mapaDaVista().nos.at(i);
+    n.x = m_moveis.partida[static_cast<size_t>(i)].x();
+    n.y = m_moveis.partida[static_cast<size_t>(i)].y();
+    return n;
+}
+
+QPointF TelaMapa::desvioDoArrasto() const
+{
+    const MoveisDoGesto& mv = m_moveis;
+    if (mv.nos.empty())
+        return QPointF();
+    const No& n = mapaDaVista().nos.at(mv.nos.front());
+    return QPointF(n.x, n.y) - mv.partida[static_cast<size_t>(mv.nos.front())];
+}
+
 bool TelaMapa::opacoNoGesto(int i, QRectF* interno)
 {
     MoveisDoGesto& mv = m_moveis;
@@ -128,9 +145,7 @@ bool TelaMapa::opacoNoGesto(int i, QRectF* interno)
     const No& no = m.nos.at(i);
     const QPointF desvio = mv.movel[k] ? QPointF(no.x, no.y) - mv.partida[k] : QPointF();
     if (!mv.opacoSabido[k]) {
-        No partida = no;
-        partida.x -= desvio.x();
-        partida.y -= desvio.y();
+        const No partida = mv.movel[k] ? noNaPartida(i) : no;
         QRectF r;
         if (!cartaoOpaco(partida, &r))
             r = QRectF();
@@ -354,23 +369,14 @@ void TelaMapa::desenharGrupoDoArrasto(QPainter& p, quint64 conteudo, const Escri
     const MoveisDoGesto& mv = m_moveis;
     if (mv.nos.empty())
         return;
-    const Mapa& m = mapaDaVista();
-    const size_t ancora = static_cast<size_t>(mv.nos.front());
-    const No& noAncora = m.nos.at(mv.nos.front());
-    const QPointF desvio = QPointF(noAncora.x, noAncora.y) - mv.partida[ancora];
-    auto naPartida = [&](int i) {
-        No n = m.nos.at(i);
-        n.x = mv.partida[static_cast<size_t>(i)].x();
-        n.y = mv.partida[static_cast<size_t>(i)].y();
-        return n;
-    };
+    const QPointF desvio = desvioDoArrasto();
     QRectF caixa;
     const double folga = std::max(FOLGA_NO, 2 * FOLGA_CONTORNO_SELECAO / m_escala);
     for (int i : mv.nos)
-        caixa |= caixaNo(naPartida(i)).adjusted(-folga, -folga, folga, folga);
+        caixa |= caixaNo(noNaPartida(i)).adjusted(-folga, -folga, folga, folga);
     auto desenho = [&](QPainter& q) {
         for (int i : mv.nos) {
-            const No partida = naPartida(i);
+            const No partida = noNaPartida(i);
             CompositorCamadas::desenharPronto(q, m_nosProntos[partida.chave], chaveDoNo(partida), caixaNo(partida),
                                               [this, &partida](QPainter& r) { desenharNo(r, partida); },
                                               &m_bytesItens);
@@ -378,7 +384,7 @@ void TelaMapa::desenharGrupoDoArrasto(QPainter& p, quint64 conteudo, const Escri
         q.setPen(canetaDaSelecao());
         q.setBrush(Qt::NoBrush);
         for (int i : mv.nos) {
-            const No partida = naPartida(i);
+            const No partida = noNaPartida(i);
             if (m_selecao.contains(partida.chave))
                 q.drawRect(contornoDeSelecao(partida));
         }
@@ -536,21 +542,15 @@ void TelaMapa::desenharInternosDoGesto(QPainter& p, const QRectF& visivel, const
     if (mv.internos.empty())
         return;
     const Mapa& m = mapaDaVista();
-    const EnlaceDaVista& primeiro = membros().enlaces[static_cast<size_t>(mv.internos.front())];
-    const No& ancora = m.nos.at(primeiro.a);
-    const QPointF desvio = QPointF(ancora.x, ancora.y) - mv.partida[static_cast<size_t>(primeiro.a)];
+    const QPointF desvio = desvioDoArrasto();
     if (!mv.caixaInternos.translated(desvio).intersects(visivel))
         return;
     auto desenho = [this, &m, &mv](QPainter& q) {
         for (int k : mv.internos) {
             const EnlaceDaVista& ev = membros().enlaces[static_cast<size_t>(k)];
             const Enlace& enlace = m.enlaces.at(ev.i);
-            No na = m.nos.at(ev.a);
-            No nb = m.nos.at(ev.b);
-            na.x = mv.partida[static_cast<size_t>(ev.a)].x();
-            na.y = mv.partida[static_cast<size_t>(ev.a)].y();
-            nb.x = mv.partida[static_cast<size_t>(ev.b)].x();
-            nb.y = mv.partida[static_cast<size_t>(ev.b)].y();
+            const No na = noNaPartida(ev.a);
+            const No nb = noNaPartida(ev.b);
             desenharEnlaceFixo(q, enlace, na, nb);
             if (enlace.monitorar)
                 desenharRotuloEnlace(q, enlace, (centroNo(na) + centroNo(nb)) / 2);
