@@ -50,7 +50,6 @@ public:
     void desenhar(QPainter& p) const;
     // A camada como a tela a vê (uma cópia, para os testes).
     QImage imagemNaTela() const;
-    quint64 conteudo() const { return m_conteudo; }
     // A vista com que a imagem foi pintada.
     double escala() const { return m_escala; }
     QPointF deslocamento() const { return m_deslocamento; }
