@@ -521,6 +521,7 @@ private:
         std::vector<char> movel; // por índice de nó
         std::vector<int> nos;
         std::vector<QPointF> partida; // por índice de nó, onde cada um estava quando o arrasto começou
+        QRectF caixaGrupo; // os nós que se movem e os contornos deles, no lugar de partida
         std::vector<int> enlaces; // presos a um nó que se move e a um parado
         std::vector<QColor> cores; // corDoEnlace de cada um deles, na versão versaoCores
         quint64 versaoCores = 0;

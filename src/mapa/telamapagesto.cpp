@@ -84,6 +84,12 @@ void TelaMapa::prepararMoveisDoGesto()
         const No& n = m.nos.at(i);
         mv.partida[static_cast<size_t>(i)] = m_gesto.posicoesIniciais.value(n.chave, QPointF(n.x, n.y));
     }
+    // A caixa dos nós que se movem e dos contornos deles, no lugar de partida
+    // (a escala não muda durante o arrasto).
+    mv.caixaGrupo = QRectF();
+    const double folga = std::max(FOLGA_NO, 2 * FOLGA_CONTORNO_SELECAO / m_escala);
+    for (int i : mv.nos)
+        mv.caixaGrupo |= caixaNo(noNaPartida(i)).adjusted(-folga, -folga, folga, folga);
     mv.internos.clear();
     mv.caixaInternos = QRectF();
     auto centroNaPartida = [&](int i) {
@@ -370,10 +376,6 @@ void TelaMapa::desenharGrupoDoArrasto(QPainter& p, quint64 conteudo, const Escri
     if (mv.nos.empty())
         return;
     const QPointF desvio = desvioDoArrasto();
-    QRectF caixa;
-    const double folga = std::max(FOLGA_NO, 2 * FOLGA_CONTORNO_SELECAO / m_escala);
-    for (int i : mv.nos)
-        caixa |= caixaNo(noNaPartida(i)).adjusted(-folga, -folga, folga, folga);
     auto desenho = [&](QPainter& q) {
         for (int i : mv.nos) {
             const No partida = noNaPartida(i);
@@ -393,7 +395,7 @@ void TelaMapa::desenharGrupoDoArrasto(QPainter& p, quint64 conteudo, const Escri
     p.translate(m_deslocamento);
     p.scale(m_escala, m_escala);
     p.translate(desvio);
-    if (m_compositor.prepararCamada(p, m_arrastoGrupo, qHashMulti(conteudo, m_tema.destaque.rgba()), caixa, desenho))
+    if (m_compositor.prepararCamada(p, m_arrastoGrupo, qHashMulti(conteudo, m_tema.destaque.rgba()), mv.caixaGrupo, desenho))
         CompositorCamadas::porCamada(p, m_arrastoGrupo, escrita, nullptr, QPoint());
     else
         desenho(p);
