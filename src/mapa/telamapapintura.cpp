@@ -52,8 +52,10 @@ void TelaMapa::paintEvent(QPaintEvent* evento)
         return;
     }
 
-    // O gesto acabou: as camadas do arrasto não servem mais.
-    if (m_arrastoNos.chave != 0 || m_arrastoFixa.chave != 0)
+    // O gesto acabou: as camadas do arrasto não servem mais. (A do grupo e a
+    // dos enlaces internos são feitas mesmo quando as outras não cabem.)
+    if (m_arrastoNos.chave != 0 || m_arrastoFixa.chave != 0 || m_arrastoGrupo.chave != 0
+        || m_arrastoInternos.chave != 0)
         esquecerCamadasDoArrasto();
 
     p.save();
