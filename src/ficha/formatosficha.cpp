@@ -3,8 +3,9 @@
 #include <QCoreApplication>
 #include <QLocale>
 #include <QStringList>
-#include <QTimeZone>
 #include <cmath>
+
+#include "nucleo/auxiliares.h"
 
 namespace zarn {
 
@@ -30,10 +31,9 @@ QString textoIdadeAmostra(const QString& atualizado, const QDateTime& agoraUtc)
 {
     if (atualizado.isEmpty())
         return tr("sem coleta recente");
-    QDateTime quando = QDateTime::fromString(atualizado, QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    const QDateTime quando = lerHoraUtc(atualizado);
     if (!quando.isValid())
         return {};
-    quando.setTimeZone(QTimeZone::utc());
     const qint64 s = quando.secsTo(agoraUtc);
     if (s <= SEG_AGORA)
         return tr("atualizado agora");
