@@ -36,7 +36,7 @@ AbaMemoriaIa::AbaMemoriaIa(QWidget* parent) : QWidget(parent)
     caixa->addLayout(linha);
 }
 
-bool AbaMemoriaIa::aplicar(const QJsonObject& r, bool podeEditar)
+AbaMemoriaIa::Situacao AbaMemoriaIa::aplicar(const QJsonObject& r, bool podeEditar)
 {
     const QJsonObject d = r.value(QStringLiteral("dispositivo")).toObject();
     const QJsonObject acoes = r.value(QStringLiteral("acoes")).toObject();
@@ -82,7 +82,7 @@ bool AbaMemoriaIa::aplicar(const QJsonObject& r, bool podeEditar)
         botaoReconhecer->setToolTip(tr("Requer “Acesso por SSH” ativo e endereço definido no cadastro."));
     rotuloReconhecer->setText(recusado ? motivo : QString());
     rotuloReconhecer->setVisible(recusado);
-    return rodando;
+    return {rodando, recusado};
 }
 
 }

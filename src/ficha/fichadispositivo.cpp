@@ -424,17 +424,22 @@ void FichaDispositivo::carregarMemoriaIa()
     m_api->buscarApp(
         QStringLiteral("/dispositivo.php?codigo=%1").arg(m_codigo),
         [this](const QJsonObject& r) {
-            const bool rodando = m_memoriaIa->aplicar(r, m_podeEditar);
+            const AbaMemoriaIa::Situacao situacao = m_memoriaIa->aplicar(r, m_podeEditar);
+            const bool rodando = situacao.rodando;
             const QJsonObject d = r.value(QStringLiteral("dispositivo")).toObject();
             if (m_reconhecimentoDesde != 0) {
-                // Um pedido na fila ainda não aparece como "EM_ANDAMENTO": só
-                // acaba quando rodou e parou, quando o resultado mudou, ou no limite.
+                // Um pedido na fila ainda não aparece como "EM_ANDAMENTO", e o
+                // servidor recusa outro enquanto ele espera. Acaba quando o
+                // servidor volta a aceitar um pedido (mesmo que o resumo seja o
+                // de antes), quando rodou e parou, quando o resultado mudou, ou
+                // no limite.
                 auto mudou = [&d, this](const char* chave) {
                     return d.value(QLatin1String(chave)) != m_memoriaAntesDoPedido.value(QLatin1String(chave));
                 };
                 if (rodando)
                     m_reconhecimentoVistoRodando = true;
-                else if (m_reconhecimentoVistoRodando || mudou("memoria_ia") || mudou("reconhecimento_erro")
+                else if (!situacao.recusado || m_reconhecimentoVistoRodando || mudou("memoria_ia")
+                         || mudou("reconhecimento_erro")
                          || agoraMs() - m_reconhecimentoDesde > MS_RECONHECIMENTO_LIMITE)
                     m_reconhecimentoDesde = 0;
                 if (m_reconhecimentoDesde != 0 && !rodando) {

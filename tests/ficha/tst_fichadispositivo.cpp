@@ -53,6 +53,10 @@ RespostaRoteirizada erro(int status, const QString& texto)
     return RespostaRoteirizada::json(QJsonObject{{"ok", false}, {"erro", texto}}, status);
 }
 
+// O que o servidor diz da ação enquanto um reconhecimento espera na fila.
+const QJsonObject ACOES_NA_FILA{{"reconhecer", false},
+                                {"motivo_reconhecer", "Já há um reconhecimento na fila deste equipamento."}};
+
 QJsonObject memoria(const QString& estado, const QString& resumo = {}, bool ssh = true,
                     const QString& endereco = QStringLiteral("10.0.0.1"), QJsonObject acoes = {})
 {
@@ -127,6 +131,19 @@ class TesteFichaDispositivo : public QObject {
             n = int(srv->requisicoes().size());
             QTest::qWait(250);
         }
+    }
+
+    // Um pedido que já ia a caminho pode chegar; depois, a consulta da memória
+    // parou (com o tique de 60 ms vivo, a contagem nunca pararia 300 ms).
+    void consultaDaMemoriaParou()
+    {
+        int pedidos = -1;
+        for (int i = 0; i < 20 && pedidos != srv->contar(GET, MEMORIA); ++i) {
+            pedidos = srv->contar(GET, MEMORIA);
+            QTest::qWait(300);
+        }
+        QTest::qWait(400);
+        QCOMPARE(srv->contar(GET, MEMORIA), pedidos);
     }
 
     QList<RequisicaoGravada> em(const QString& caminho) const
@@ -352,9 +369,11 @@ private slots:
     // até o reconhecimento rodar e terminar.
     void reconhecimentoNaFilaSegueAteTerminar()
     {
-        // Depois do pedido, enquanto o teste não libera: as respostas iguais às
-        // de antes (na fila). Liberado: uma rodando, depois a final com resumo novo.
-        const QJsonObject antes = memoria(QStringLiteral("CONCLUIDO"), QStringLiteral("A"));
+        // Depois do pedido, enquanto o teste não libera: o estado e o resumo de
+        // antes, com o servidor recusando outro pedido (na fila). Liberado: uma
+        // rodando, depois a final com resumo novo.
+        const QJsonObject antes = memoria(QStringLiteral("CONCLUIDO"), QStringLiteral("A"), true,
+                                          QStringLiteral("10.0.0.1"), ACOES_NA_FILA);
         struct Roteiro {
             int depois = -1;
             bool liberado = false;
@@ -368,6 +387,8 @@ private slots:
         srv->roteirizarFuncao(GET, MEMORIA, [roteiro, antes](const RequisicaoGravada&) {
             if (roteiro->depois >= 0)
                 ++roteiro->depois;
+            if (roteiro->depois < 0)
+                return ok(memoria(QStringLiteral("CONCLUIDO"), QStringLiteral("A")));
             if (!roteiro->liberado)
                 return ok(antes);
             if (roteiro->aposLiberar++ == 0)
@@ -392,16 +413,32 @@ private slots:
         roteiro->liberado = true;
         ESPERAR_IGUAL(m->textoMemoriaIa->toPlainText(), QStringLiteral("B"));
         ESPERAR(m->botaoReconhecer->isEnabled());
-        // Um pedido que já ia a caminho pode chegar; depois, a consulta parou
-        // (com o tique de 60 ms vivo, a contagem nunca pararia 300 ms).
-        int pedidos = -1;
-        for (int i = 0; i < 20 && pedidos != srv->contar(GET, MEMORIA); ++i) {
-            pedidos = srv->contar(GET, MEMORIA);
-            QTest::qWait(300);
-        }
-        QTest::qWait(400);
-        QCOMPARE(srv->contar(GET, MEMORIA), pedidos);
+        consultaDaMemoriaParou();
         QCOMPARE(srv->contar(POST, RECONHECER), 1);
+    }
+
+    // Rodou inteiro entre duas consultas e escreveu o mesmo resumo: a resposta
+    // é igual à de antes do pedido, mas o servidor já aceita outro, então
+    // acabou. A primeira consulta depois do pedido já solta o botão.
+    void reconhecimentoQueRodouEntreConsultasAcabaNaPrimeira()
+    {
+        const QJsonObject pronto = memoria(QStringLiteral("CONCLUIDO"), QStringLiteral("A"), true,
+                                           QStringLiteral("10.0.0.1"), QJsonObject{{"reconhecer", true}});
+        srv->roteirizar(GET, MEMORIA, ok(pronto));
+        srv->roteirizar(POST, RECONHECER, ok());
+        abrir();
+        ficha->definirIntervalos(60000, 60, 60000);
+        AbaMemoriaIa* m = memoriaIa();
+        ficha->mostrarAba(FichaDispositivo::Aba::MemoriaIa);
+        ESPERAR(m->botaoReconhecer->isEnabled());
+        m->botaoReconhecer->click();
+        QTRY_COMPARE_WITH_TIMEOUT(srv->contar(POST, RECONHECER), 1, 15000);
+        const int antes = srv->contar(GET, MEMORIA);
+        esperar(GET, MEMORIA, antes + 1);
+        ESPERAR_IGUAL(m->rotuloMemoriaIa->text(),
+                      QStringLiteral("Memória cognitiva (IA) — resumo escrito pela IA sobre este equipamento:"));
+        QVERIFY(m->botaoReconhecer->isEnabled());
+        consultaDaMemoriaParou();
     }
 
     void enfileirarQueFalha()
