@@ -12,6 +12,7 @@
 
 #include "administracao/dialogopolitica.h"
 #include "nucleo/clienteapi.h"
+#include "nucleo/leituras.h"
 
 namespace zarn {
 
@@ -170,8 +171,10 @@ void TelaVigia::pintarVigia(const QJsonObject& resposta)
     } else if (!config.value(QStringLiteral("ativo")).toBool(false)) {
         resumo = tr("O vigia está DESLIGADO nas Configurações.");
     } else {
-        const QJsonValue intervalo = config.value(QStringLiteral("intervalo_min"));
-        const int minutos = intervalo.isDouble() ? intervalo.toInt() : INTERVALO_PADRAO_MIN;
+        // Só um inteiro positivo é um intervalo; fração, zero, negativo ou outro tipo dão o padrão.
+        int minutos = lerInteiro(config.value(QStringLiteral("intervalo_min")), INTERVALO_PADRAO_MIN);
+        if (minutos < 1)
+            minutos = INTERVALO_PADRAO_MIN;
         const bool agir = config.value(QStringLiteral("pode_agir")).toBool(false);
         const bool reiniciar = config.value(QStringLiteral("pode_reiniciar")).toBool(false);
         resumo = tr("O vigia analisa o parque a cada %1 minutos e a IA escreve o diagnóstico dos problemas. ")
