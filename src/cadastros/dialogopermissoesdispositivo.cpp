@@ -210,10 +210,14 @@ void DialogoPermissoesDispositivo::salvar()
         if (m_caixas.at(i)->isChecked())
             marcadas.append(chave);
     }
-    // O que o conjunto salvo tem e não tem caixa aqui fica como estava.
-    for (const auto& v : conjuntoDo(alvo)) {
-        if (!mostradas.contains(v.toString()) && !marcadas.contains(v))
-            marcadas.append(v);
+    // O que o conjunto salvo tem e não tem caixa aqui fica como estava, enquanto
+    // alguma caixa fica marcada; nada marcado manda o conjunto vazio, que
+    // devolve o alvo ao padrão do perfil.
+    if (!marcadas.isEmpty()) {
+        for (const auto& v : conjuntoDo(alvo)) {
+            if (!mostradas.contains(v.toString()) && !marcadas.contains(v))
+                marcadas.append(v);
+        }
     }
     m_botaoSalvar->setEnabled(false);
     m_rotuloStatus->setStyleSheet(QString());
