@@ -18,6 +18,14 @@ constexpr int PORTA_SMTP_PADRAO = 587;
 constexpr int PORTA_IMAP_PADRAO = 993;
 constexpr int PORTA_MAXIMA = 65535;
 
+// "servidor:porta" numa substituição só: um "%1" no nome do servidor fica
+// como veio, em vez de receber a porta.
+QString servidorEPorta(const QJsonObject& conta, const char* chaveServidor, const char* chavePorta)
+{
+    return QStringLiteral("%1:%2").arg(conta.value(QLatin1String(chaveServidor)).toString(),
+                                       QString::number(conta.value(QLatin1String(chavePorta)).toInt()));
+}
+
 }
 
 ContasEmail::ContasEmail(ClienteApi* api, QWidget* parent)
@@ -78,12 +86,8 @@ void ContasEmail::aoReceberContas(const QJsonObject& resposta)
         auto* primeira = new QTableWidgetItem(c.value(QStringLiteral("descricao")).toString());
         primeira->setData(PAPEL_CODIGO, c.value(QStringLiteral("codigo")).toInt());
         tabelaContas->setItem(linha, 0, primeira);
-        tabelaContas->setItem(linha, 1, new QTableWidgetItem(QStringLiteral("%1:%2").arg(
-                                            c.value(QStringLiteral("smtp_servidor")).toString())
-                                            .arg(c.value(QStringLiteral("smtp_porta")).toInt())));
-        tabelaContas->setItem(linha, 2, new QTableWidgetItem(QStringLiteral("%1:%2").arg(
-                                            c.value(QStringLiteral("imap_servidor")).toString())
-                                            .arg(c.value(QStringLiteral("imap_porta")).toInt())));
+        tabelaContas->setItem(linha, 1, new QTableWidgetItem(servidorEPorta(c, "smtp_servidor", "smtp_porta")));
+        tabelaContas->setItem(linha, 2, new QTableWidgetItem(servidorEPorta(c, "imap_servidor", "imap_porta")));
         tabelaContas->setItem(linha, 3, new QTableWidgetItem(c.value(QStringLiteral("email_usuario")).toString()));
         tabelaContas->setItem(linha, 4, new QTableWidgetItem(c.value(QStringLiteral("ssl_tls")).toBool() ? sim : nao));
         tabelaContas->setItem(linha, 5, new QTableWidgetItem(c.value(QStringLiteral("ativo")).toBool() ? sim : nao));

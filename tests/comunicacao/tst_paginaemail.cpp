@@ -356,6 +356,35 @@ private slots:
             QVERIFY2(inteiroAVista(b, p), qPrintable(b->text()));
     }
 
+    // As colunas SMTP e IMAP são "servidor:porta", com o servidor tal como
+    // veio: um "%1" no nome não é trocado pela porta.
+    void colunasDosServidoresTrazemOTextoComoVeio_data()
+    {
+        QTest::addColumn<QString>("servidor");
+        QTest::addColumn<QString>("smtp");
+        QTest::addColumn<QString>("imap");
+        QTest::newRow("comum") << "mail.x" << "mail.x:587" << "mail.x:993";
+        QTest::newRow("com %1") << "smtp%1.x" << "smtp%1.x:587" << "smtp%1.x:993";
+        QTest::newRow("com %2") << "a%2b" << "a%2b:587" << "a%2b:993";
+        QTest::newRow("vazio") << "" << ":587" << ":993";
+    }
+    void colunasDosServidoresTrazemOTextoComoVeio()
+    {
+        QFETCH(QString, servidor);
+        QFETCH(QString, smtp);
+        QFETCH(QString, imap);
+        AmbienteComunicacao a;
+        QVERIFY(a.preparar(TODAS));
+        const QJsonObject conta{{"codigo", 1}, {"descricao", "NOC"}, {"smtp_servidor", servidor},
+                                {"smtp_porta", 587}, {"imap_servidor", servidor}, {"imap_porta", 993}};
+        a.srv->roteirizar("GET", CONTAS, okJson({{"contas", QJsonArray{conta}}}));
+        ContasEmail* c = a.tela->email()->contas();
+        c->carregarContas();
+        QTRY_COMPARE(c->tabelaContas->rowCount(), 1);
+        QCOMPARE(c->tabelaContas->item(0, 1)->text(), smtp);
+        QCOMPARE(c->tabelaContas->item(0, 2)->text(), imap);
+    }
+
     void contaNovaComPadroesESenhaEmBrancoFora()
     {
         AmbienteComunicacao a;
