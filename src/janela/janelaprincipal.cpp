@@ -100,6 +100,17 @@ void JanelaPrincipal::mostrarStatus(const QString& texto, int ms)
     statusBar()->showMessage(texto, ms);
 }
 
+void JanelaPrincipal::mostrarStatusDeFundo(const QString& texto, int ms)
+{
+    // A barra esvazia sozinha quando o tempo de uma mensagem acaba: o que
+    // ainda está nela está no seu tempo (ou fica até ser trocado).
+    const QString atual = statusBar()->currentMessage();
+    if (!atual.isEmpty() && atual != m_ultimaDeFundo)
+        return;
+    m_ultimaDeFundo = texto;
+    statusBar()->showMessage(texto, ms);
+}
+
 void JanelaPrincipal::conectarApi()
 {
     connect(m_api, &ClienteApi::mapaRecebido, this, &JanelaPrincipal::aoReceberMapa);

@@ -92,6 +92,11 @@ public:
     void aplicarTemaPorNome(const QString& nome, bool salvarNaConta);
     void atualizarResumo();
 
+    // Mensagem de fundo na barra de estado (a contagem do inventário): cede a
+    // vez a qualquer outra ainda no seu tempo, como o resultado de um
+    // salvamento; só ocupa a barra livre ou troca a mensagem de fundo anterior.
+    void mostrarStatusDeFundo(const QString& texto, int ms);
+
     // Leitura para quem testa e para as telas vizinhas.
     const Tema& tema() const { return m_tema; }
     const Mapa& ultimoMapa() const { return m_respostas.mapa(); }
@@ -167,6 +172,7 @@ private:
     QToolBar* m_barraGlobal = nullptr;
     QComboBox* m_comboRedes = nullptr; // o seletor da barra do mapa
     QLabel* m_resumo = nullptr;
+    QString m_ultimaDeFundo;
     QLabel* m_ajudaMapa = nullptr;
     QTimer m_consulta;
     int m_tiques = 0;
