@@ -133,6 +133,20 @@ class TesteFichaDispositivo : public QObject {
         }
     }
 
+    // Abre a ficha com a memória da IA consultada a cada 60 ms, espera o botão
+    // e pede um reconhecimento; nulo quando o botão não se habilitou.
+    AbaMemoriaIa* reconhecerComConsultaRapida()
+    {
+        abrir();
+        ficha->definirIntervalos(60000, 60, 60000);
+        AbaMemoriaIa* m = memoriaIa();
+        ficha->mostrarAba(FichaDispositivo::Aba::MemoriaIa);
+        if (!QTest::qWaitFor([m] { return m->botaoReconhecer->isEnabled(); }, 15000))
+            return nullptr;
+        m->botaoReconhecer->click();
+        return m;
+    }
+
     // Um pedido que já ia a caminho pode chegar; depois, a consulta da memória
     // parou (com o tique de 60 ms vivo, a contagem nunca pararia 300 ms).
     void consultaDaMemoriaParou()
@@ -395,12 +409,8 @@ private slots:
                 return ok(memoria(QStringLiteral("EM_ANDAMENTO"), QStringLiteral("A")));
             return ok(memoria(QStringLiteral("CONCLUIDO"), QStringLiteral("B")));
         });
-        abrir();
-        ficha->definirIntervalos(60000, 60, 60000);
-        AbaMemoriaIa* m = memoriaIa();
-        ficha->mostrarAba(FichaDispositivo::Aba::MemoriaIa);
-        ESPERAR(m->botaoReconhecer->isEnabled());
-        m->botaoReconhecer->click();
+        AbaMemoriaIa* m = reconhecerComConsultaRapida();
+        QVERIFY(m);
         QVERIFY(!m->botaoReconhecer->isEnabled());
         const QString naFila = QStringLiteral("Na fila. O daemon vai conectar no equipamento e escrever o resumo — "
                                               "esta aba atualiza sozinha.");
@@ -426,12 +436,8 @@ private slots:
                                            QStringLiteral("10.0.0.1"), QJsonObject{{"reconhecer", true}});
         srv->roteirizar(GET, MEMORIA, ok(pronto));
         srv->roteirizar(POST, RECONHECER, ok());
-        abrir();
-        ficha->definirIntervalos(60000, 60, 60000);
-        AbaMemoriaIa* m = memoriaIa();
-        ficha->mostrarAba(FichaDispositivo::Aba::MemoriaIa);
-        ESPERAR(m->botaoReconhecer->isEnabled());
-        m->botaoReconhecer->click();
+        AbaMemoriaIa* m = reconhecerComConsultaRapida();
+        QVERIFY(m);
         QTRY_COMPARE_WITH_TIMEOUT(srv->contar(POST, RECONHECER), 1, 15000);
         const int antes = srv->contar(GET, MEMORIA);
         esperar(GET, MEMORIA, antes + 1);
