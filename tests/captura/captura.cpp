@@ -59,7 +59,8 @@ int main(int argc, char** argv)
                   {"saida", "arquivo PNG", "png", "/tmp/tavrin.png"},
                   {"abrir", "redes, aparencia-no ou sobre, aberto depois da espera", "o", ""},
                   {"ficha", "abre a ficha deste dispositivo e grava ela", "codigo", ""},
-                  {"aba-ficha", "título da aba da ficha a mostrar", "aba", "Geral"}});
+                  {"aba-ficha", "título da aba da ficha a mostrar", "aba", "Geral"},
+                  {"tamanho-ficha", "tamanho da ficha, LxA (padrão: o dela)", "LxA", ""}});
     p.process(app);
     QSettings().setValue(QStringLiteral("tema"), p.value("tema"));
 
@@ -174,6 +175,11 @@ int main(int argc, char** argv)
                 for (int i = 0; abas && i < abas->count(); ++i) {
                     if (abas->tabText(i) == p.value("aba-ficha"))
                         abas->setCurrentIndex(i);
+                }
+                if (p.isSet("tamanho-ficha")) {
+                    const QStringList t = p.value("tamanho-ficha").split(QLatin1Char('x'));
+                    if (t.size() == 2)
+                        f->resize(t.at(0).toInt(), t.at(1).toInt());
                 }
                 alvo = f;
             }
