@@ -68,6 +68,8 @@ public:
     QString textoAmostras() const;
 
     AvisoDeCarga* aviso() const { return m_aviso; }
+    // Alguma das curvas tem valores.
+    bool temDados() const { return !m_serieA.valores.isEmpty() || !m_serieB.valores.isEmpty(); }
 
 protected:
     void mouseMoveEvent(QMouseEvent* e) override;

@@ -156,6 +156,9 @@ void JanelaConsumo::recarregar()
     }
     const int geracao = ++m_geracao;
     m_rotuloResumo->setText(tr("Carregando…"));
+    // Sem curva à vista, o gráfico espera junto (e não diz "Sem dados").
+    if (!m_grafico->temDados())
+        m_grafico->aviso()->carregando();
     m_api->buscarApp(
         rota,
         [this, geracao](const QJsonObject& r) {
@@ -168,8 +171,10 @@ void JanelaConsumo::recarregar()
         [this, geracao](const QString& erro) {
             m_botaoAtualizar->setEnabled(true);
             // O texto do servidor vai escapado: o resumo é rich text.
-            if (geracao == m_geracao)
-                m_rotuloResumo->setText(tr("Não foi possível carregar o consumo: %1").arg(erro.toHtmlEscaped()));
+            if (geracao != m_geracao)
+                return;
+            m_rotuloResumo->setText(tr("Não foi possível carregar o consumo: %1").arg(erro.toHtmlEscaped()));
+            m_grafico->aviso()->falhouSeEsperando(tr("Não foi possível carregar o consumo: %1").arg(erro));
         });
 }
 
