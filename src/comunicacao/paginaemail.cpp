@@ -86,7 +86,7 @@ PaginaEmail::PaginaEmail(ClienteApi* api, QWidget* parent)
     connect(m_contas, &ContasEmail::aviso, this, &PaginaEmail::aviso);
     divisor->addWidget(m_contas);
     ajustarAlturasDasListas();
-    divisor->setStretchFactor(0, 2);
+    divisor->setStretchFactor(0, 4);
     divisor->setStretchFactor(1, 1);
     divisor->setStretchFactor(2, 1);
     layout->addWidget(divisor, 1);
@@ -137,7 +137,7 @@ QWidget* PaginaEmail::montarDetalhe()
     editorResposta->setPlaceholderText(tr("o rascunho da IA aparece aqui, editável"));
     editorResposta->setReadOnly(true);
     editorResposta->setMinimumHeight(ALTURA_MINIMA_EDITOR);
-    l->addWidget(editorResposta, 1);
+    l->addWidget(editorResposta, 2);
     auto* linha = new QHBoxLayout;
     botaoAprovar = new QPushButton(tr("Aprovar e enviar"), w);
     botaoDescartar = new QPushButton(tr("Descartar sem responder"), w);

@@ -33,15 +33,18 @@ private slots:
     void turnosDoOperadorADireita_data()
     {
         QTest::addColumn<int>("largura");
-        QTest::newRow("painel da ficha") << 620;
-        QTest::newRow("largo") << 1100;
+        QTest::addColumn<QString>("pedido");
+        QTest::newRow("painel da ficha") << 620 << "qual o uso de CPU";
+        QTest::newRow("largo") << 1100 << "qual o uso de CPU";
+        QTest::newRow("pedido curto") << 620 << "oi";
     }
 
     void turnosDoOperadorADireita()
     {
         QFETCH(int, largura);
+        QFETCH(QString, pedido);
         const QJsonArray itens{QJsonObject{{"codigo", 1},
-                                           {"pedido", "qual o uso de CPU"},
+                                           {"pedido", pedido},
                                            {"status", "RESPONDIDA"},
                                            {"resposta", "Uso de CPU em 7%."}}};
         PaginaConversaIA::Situacao situacao;
@@ -54,14 +57,14 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(&vista));
 
         const int w = vista.viewport()->width();
-        const QRect eu = ondeFicou(vista, QStringLiteral("qual o uso de CPU"));
+        const QRect eu = ondeFicou(vista, pedido);
         const QRect ia = ondeFicou(vista, QStringLiteral("Uso de CPU em 7%."));
         QVERIFY(eu.isValid() && ia.isValid());
-        // O balão do operador fica à direita do vão de 20%; o do agente
-        // começa na borda esquerda (o vão dele, de 15%, fica à direita).
+        // O pedido do operador termina encostado à direita, depois do vão de
+        // 20%; a resposta do agente começa na borda esquerda.
         QVERIFY2(eu.left() >= w / 5, qPrintable(QStringLiteral("pedido em x=%1 de %2").arg(eu.left()).arg(w)));
+        QVERIFY2(eu.right() > w * 8 / 10, qPrintable(QStringLiteral("pedido até x=%1 de %2").arg(eu.right()).arg(w)));
         QVERIFY(ia.left() < w / 10);
-        QVERIFY(eu.left() > ia.left() + w / 6);
     }
 };
 
