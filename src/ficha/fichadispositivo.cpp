@@ -22,10 +22,10 @@
 #include "ficha/janelaconsumo.h"
 #include "ficha/painelagenteia.h"
 #include "ficha/pintorinventario.h"
-#include "janela/layoutfluxo.h"
 #include "nucleo/avisodecarga.h"
 #include "nucleo/clienteapi.h"
 #include "nucleo/enlace.h"
+#include "nucleo/layoutfluxo.h"
 #include "nucleo/leitores.h"
 #include "nucleo/sessao.h"
 

@@ -55,6 +55,36 @@ const QStringList TODAS{"emails/ver", "emails/editar", "whatsapp/ver", "whatsapp
 class TstPaginaEmail : public QObject {
     Q_OBJECT
 
+    // Como na janela de 1280 × 800: a página dentro da aba de configurações,
+    // com a folha dela, e as listas cheias (8 recebidos, 8 saídas, n contas).
+    PaginaEmail* paginaCheia(AmbienteComunicacao& a, QWidget& moldura, const QString& tema, int nContas)
+    {
+        QJsonArray recebidos, saidas, contas;
+        for (int i = 1; i <= 8; ++i) {
+            recebidos.append(entrada(i, "PROCESSADO_IA"));
+            saidas.append(QJsonObject{{"criado_em", "hoje"}, {"destinatario", "a@b.c"}, {"assunto", "Re"},
+                                      {"status", "ENVIADO"}});
+        }
+        for (int i = 1; i <= nContas; ++i)
+            contas.append(QJsonObject{{"codigo", i}, {"descricao", "NOC"}, {"smtp_servidor", "smtp.x"}});
+        a.srv->roteirizar("GET", EMAILS, okJson(lista(recebidos, true, saidas)));
+        a.srv->roteirizar("GET", CONTAS, okJson({{"contas", contas}}));
+        PaginaEmail* p = a.tela->email();
+        moldura.setStyleSheet(TelaAdministracao::folhaDeEstilo(Tema::porNome(tema)));
+        p->setParent(&moldura);
+        a.tela->definirTema(Tema::porNome(tema));
+        moldura.resize(PAGINA_NA_JANELA_1280X800);
+        p->resize(PAGINA_NA_JANELA_1280X800);
+        p->show();
+        moldura.show();
+        p->carregarEmails();
+        p->contas()->carregarContas();
+        if (!QTest::qWaitFor([&] { return p->contas()->tabelaContas->rowCount() == nContas
+                                          && p->tabelaEntrada->rowCount() == 8; }, 10000))
+            return nullptr;
+        return p;
+    }
+
     // Lista com um e-mail aberto e decidível (código 7).
     bool abrirDecidivel(AmbienteComunicacao& a, const QString& rascunho)
     {
@@ -317,32 +347,9 @@ private slots:
         QFETCH(QString, tema);
         AmbienteComunicacao a;
         QVERIFY(a.preparar(TODAS));
-        QJsonArray recebidos, saidas;
-        for (int i = 1; i <= 8; ++i) {
-            recebidos.append(entrada(i, "PROCESSADO_IA"));
-            saidas.append(QJsonObject{{"criado_em", "hoje"}, {"destinatario", "a@b.c"}, {"assunto", "Re"},
-                                      {"status", "ENVIADO"}});
-        }
-        a.srv->roteirizar("GET", EMAILS, okJson(lista(recebidos, true, saidas)));
-        QJsonArray contas;
-        for (int i = 1; i <= 3; ++i)
-            contas.append(QJsonObject{{"codigo", i}, {"descricao", "NOC"}, {"smtp_servidor", "smtp.x"}});
-        a.srv->roteirizar("GET", CONTAS, okJson({{"contas", contas}}));
-
-        // Como na janela: a página dentro da aba de configurações, com a folha dela.
-        PaginaEmail* p = a.tela->email();
         QWidget moldura;
-        moldura.setStyleSheet(TelaAdministracao::folhaDeEstilo(Tema::porNome(tema)));
-        p->setParent(&moldura);
-        a.tela->definirTema(Tema::porNome(tema));
-        moldura.resize(PAGINA_NA_JANELA_1280X800);
-        p->resize(PAGINA_NA_JANELA_1280X800);
-        p->show();
-        moldura.show();
-        p->carregarEmails();
-        p->contas()->carregarContas();
-        QTRY_COMPARE(p->contas()->tabelaContas->rowCount(), 3);
-        QTRY_COMPARE(p->tabelaEntrada->rowCount(), 8);
+        PaginaEmail* p = paginaCheia(a, moldura, tema, 3);
+        QVERIFY(p);
 
         QVERIFY(p->minimumSizeHint().height() <= PAGINA_NA_JANELA_1280X800.height());
         const QList<QPushButton*> botoes{p->contas()->botaoNovaConta, p->contas()->botaoEditarConta,
@@ -370,34 +377,14 @@ private slots:
         QFETCH(QString, tema);
         AmbienteComunicacao a;
         QVERIFY(a.preparar(TODAS));
-        QJsonArray recebidos, saidas, contas;
-        for (int i = 1; i <= 8; ++i) {
-            recebidos.append(entrada(i, "PROCESSADO_IA"));
-            saidas.append(QJsonObject{{"criado_em", "hoje"}, {"destinatario", "a@b.c"}, {"assunto", "Re"},
-                                      {"status", "ENVIADO"}});
-            contas.append(QJsonObject{{"codigo", i}, {"descricao", "NOC"}, {"smtp_servidor", "smtp.x"}});
-        }
-        a.srv->roteirizar("GET", EMAILS, okJson(lista(recebidos, true, saidas)));
-        a.srv->roteirizar("GET", CONTAS, okJson({{"contas", contas}}));
         QJsonObject aberto = detalhe(1, "Olá,\n\nsegue o link.");
         QJsonObject email = aberto.value("email").toObject();
         email.insert("mensagem", QStringList(30, QStringLiteral("linha da mensagem original")).join('\n'));
         aberto.insert("email", email);
         a.srv->roteirizar("GET", EMAIL, okJson(aberto));
-
-        PaginaEmail* p = a.tela->email();
         QWidget moldura;
-        moldura.setStyleSheet(TelaAdministracao::folhaDeEstilo(Tema::porNome(tema)));
-        p->setParent(&moldura);
-        a.tela->definirTema(Tema::porNome(tema));
-        moldura.resize(PAGINA_NA_JANELA_1280X800);
-        p->resize(PAGINA_NA_JANELA_1280X800);
-        moldura.show();
-        p->show();
-        p->carregarEmails();
-        p->contas()->carregarContas();
-        QTRY_COMPARE(p->contas()->tabelaContas->rowCount(), 8);
-        QTRY_COMPARE(p->tabelaEntrada->rowCount(), 8);
+        PaginaEmail* p = paginaCheia(a, moldura, tema, 8);
+        QVERIFY(p);
         p->tabelaEntrada->setCurrentCell(0, 0);
         p->abrirEmail();
         QTRY_COMPARE(p->codigoEmailAberto(), 1);

@@ -128,6 +128,18 @@ class TesteLeiauteFicha : public QObject {
         return ficha->findChild<QTabWidget*>(QStringLiteral("abasFicha"))->widget(ficha->indiceDaAba(aba));
     }
 
+    // As abas que esperam uma resposta própria, com o caminho que elas pedem.
+    static void abasQueEsperam()
+    {
+        QTest::addColumn<int>("aba");
+        QTest::addColumn<QString>("caminho");
+        QTest::addRow("Interfaces") << int(FichaDispositivo::Aba::Interfaces) << INTERFACES;
+        QTest::addRow("IP") << int(FichaDispositivo::Aba::Ip) << INVENTARIO;
+        QTest::addRow("Rotas") << int(FichaDispositivo::Aba::Rotas) << INVENTARIO;
+        QTest::addRow("Histórico") << int(FichaDispositivo::Aba::Historico) << SERIES;
+        QTest::addRow("Consumo") << int(FichaDispositivo::Aba::Consumo) << ENLACES;
+    }
+
     QLabel* chipComDica(const QString& trecho) const
     {
         for (QLabel* c : ficha->findChildren<QLabel*>(QStringLiteral("chipWifi")))
@@ -290,16 +302,7 @@ private slots:
 
     // Cada aba que espera a primeira resposta diz "Carregando…" (e nada de
     // texto de vazio) enquanto o servidor segura o pedido; depois, os dados.
-    void abaMostraCarregandoEnquantoEspera_data()
-    {
-        QTest::addColumn<int>("aba");
-        QTest::addColumn<QString>("caminho");
-        QTest::addRow("Interfaces") << int(FichaDispositivo::Aba::Interfaces) << INTERFACES;
-        QTest::addRow("IP") << int(FichaDispositivo::Aba::Ip) << INVENTARIO;
-        QTest::addRow("Rotas") << int(FichaDispositivo::Aba::Rotas) << INVENTARIO;
-        QTest::addRow("Histórico") << int(FichaDispositivo::Aba::Historico) << SERIES;
-        QTest::addRow("Consumo") << int(FichaDispositivo::Aba::Consumo) << ENLACES;
-    }
+    void abaMostraCarregandoEnquantoEspera_data() { abasQueEsperam(); }
 
     void abaMostraCarregandoEnquantoEspera()
     {
@@ -340,15 +343,7 @@ private slots:
             ESPERAR(t->rowCount() > 0);
     }
 
-    void pedidoQueFalhaTrocaOCarregandoPelaFalha_data()
-    {
-        QTest::addColumn<int>("aba");
-        QTest::addColumn<QString>("caminho");
-        QTest::addRow("Interfaces") << int(FichaDispositivo::Aba::Interfaces) << INTERFACES;
-        QTest::addRow("IP") << int(FichaDispositivo::Aba::Ip) << INVENTARIO;
-        QTest::addRow("Histórico") << int(FichaDispositivo::Aba::Historico) << SERIES;
-        QTest::addRow("Consumo") << int(FichaDispositivo::Aba::Consumo) << ENLACES;
-    }
+    void pedidoQueFalhaTrocaOCarregandoPelaFalha_data() { abasQueEsperam(); }
 
     void pedidoQueFalhaTrocaOCarregandoPelaFalha()
     {
