@@ -64,6 +64,18 @@ QJsonObject clienteWifi(const QString& ident, const QString& mac, int sinal)
             {"versao", "7.14.2"}};
 }
 
+// Um estado com as cinco partes da linha do cabeçalho.
+Estado estadoCompleto()
+{
+    Estado e;
+    e.status = QStringLiteral("online");
+    e.latencia = 4.36;
+    e.cpu = 6.8;
+    e.memoria = 23;
+    e.idade_seg = 27;
+    return e;
+}
+
 // Os retângulos de texto visíveis de uma página, nas coordenadas dela: os
 // textos que cada gráfico desenhou e os rótulos, botões e combos.
 QList<QRectF> textosVisiveis(QWidget* pagina)
@@ -180,12 +192,7 @@ private slots:
     void linhaDeEstadoQuebraSoEntreItens()
     {
         QFETCH(int, largura);
-        Estado e;
-        e.status = QStringLiteral("online");
-        e.latencia = 4.36;
-        e.cpu = 6.8;
-        e.memoria = 23;
-        e.idade_seg = 27;
+        const Estado e = estadoCompleto();
         const QStringList itens = {"online", "4.36 ms", "CPU 6.8%", "RAM 23%", "amostra de 27 s atrás"};
         const QString texto = linhaDeEstado(e);
 
@@ -223,12 +230,7 @@ private slots:
     void linhaDeEstadoUsaALarguraDaFicha()
     {
         abrir();
-        Estado e;
-        e.status = QStringLiteral("online");
-        e.latencia = 4.36;
-        e.cpu = 6.8;
-        e.memoria = 23;
-        e.idade_seg = 27;
+        const Estado e = estadoCompleto();
         ficha->aplicarEstado(e);
         auto* rotulo = ficha->findChild<QLabel*>(QStringLiteral("rotuloEstado"));
         QTRY_VERIFY(rotulo->width() > 600);
