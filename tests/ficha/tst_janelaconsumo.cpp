@@ -129,6 +129,12 @@ private slots:
         QVERIFY(g->aviso()->isVisible());
         QCOMPARE(g->aviso()->text(), QStringLiteral("Carregando…"));
         QVERIFY(!g->property("zarn_texto_vazio").isValid());
+        // O resumo também espera, na cor neutra.
+        const auto rotulos = janela->findChildren<QLabel*>();
+        const auto resumo = std::find_if(rotulos.cbegin(), rotulos.cend(),
+                                         [](const QLabel* l) { return l->text() == QStringLiteral("Carregando…"); });
+        QVERIFY(resumo != rotulos.cend());
+        QVERIFY((*resumo)->styleSheet().contains(Tema::claro().neutro.name()));
         srv->soltar(ROTA);
         QTRY_COMPARE(g->property("zarn_curvas").toInt(), 2);
         QVERIFY(!g->aviso()->isVisible());
