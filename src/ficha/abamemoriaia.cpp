@@ -16,9 +16,6 @@ AbaMemoriaIa::AbaMemoriaIa(QWidget* parent) : QWidget(parent)
     rotuloMemoriaIa->setTextFormat(Qt::PlainText);
     textoMemoriaIa = new QPlainTextEdit(this);
     textoMemoriaIa->setReadOnly(true);
-    textoMemoriaIa->setPlaceholderText(
-        tr("Nenhum reconhecimento ainda. “Reconhecer com IA” conecta no equipamento por SSH (no servidor), lê a "
-           "configuração e escreve um resumo aqui."));
     caixa->addWidget(rotuloMemoriaIa);
     caixa->addWidget(textoMemoriaIa, 1);
     auto* linha = new QHBoxLayout;
@@ -34,6 +31,12 @@ AbaMemoriaIa::AbaMemoriaIa(QWidget* parent) : QWidget(parent)
     linha->addWidget(rotuloReconhecer, 1);
     linha->addStretch();
     caixa->addLayout(linha);
+}
+
+void AbaMemoriaIa::falhouSeEsperando(const QString& texto)
+{
+    if (!m_recebida)
+        rotuloMemoriaIa->setText(texto);
 }
 
 AbaMemoriaIa::Situacao AbaMemoriaIa::aplicar(const QJsonObject& r, bool podeEditar)
@@ -68,6 +71,12 @@ AbaMemoriaIa::Situacao AbaMemoriaIa::aplicar(const QJsonObject& r, bool podeEdit
     else
         texto = tr("Nenhum reconhecimento feito ainda.");
     rotuloMemoriaIa->setText(texto);
+    if (!m_recebida) {
+        m_recebida = true;
+        textoMemoriaIa->setPlaceholderText(
+            tr("Nenhum reconhecimento ainda. “Reconhecer com IA” conecta no equipamento por SSH (no servidor), lê a "
+               "configuração e escreve um resumo aqui."));
+    }
     if (textoMemoriaIa->toPlainText() != memoria)
         textoMemoriaIa->setPlainText(memoria);
 

@@ -25,11 +25,17 @@ public:
 
     // Pinta uma resposta de "/dispositivo.php".
     Situacao aplicar(const QJsonObject& resposta, bool podeEditar);
+    // O pedido falhou antes da primeira resposta: a falha no lugar de "carregando…".
+    void falhouSeEsperando(const QString& texto);
 
     QLabel* rotuloMemoriaIa;
     QPlainTextEdit* textoMemoriaIa;
     QPushButton* botaoReconhecer;
     QLabel* rotuloReconhecer;
+
+private:
+    // O texto de "nada ainda" só vale depois da primeira resposta.
+    bool m_recebida = false;
 };
 
 }

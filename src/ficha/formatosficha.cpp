@@ -88,7 +88,19 @@ QString linhaDeEstado(const Estado& estado)
         partes << tr("RAM %1%").arg(numeroCurto(estado.memoria));
     if (estado.idade_seg >= 0)
         partes << tr("amostra de %1 s atrás").arg(estado.idade_seg);
-    return partes.join(QStringLiteral("  ·  "));
+    return juntarSemQuebrarItens(partes);
+}
+
+QString juntarSemQuebrarItens(const QStringList& itens)
+{
+    // Espaço inseparável dentro de cada item e antes do ponto: a única quebra
+    // possível fica depois do ponto, entre dois itens.
+    const QChar inseparavel(0x00A0);
+    QStringList presos;
+    presos.reserve(itens.size());
+    for (QString item : itens)
+        presos << item.replace(QLatin1Char(' '), inseparavel);
+    return presos.join(QString(2, inseparavel) + QStringLiteral("·  "));
 }
 
 QColor corDaLinhaDeEstado(const Estado& estado, const Tema& tema)

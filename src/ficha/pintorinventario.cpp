@@ -31,6 +31,12 @@ QString ouTraco(const QString& s)
     return s.isEmpty() ? TRACO : s;
 }
 
+// Largura máxima de um chip do resumo Wi-Fi: um nome longo de cliente é
+// encurtado e não alarga a ficha (o texto inteiro fica na dica).
+constexpr int LARGURA_MAXIMA_CHIP = 280;
+// O preenchimento horizontal e a borda do chip (estiloChip), dos dois lados.
+constexpr int FOLGA_CHIP = 2 * (10 + 1);
+
 // Teto de linhas que o servidor manda quando não diz outro.
 constexpr int TETO_PADRAO = 500;
 
@@ -211,6 +217,11 @@ void PintorInventario::pintarWifi(ListaInventario& lista, QWidget* resumo, const
         r->setObjectName(QStringLiteral("chipWifi"));
         r->setTextFormat(Qt::PlainText);
         r->setStyleSheet(estiloChip(tema));
+        r->setMaximumWidth(LARGURA_MAXIMA_CHIP);
+        const QString curto =
+            r->fontMetrics().elidedText(texto, Qt::ElideRight, LARGURA_MAXIMA_CHIP - FOLGA_CHIP);
+        r->setText(curto);
+        r->setToolTip(dicaDeTextoPuro(texto));
         linha->addWidget(r);
     };
     if (n > 0) {
@@ -227,7 +238,6 @@ void PintorInventario::pintarWifi(ListaInventario& lista, QWidget* resumo, const
                 nome = c.value(QStringLiteral("mac")).toString();
             chip(tr("pior sinal: %1 (%2 dBm)").arg(nome).arg(c.value(QStringLiteral("sinal")).toInt()));
         }
-        static_cast<QBoxLayout*>(linha)->addStretch();
     }
     resumo->setVisible(n > 0);
 

@@ -10,9 +10,9 @@
 #include <QPainter>
 #include <QPushButton>
 
-#include "janela/layoutfluxo.h"
 #include "mapa/estadorede.h"
 #include "nucleo/clienteapi.h"
+#include "nucleo/layoutfluxo.h"
 
 namespace zarn {
 

@@ -831,27 +831,27 @@ void ClienteApi::pedirEnergiaServidor(const QString& acao, const QString& confir
                QStringLiteral("pedir o reinício ou o desligamento do servidor"), contexto, std::move(erro));
 }
 
-void ClienteApi::buscarPainel()
+void ClienteApi::buscarPainel(const QObject* contexto, AoErro erro)
 {
     buscarApp(QStringLiteral("/dashboard.php"),
               [this](const QJsonObject& r) { emit painelRecebido(lerPainel(r)); },
-              QStringLiteral("carregar o painel"));
+              QStringLiteral("carregar o painel"), contexto, std::move(erro));
 }
 
-void ClienteApi::buscarAlertas()
+void ClienteApi::buscarAlertas(const QObject* contexto, AoErro erro)
 {
     buscarApp(QStringLiteral("/alertas.php"),
               [this](const QJsonObject& r) { emit alertasRecebidos(lerAlertas(r)); },
-              QStringLiteral("carregar os alertas"));
+              QStringLiteral("carregar os alertas"), contexto, std::move(erro));
 }
 
-void ClienteApi::buscarSeries(int dispositivo, int horas)
+void ClienteApi::buscarSeries(int dispositivo, int horas, const QObject* contexto, AoErro erro)
 {
     buscarApp(QStringLiteral("/metricas_series.php?dispositivo=%1&horas=%2").arg(dispositivo).arg(horas),
               [this, dispositivo, horas](const QJsonObject& r) {
                   emit seriesRecebidas(lerSeries(r, dispositivo, horas));
               },
-              QStringLiteral("carregar os gráficos"));
+              QStringLiteral("carregar os gráficos"), contexto, std::move(erro));
 }
 
 void ClienteApi::buscarCredencial(const QString& contexto, int codigo, AoCredencial aoTerminar,

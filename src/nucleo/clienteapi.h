@@ -101,9 +101,11 @@ public:
     void pedirEnergiaServidor(const QString& acao, const QString& confirmacao,
                               std::function<void(const QString&)> sucesso,
                               const QObject* contexto = nullptr, AoErro erro = {});
-    void buscarPainel();
-    void buscarAlertas();
-    void buscarSeries(int dispositivo, int horas);
+    // As respostas chegam pelos sinais; a falha também vai a erro (com o
+    // contexto como dono), para a tela trocar o "Carregando…" pela falha.
+    void buscarPainel(const QObject* contexto = nullptr, AoErro erro = {});
+    void buscarAlertas(const QObject* contexto = nullptr, AoErro erro = {});
+    void buscarSeries(int dispositivo, int horas, const QObject* contexto = nullptr, AoErro erro = {});
     void buscarCredencial(const QString& contexto, int codigo, AoCredencial aoTerminar,
                           const QObject* dono = nullptr);
 

@@ -18,6 +18,7 @@
 #include <QPointer>
 #include <QSettings>
 #include <QTabWidget>
+#include <QTableWidget>
 #include <QTimer>
 #include <algorithm>
 #include <cstdio>
@@ -28,6 +29,8 @@
 #include "ficha/janelaconsumo.h"
 #include "ficha/painelagenteia.h"
 #include "administracao/telaadministracao.h"
+#include "comunicacao/dialogopareamento.h"
+#include "comunicacao/paginaemail.h"
 #include "janela/dialogosobre.h"
 #include "janela/janelaprincipal.h"
 #include "nucleo/clienteapi.h"
@@ -59,7 +62,10 @@ int main(int argc, char** argv)
                   {"saida", "arquivo PNG", "png", "/tmp/tavrin.png"},
                   {"abrir", "redes, aparencia-no ou sobre, aberto depois da espera", "o", ""},
                   {"ficha", "abre a ficha deste dispositivo e grava ela", "codigo", ""},
-                  {"aba-ficha", "título da aba da ficha a mostrar", "aba", "Geral"}});
+                  {"aba-ficha", "título da aba da ficha a mostrar", "aba", "Geral"},
+                  {"tamanho-ficha", "tamanho da ficha, LxA (padrão: o dela)", "LxA", ""},
+                  {"email-aberto", "com --subaba E-mails, abre o primeiro e-mail recebido"},
+                  {"pareamento", "grava o diálogo de pareamento do canal de WhatsApp N", "n", ""}});
     p.process(app);
     QSettings().setValue(QStringLiteral("tema"), p.value("tema"));
 
@@ -165,6 +171,24 @@ int main(int argc, char** argv)
                 janela.telaAdministracao()->irParaSubAba(p.value("subaba"));
         });
     }
+    if (p.isSet("email-aberto")) {
+        QTimer::singleShot(2600, &janela, [&] {
+            if (auto* pagina = janela.findChild<PaginaEmail*>(); pagina && pagina->tabelaEntrada->rowCount() > 0) {
+                pagina->tabelaEntrada->setCurrentCell(0, 0);
+                pagina->abrirEmail();
+            }
+        });
+    }
+    QPointer<DialogoPareamento> pareamento;
+    if (p.isSet("pareamento")) {
+        QTimer::singleShot(1800, &janela, [&] {
+            pareamento = new DialogoPareamento(&api, p.value("pareamento").toInt(), &janela);
+            pareamento->setStyleSheet(janela.styleSheet());
+            pareamento->show();
+            pareamento->consultar();
+            alvo = pareamento;
+        });
+    }
     if (p.isSet("ficha")) {
         // A ficha abre depois do mapa (o nó vem dele) e do tema da conta.
         QTimer::singleShot(1600, &janela, [&] {
@@ -174,6 +198,11 @@ int main(int argc, char** argv)
                 for (int i = 0; abas && i < abas->count(); ++i) {
                     if (abas->tabText(i) == p.value("aba-ficha"))
                         abas->setCurrentIndex(i);
+                }
+                if (p.isSet("tamanho-ficha")) {
+                    const QStringList t = p.value("tamanho-ficha").split(QLatin1Char('x'));
+                    if (t.size() == 2)
+                        f->resize(t.at(0).toInt(), t.at(1).toInt());
                 }
                 alvo = f;
             }

@@ -578,7 +578,7 @@ private slots:
         QString html = PaginaConversaIA::html({p}, s, aguardando);
         QVERIFY(!html.contains(QStringLiteral("prop-exp")));
         QVERIFY(html.contains(QStringLiteral("href='decidir://aplicar/4'")));
-        QVERIFY(html.contains(QStringLiteral("<td width='20%%'>")));
+        QVERIFY(html.contains(QStringLiteral("<td width='20%'>")));
         QCOMPARE(aguardando, (QHash<int, bool>{{4, false}}));
         p.insert(QStringLiteral("explicacao"), QStringLiteral("Outra coisa"));
         html = PaginaConversaIA::html({p}, s, aguardando);
