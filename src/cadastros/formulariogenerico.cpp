@@ -16,6 +16,7 @@
 #include "cadastros/linhadelink.h"
 #include "cadastros/rolagemdoformulario.h"
 #include "nucleo/clienteapi.h"
+#include "nucleo/textopuro.h"
 
 namespace zarn {
 
@@ -210,6 +211,7 @@ void FormularioGenerico::montarAjuda(int i)
     }
     auto* ajuda = new QLabel(c.ajuda, this);
     ajuda->setWordWrap(true);
+    ajuda->setTextFormat(Qt::PlainText);
     QFont f = ajuda->font();
     f.setPointSizeF(qMax(f.pointSizeF() - 2, static_cast<qreal>(MENOR_PONTO_AJUDA)));
     ajuda->setFont(f);
@@ -220,7 +222,7 @@ void FormularioGenerico::montarAjuda(int i)
     const QRect r = QFontMetrics(f).boundingRect(QRect(0, 0, largura, 100000), Qt::TextWordWrap, c.ajuda);
     ajuda->setMinimumHeight(r.height() + 4);
     if (QWidget* editor = m_editores.at(i))
-        editor->setToolTip(c.ajuda);
+        editor->setToolTip(dicaLiteral(c.ajuda));
     m_formulario->addRow(ajuda);
     if (c.ajuda.isEmpty())
         m_formulario->setRowVisible(ajuda, false);
@@ -478,7 +480,7 @@ void FormularioGenerico::definirDica(const QString& chave, const QString& texto)
         ajuda->setText(texto);
         m_formulario->setRowVisible(ajuda, !texto.isEmpty());
         if (QWidget* editor = m_editores.at(i))
-            editor->setToolTip(texto);
+            editor->setToolTip(dicaLiteral(texto));
         return;
     }
 }
