@@ -56,9 +56,11 @@ inline void trazerAVista(QWidget* w)
     }
 }
 
-// Roda para baixo e para cima sobre cada editor de valor visível dentro de
-// `raiz`, sem dar foco a nenhum. Devolve os editores que mudaram de valor ou
-// ganharam foco ("Classe nome: antes -> depois"); conta em `vistos` os tocados.
+// Roda para baixo e depois para cima sobre cada editor de valor visível dentro
+// de `raiz`, sem dar foco a nenhum. Cada passo é conferido sozinho (um para
+// baixo e outro para cima se desfariam). Devolve os editores que mudaram de
+// valor ou ganharam foco ("Classe nome: antes -> depois"); conta em `vistos`
+// os tocados.
 inline QStringList rodarSemFoco(QWidget* raiz, int* vistos = nullptr)
 {
     QList<QWidget*> editores;
@@ -70,24 +72,29 @@ inline QStringList rodarSemFoco(QWidget* raiz, int* vistos = nullptr)
     for (QWidget* w : editores)
         antes << valorDoEditor(w);
     QStringList mudados;
+    auto nome = [](const QWidget* w) {
+        return QStringLiteral("%1 %2").arg(QString::fromLatin1(w->metaObject()->className()), w->objectName());
+    };
     for (QWidget* w : editores) {
-        if (QWidget* f = QApplication::focusWidget())
-            f->clearFocus();
-        trazerAVista(w);
-        rodarSobre(w, -1);
-        trazerAVista(w);
-        rodarSobre(w, 1);
-        if (w->hasFocus())
-            mudados << QStringLiteral("%1 %2 ganhou foco").arg(QString::fromLatin1(w->metaObject()->className()),
-                                                               w->objectName());
+        for (const int entalhes : {-1, 1}) {
+            if (QWidget* f = QApplication::focusWidget())
+                f->clearFocus();
+            trazerAVista(w);
+            const QString agora = valorDoEditor(w);
+            rodarSobre(w, entalhes);
+            if (valorDoEditor(w) != agora)
+                mudados << QStringLiteral("%1: %2 -> %3").arg(nome(w), agora, valorDoEditor(w));
+            if (w->hasFocus())
+                mudados << QStringLiteral("%1 ganhou foco").arg(nome(w));
+        }
     }
+    // Um editor sob o cursor depois que o formulário rolou também conta.
     for (int i = 0; i < editores.size(); ++i) {
         QWidget* w = editores.at(i);
         if (valorDoEditor(w) != antes.at(i))
-            mudados << QStringLiteral("%1 %2: %3 -> %4")
-                           .arg(QString::fromLatin1(w->metaObject()->className()), w->objectName(), antes.at(i),
-                                valorDoEditor(w));
+            mudados << QStringLiteral("%1: %2 -> %3 no fim").arg(nome(w), antes.at(i), valorDoEditor(w));
     }
+    mudados.removeDuplicates();
     if (vistos)
         *vistos += editores.size();
     return mudados;
