@@ -490,6 +490,27 @@ private slots:
         }
     }
 
+    // Linhas que aparecem depois de aberto (o método do dispositivo mostra
+    // outras): o diálogo cresce para elas em vez de rolar.
+    void linhaMostradaDepoisCresceODialogo()
+    {
+        QList<CampoForm> lista;
+        for (int i = 0; i < 6; ++i)
+            lista << CampoForm::texto(QString::number(i), QStringLiteral("Campo %1").arg(i), false, 0);
+        FormularioGenerico f("T", lista, tema);
+        for (int i = 2; i < 6; ++i)
+            f.definirLinhaVisivel(QString::number(i), false);
+        f.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&f));
+        QCoreApplication::processEvents();
+        const int antes = f.height();
+        for (int i = 2; i < 6; ++i)
+            f.definirLinhaVisivel(QString::number(i), true);
+        QTRY_VERIFY(f.height() > antes);
+        QCoreApplication::processEvents();
+        QCOMPARE(f.findChild<QScrollArea*>()->verticalScrollBar()->maximum(), 0);
+    }
+
     // Largo o bastante: nenhum rótulo nem campo cortado de lado.
     void nadaCortadoDeLado()
     {
