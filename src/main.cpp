@@ -11,6 +11,7 @@
 #include "nucleo/clienteapi.h"
 #include "nucleo/cofresessao.h"
 #include "nucleo/dialogologin.h"
+#include "nucleo/filtroderoda.h"
 #include "nucleo/versaoprograma.h"
 #ifdef TAVRIN_SONDA
 #include "sonda/sonda.h"
@@ -39,6 +40,8 @@ int main(int argc, char** argv)
     QCoreApplication::setApplicationName(QStringLiteral("Cliente"));
     QGuiApplication::setApplicationDisplayName(QStringLiteral("Tavrin"));
     QCoreApplication::setApplicationVersion(QString::fromLatin1(zarn::VERSAO_PROGRAMA));
+    // Antes de qualquer tela: a roda não muda valor de editor sem foco.
+    zarn::instalarFiltroDeRoda();
 
     // O ícone da janela, nos tamanhos embutidos; o sistema escolhe o que usar.
     QIcon icone;

@@ -17,6 +17,7 @@
 #include <QVBoxLayout>
 
 #include "nucleo/clienteapi.h"
+#include "nucleo/textopuro.h"
 
 namespace zarn {
 
@@ -433,6 +434,8 @@ bool PaginaAtualizacoes::confirmar(const QString& objeto, int icone, const QStri
 {
     QMessageBox caixa(QMessageBox::Icon(icone), titulo, texto, QMessageBox::NoButton, this);
     caixa.setObjectName(objeto);
+    // A versão no texto vem do servidor.
+    textoPuro(&caixa);
     QPushButton* nao = caixa.addButton(recusar, QMessageBox::RejectRole);
     QPushButton* sim = caixa.addButton(aceitar, QMessageBox::ButtonRole(papelAceitar));
     caixa.setDefaultButton(nao);

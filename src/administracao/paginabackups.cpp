@@ -21,6 +21,7 @@
 #include "administracao/arquivobackup.h"
 #include "nucleo/clienteapi.h"
 #include "nucleo/leituras.h"
+#include "nucleo/textopuro.h"
 
 namespace zarn {
 
@@ -187,9 +188,10 @@ void PaginaBackups::aplicarBackups(const QJsonObject& r)
     for (QPushButton* b : {m_botaoEnviarBackup, m_botaoApagarBackup}) {
         b->setEnabled(gravavel);
         if (!gravavel)
-            b->setToolTip(tr("A pasta de backups do servidor (%1) não aceita escrita de quem serve o site — é "
-                             "configuração do servidor, não deste programa. Gerar e baixar continuam funcionando.")
-                              .arg(lerTexto(r.value(QStringLiteral("pasta")))));
+            b->setToolTip(dicaLiteral(
+                tr("A pasta de backups do servidor (%1) não aceita escrita de quem serve o site — é "
+                   "configuração do servidor, não deste programa. Gerar e baixar continuam funcionando.")
+                    .arg(lerTexto(r.value(QStringLiteral("pasta"))))));
     }
 
     const QJsonObject estado = lerObjeto(r.value(QStringLiteral("estado")));

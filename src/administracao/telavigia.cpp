@@ -13,6 +13,7 @@
 #include "administracao/dialogopolitica.h"
 #include "nucleo/clienteapi.h"
 #include "nucleo/leituras.h"
+#include "nucleo/textopuro.h"
 
 namespace zarn {
 
@@ -347,9 +348,8 @@ void TelaVigia::salvarPolitica(const QJsonObject& corpo, DialogoPolitica* dialog
 
 void TelaVigia::excluirPolitica(int codigo, const QString& nome)
 {
-    if (QMessageBox::question(this, tr("Excluir política"), tr("Excluir a política \"%1\"?").arg(nome),
-                              QMessageBox::Yes | QMessageBox::No)
-        != QMessageBox::Yes)
+    // O nome vem do servidor: texto puro.
+    if (!perguntarEmTextoPuro(this, tr("Excluir política"), tr("Excluir a política \"%1\"?").arg(nome)))
         return;
     m_api->enviarApp(
         ROTA_POLITICAS, QJsonObject{{QStringLiteral("codigo"), codigo}, {QStringLiteral("excluir"), 1}},

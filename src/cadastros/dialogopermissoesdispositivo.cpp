@@ -10,6 +10,7 @@
 #include <QVBoxLayout>
 
 #include "nucleo/clienteapi.h"
+#include "nucleo/textopuro.h"
 
 namespace zarn {
 
@@ -134,7 +135,7 @@ void DialogoPermissoesDispositivo::aoCarregar(const QJsonObject& r)
         if (i < m_permissoes.size()) {
             const QJsonObject p = m_permissoes.at(i).toObject();
             c->setText(p.value(L("rotulo")).toString());
-            c->setToolTip(p.value(L("descricao")).toString());
+            c->setToolTip(dicaLiteral(p.value(L("descricao")).toString()));
             c->show();
         } else {
             c->hide();

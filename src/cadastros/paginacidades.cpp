@@ -13,6 +13,7 @@
 #include "ficha/itemnumerico.h"
 #include "nucleo/clienteapi.h"
 #include "nucleo/leituras.h"
+#include "nucleo/textopuro.h"
 
 namespace zarn {
 
@@ -172,7 +173,7 @@ void PaginaCidades::preencher(const QJsonObject& resposta)
                       descricao.isEmpty()                       ? SEM_ALTERACAO
                       : descricao.size() > LIMITE_DESCRICAO ? descricao.left(LIMITE_DESCRICAO) + QStringLiteral("…")
                                                                 : descricao)
-            ->setToolTip(descricao);
+            ->setToolTip(dicaLiteral(descricao));
         celulaDeNumero(tabelaCidades, i, EMPRESAS, inteiro(c, "empresas"));
         celulaDeNumero(tabelaCidades, i, REDES, inteiro(c, "redes"));
         celulaDeTexto(tabelaCidades, i, CADASTRADO, texto(c, "cadastrado"));

@@ -9,6 +9,7 @@
 #include "cadastros/formulariogenerico.h"
 #include "comunicacao/apoiocomunicacao.h"
 #include "nucleo/clienteapi.h"
+#include "nucleo/textopuro.h"
 
 namespace zarn {
 
@@ -133,9 +134,9 @@ void ContasEmail::excluirConta()
     const QString texto = tr("Excluir a conta “%1”?\n\nConta com mensagem na fila não é excluída — o servidor "
                              "recusa e explica.")
                               .arg(conta.value(QStringLiteral("descricao")).toString());
-    if (QMessageBox::question(parentWidget() ? parentWidget() : this, tr("Confirmar exclusão"), texto,
-                              QMessageBox::Yes | QMessageBox::No, QMessageBox::No)
-        != QMessageBox::Yes)
+    // A descrição vem do servidor: texto puro.
+    if (!perguntarEmTextoPuro(parentWidget() ? parentWidget() : this, tr("Confirmar exclusão"), texto,
+                              QMessageBox::No))
         return;
     m_api->enviarApp(
         QStringLiteral("/email_conta_excluir.php"), QJsonObject{{QStringLiteral("codigo"), codigo}},

@@ -10,6 +10,7 @@
 #include "comunicacao/apoiocomunicacao.h"
 #include "comunicacao/dialogopareamento.h"
 #include "nucleo/clienteapi.h"
+#include "nucleo/textopuro.h"
 
 namespace zarn {
 
@@ -237,9 +238,8 @@ void PaginaWhatsapp::excluirCanal()
     const QString texto = tr("Excluir o canal “%1”?\n\nCanal com mensagem na fila não é excluído — o servidor recusa "
                              "e explica.")
                               .arg(registro.value(QStringLiteral("descricao")).toString());
-    if (QMessageBox::question(this, tr("Confirmar exclusão"), texto, QMessageBox::Yes | QMessageBox::No,
-                              QMessageBox::No)
-        != QMessageBox::Yes)
+    // A descrição vem do servidor: texto puro.
+    if (!perguntarEmTextoPuro(this, tr("Confirmar exclusão"), texto, QMessageBox::No))
         return;
     m_api->enviarApp(
         QStringLiteral("/whatsapp_canal_excluir.php"), QJsonObject{{QStringLiteral("codigo"), codigo}},
@@ -316,10 +316,10 @@ void PaginaWhatsapp::excluirContato()
     if (r < 0)
         return;
     const QJsonObject registro = m_contatos.at(r).toObject();
-    if (QMessageBox::question(this, tr("Confirmar exclusão"),
+    // O número vem do servidor: texto puro.
+    if (!perguntarEmTextoPuro(this, tr("Confirmar exclusão"),
                               tr("Excluir o contato “%1”?").arg(registro.value(QStringLiteral("numero")).toString()),
-                              QMessageBox::Yes | QMessageBox::No, QMessageBox::No)
-        != QMessageBox::Yes)
+                              QMessageBox::No))
         return;
     m_api->enviarApp(
         QStringLiteral("/whatsapp_contato_excluir.php"),

@@ -1,4 +1,5 @@
 #include "ficha/abamemoriaia.h"
+#include "nucleo/textopuro.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -84,7 +85,7 @@ AbaMemoriaIa::Situacao AbaMemoriaIa::aplicar(const QJsonObject& r, bool podeEdit
     if (!podeEditar)
         botaoReconhecer->setToolTip(tr("Seu perfil não pede reconhecimento: é preciso poder editar dispositivos."));
     else if (recusado)
-        botaoReconhecer->setToolTip(motivo);
+        botaoReconhecer->setToolTip(dicaLiteral(motivo));
     else if (pronto)
         botaoReconhecer->setToolTip(tr("Conecta por SSH (no servidor), lê a configuração e reescreve o resumo."));
     else

@@ -14,6 +14,7 @@
 #include "ficha/itemnumerico.h"
 #include "ficha/itemtexto.h"
 #include "nucleo/auxiliares.h"
+#include "nucleo/textopuro.h"
 
 namespace zarn {
 
@@ -221,7 +222,7 @@ void PintorInventario::pintarWifi(ListaInventario& lista, QWidget* resumo, const
         const QString curto =
             r->fontMetrics().elidedText(texto, Qt::ElideRight, LARGURA_MAXIMA_CHIP - FOLGA_CHIP);
         r->setText(curto);
-        r->setToolTip(dicaDeTextoPuro(texto));
+        r->setToolTip(dicaLiteral(texto));
         linha->addWidget(r);
     };
     if (n > 0) {

@@ -7,13 +7,6 @@
 
 namespace zarn {
 
-QString dicaDeTextoPuro(const QString& texto)
-{
-    if (texto.isEmpty())
-        return {};
-    return QStringLiteral("<p style='white-space:pre-wrap'>%1</p>").arg(texto.toHtmlEscaped());
-}
-
 QString humanoBps(double bps)
 {
     static const char* const prefixos[] = {"", "k", "M", "G", "T"};

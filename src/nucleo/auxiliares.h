@@ -9,10 +9,6 @@ namespace zarn {
 // Taxa em bits por segundo como texto ("1.5 Mbps"); ponto decimal em qualquer locale.
 QString humanoBps(double bps);
 
-// Dica (tooltip) que mostra um texto de fora tal como é: o Qt leria como
-// rich text um texto com "<b>" e afins; escapado num parágrafo, não.
-QString dicaDeTextoPuro(const QString& texto);
-
 // Combo vazio vira um item desabilitado que explica o porquê; com itens, nada muda.
 void comboVazioExplica(QComboBox* combo, const QString& texto);
 

@@ -16,6 +16,7 @@
 #include "nucleo/leituras.h"
 #include "nucleo/tema.h"
 #include "painel/formatoservidor.h"
+#include "nucleo/textopuro.h"
 
 namespace zarn {
 
@@ -199,7 +200,7 @@ void TabelasServidor::aplicarServicos(const QJsonObject& dados)
             nome = k;
 
         auto* item = new QTableWidgetItem(QString());
-        item->setToolTip(nome == k ? k : QStringLiteral("%1 — %2").arg(nome, k));
+        item->setToolTip(dicaLiteral(nome == k ? k : QStringLiteral("%1 — %2").arg(nome, k)));
         tabelaServicos->setItem(r, 0, item);
         auto* rotulo = new QLabel(nome == k ? k.toHtmlEscaped()
                                             : QStringLiteral("%1<br><small style=\"color:%2\">%3</small>")

@@ -396,6 +396,18 @@ private slots:
         QTRY_COMPARE(c.srv.contar("POST", "/app/politicas_ia.php"), 1);
         QCOMPARE(c.ultimo("POST", "/app/politicas_ia.php").json(), QJsonObject({{"codigo", 3}, {"excluir", 1}}));
     }
+
+    // O nome da política vem do servidor: a pergunta o mostra como é.
+    void excluirPoliticaComNomeQueSoPareceHtml()
+    {
+        Cena c;
+        QVERIFY(c.iniciar());
+        TelaVigia t(c.api.get(), Tema::claro());
+        RespondedorDeCaixas nao(QStringLiteral("No"));
+        t.excluirPolitica(3, HTML_DO_SERVIDOR);
+        QCOMPARE(nao.vistos, QStringList{QStringLiteral("Excluir a política \"%1\"?").arg(HTML_DO_SERVIDOR)});
+        QCOMPARE(nao.titulos, QStringList{"Excluir política"});
+    }
 };
 
 QTEST_MAIN(TstTelaVigia)

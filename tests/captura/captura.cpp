@@ -9,6 +9,9 @@
 //   redes         a lista do seletor de redes (grava a tela toda: a lista é outra janela)
 //   aparencia-no  o diálogo de aparência do primeiro dispositivo, na aba "Imagens"
 //   sobre         a caixa "Sobre"
+// Com --formulario TEXTO, depois da espera clica o botão com esse texto (na
+// aba de --aba) e grava o formulário que ele abre; com --salvar, clica
+// "Salvar" nele antes de gravar (para ver a validação de um formulário vazio).
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QComboBox>
@@ -16,6 +19,7 @@
 #include <QScreen>
 #include <QMessageBox>
 #include <QPointer>
+#include <QPushButton>
 #include <QSettings>
 #include <QTabWidget>
 #include <QTableWidget>
@@ -35,12 +39,15 @@
 #include "janela/janelaprincipal.h"
 #include "nucleo/clienteapi.h"
 #include "nucleo/dialogologin.h"
+#include "nucleo/filtroderoda.h"
 
 using namespace zarn;
 
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
+    // Como o programa: a roda não muda valor de editor sem foco.
+    instalarFiltroDeRoda();
     QCoreApplication::setOrganizationName(QStringLiteral("Velmora"));
     QCoreApplication::setApplicationName(QStringLiteral("CapturaTavrin"));
     QCommandLineParser p;
@@ -65,7 +72,9 @@ int main(int argc, char** argv)
                   {"aba-ficha", "título da aba da ficha a mostrar", "aba", "Geral"},
                   {"tamanho-ficha", "tamanho da ficha, LxA (padrão: o dela)", "LxA", ""},
                   {"email-aberto", "com --subaba E-mails, abre o primeiro e-mail recebido"},
-                  {"pareamento", "grava o diálogo de pareamento do canal de WhatsApp N", "n", ""}});
+                  {"pareamento", "grava o diálogo de pareamento do canal de WhatsApp N", "n", ""},
+                  {"formulario", "texto do botão que abre o formulário a gravar", "texto", ""},
+                  {"salvar", "clica \"Salvar\" no formulário antes de gravar"}});
     p.process(app);
     QSettings().setValue(QStringLiteral("tema"), p.value("tema"));
 
@@ -243,6 +252,45 @@ int main(int argc, char** argv)
         dialogo.show();
         esperar(1500);
         return dialogo.grab().save(p.value("saida")) ? 0 : 1;
+    }
+    if (p.isSet("formulario")) {
+        QPushButton* botao = nullptr;
+        for (QPushButton* b : janela.abas()->currentWidget()->findChildren<QPushButton*>()) {
+            if (b->text() == p.value("formulario"))
+                botao = b;
+        }
+        if (!botao) {
+            std::fprintf(stderr, "sem o botão \"%s\" na aba\n", qPrintable(p.value("formulario")));
+            return 1;
+        }
+        // O formulário é modal (a gravação roda dentro do laço dele) e pode
+        // abrir só depois de uma resposta do servidor: procura até ele aparecer.
+        bool gravou = false;
+        bool terminou = false;
+        QTimer procura;
+        procura.setInterval(300);
+        QObject::connect(&procura, &QTimer::timeout, &janela, [&] {
+            auto* formulario = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+            if (!formulario || !formulario->isVisible())
+                return;
+            procura.stop();
+            esperar(500);
+            if (p.isSet("salvar")) {
+                for (QPushButton* b : formulario->findChildren<QPushButton*>()) {
+                    if (b->text() == QLatin1String("Salvar"))
+                        b->click();
+                }
+            }
+            esperar(800);
+            gravou = formulario->grab().save(p.value("saida"));
+            terminou = true;
+            formulario->reject();
+        });
+        procura.start();
+        botao->click();
+        for (int i = 0; i < 100 && !terminou; ++i)
+            esperar(100);
+        return gravou ? 0 : 1;
     }
     return alvo->grab().save(p.value("saida")) ? 0 : 1;
 }

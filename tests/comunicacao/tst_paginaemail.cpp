@@ -553,7 +553,7 @@ private slots:
         AmbienteComunicacao a;
         QVERIFY(a.preparar(TODAS));
         a.srv->roteirizar("GET", CONTAS,
-                          okJson({{"contas", QJsonArray{QJsonObject{{"codigo", 9}, {"descricao", "Velha"}}}},
+                          okJson({{"contas", QJsonArray{QJsonObject{{"codigo", 9}, {"descricao", "Velha " + HTML_DO_SERVIDOR}}}},
                                   {"pode", QJsonObject{{"excluir", true}}}}));
         a.srv->roteirizar("POST", "/app/email_conta_excluir.php", okJson({}));
         ContasEmail* c = a.tela->email()->contas();
@@ -567,7 +567,8 @@ private slots:
         c->excluirConta();
         QVERIFY(a.esperar("POST", "/app/email_conta_excluir.php"));
         QCOMPARE(a.ultima("/app/email_conta_excluir.php").json(), QJsonObject({{"codigo", 9}}));
-        QVERIFY(sim.textos.value(0).startsWith(QStringLiteral("Excluir a conta “Velha”?")));
+        // A descrição vem do servidor e aparece como é.
+        QVERIFY(sim.vistos.value(0).startsWith(QStringLiteral("Excluir a conta “Velha %1”?").arg(HTML_DO_SERVIDOR)));
         QTRY_COMPARE(aviso.count(), 1);
         QCOMPARE(aviso.first().at(0).toString(), QStringLiteral("Conta excluída."));
     }

@@ -13,6 +13,7 @@
 #include <QTableWidget>
 #include <QtTest>
 
+#include "apoio/textovisto.h"
 #include "apoio/apoioteste.h"
 #include "ficha/abageral.h"
 #include "ficha/abamemoriaia.h"
@@ -353,6 +354,11 @@ private slots:
                        QJsonObject{{"reconhecer", false}, {"motivo_reconhecer", " Cota do dia esgotada. "}})
             << editar << "Memória cognitiva (IA) — resumo escrito pela IA sobre este equipamento:" << false
             << "Cota do dia esgotada.";
+        QTest::newRow("recusado com motivo que parece HTML")
+            << memoria(QStringLiteral("CONCLUIDO"), QStringLiteral("x"), true, QStringLiteral("10.0.0.1"),
+                       QJsonObject{{"reconhecer", false}, {"motivo_reconhecer", HTML_DO_SERVIDOR}})
+            << editar << "Memória cognitiva (IA) — resumo escrito pela IA sobre este equipamento:" << false
+            << HTML_DO_SERVIDOR;
         QTest::newRow("perfil só vê") << memoria(QStringLiteral("CONCLUIDO")) << QStringList{"dispositivos/ver"}
                                       << "Nenhum reconhecimento feito ainda." << false
                                       << "Seu perfil não pede reconhecimento: é preciso poder editar dispositivos.";
@@ -373,10 +379,10 @@ private slots:
         ficha->mostrarAba(FichaDispositivo::Aba::MemoriaIa);
         ESPERAR_IGUAL(m->rotuloMemoriaIa->text(), texto);
         QCOMPARE(m->botaoReconhecer->isEnabled(), botao);
-        QCOMPARE(m->botaoReconhecer->toolTip(), dica);
-        const bool recusado = dica == QLatin1String("Cota do dia esgotada.");
+        QCOMPARE(dicaComoAparece(m->botaoReconhecer->toolTip()), dica);
+        const bool recusado = dica == QLatin1String("Cota do dia esgotada.") || dica == HTML_DO_SERVIDOR;
         QCOMPARE(m->rotuloReconhecer->isVisibleTo(ficha), recusado);
-        QCOMPARE(m->rotuloReconhecer->text(), recusado ? dica : QString());
+        QCOMPARE(comoAparece(m->rotuloReconhecer), recusado ? dica : QString());
     }
 
     // Na fila e ainda não rodando: a consulta segue (e o botão fica preso)
