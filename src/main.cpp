@@ -1,6 +1,7 @@
 #include <QApplication>
 #include <QIcon>
 #include <QMenuBar>
+#include <QSettings>
 #include <QTranslator>
 #include <cstdio>
 #include <cstring>
@@ -11,6 +12,7 @@
 #include "nucleo/clienteapi.h"
 #include "nucleo/cofresessao.h"
 #include "nucleo/dialogologin.h"
+#include "nucleo/temaatual.h"
 #include "nucleo/versaoprograma.h"
 #ifdef TAVRIN_SONDA
 #include "sonda/sonda.h"
@@ -19,6 +21,8 @@
 namespace {
 // O cofre costuma responder em milissegundos; isto só segura um cofre travado.
 constexpr int ESPERA_COFRE_AO_SAIR_MS = 5000;
+// A janela espera no máximo isto pelo tema da conta antes de aparecer.
+constexpr int ESPERA_TEMA_DA_CONTA_MS = 3000;
 }
 
 int main(int argc, char** argv)
@@ -62,12 +66,15 @@ int main(int argc, char** argv)
 #ifdef TAVRIN_SONDA
     zarn::Sonda::instalarSePedida(&api);
 #endif
+    // O diálogo de entrada já aparece no tema guardado neste computador.
+    zarn::TemaAtual::aplicar(
+        zarn::Tema::porNome(QSettings().value(QStringLiteral("tema"), QStringLiteral("claro")).toString()));
     zarn::DialogoLogin login(&api);
     if (login.exec() == QDialog::Accepted) {
         auto atualizador = std::make_unique<zarn::AtualizadorApp>(&api);
         if (!atualizador->conferirAoEntrar(nullptr)) {
             auto janela = std::make_unique<zarn::JanelaPrincipal>(&api);
-            janela->show();
+            janela->mostrarComTemaDaConta(ESPERA_TEMA_DA_CONTA_MS);
             codigo = app.exec();
         }
     }

@@ -11,6 +11,7 @@
 #include "administracao/paginausuarios.h"
 #include "administracao/telavigia.h"
 #include "nucleo/clienteapi.h"
+#include "nucleo/temaatual.h"
 
 namespace zarn {
 
@@ -19,7 +20,7 @@ constexpr int MARGEM_TELA = 8;
 }
 
 TelaAdministracao::TelaAdministracao(ClienteApi* api, QWidget* parent)
-    : QWidget(parent), m_api(api), m_tema(Tema::escuroPadrao())
+    : QWidget(parent), m_api(api), m_tema(TemaAtual::tema())
 {
     montar();
 }

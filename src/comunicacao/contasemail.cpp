@@ -9,6 +9,7 @@
 #include "cadastros/formulariogenerico.h"
 #include "comunicacao/apoiocomunicacao.h"
 #include "nucleo/clienteapi.h"
+#include "nucleo/temaatual.h"
 
 namespace zarn {
 
@@ -21,7 +22,7 @@ constexpr int PORTA_MAXIMA = 65535;
 }
 
 ContasEmail::ContasEmail(ClienteApi* api, QWidget* parent)
-    : QWidget(parent), m_api(api), m_tema(Tema::escuroPadrao())
+    : QWidget(parent), m_api(api), m_tema(TemaAtual::tema())
 {
     auto* l = new QVBoxLayout(this);
     l->setContentsMargins(0, 0, 0, 0);

@@ -26,6 +26,7 @@
 #include "nucleo/enlace.h"
 #include "nucleo/leitores.h"
 #include "nucleo/sessao.h"
+#include "nucleo/temaatual.h"
 
 namespace zarn {
 
@@ -504,8 +505,9 @@ void FichaDispositivo::pintarGeral(const QJsonObject& estado, const QJsonObject&
 void FichaDispositivo::aplicarEstado(const Estado& estado)
 {
     m_rotuloEstado->setText(linhaDeEstado(estado));
-    m_rotuloEstado->setStyleSheet(
-        QStringLiteral("color: %1; font-weight: 600;").arg(corDaLinhaDeEstado(estado, m_tema).name()));
+    TemaAtual::estilizar(m_rotuloEstado, m_tema, [papel = papelDaLinhaDeEstado(estado)](const Tema& t) {
+        return QStringLiteral("color: %1; font-weight: 600;").arg(t.cor(papel).name());
+    });
 }
 
 void FichaDispositivo::carregarInterfaces()

@@ -91,11 +91,16 @@ QString linhaDeEstado(const Estado& estado)
     return partes.join(QStringLiteral("  ·  "));
 }
 
-QColor corDaLinhaDeEstado(const Estado& estado, const Tema& tema)
+PapelCor papelDaLinhaDeEstado(const Estado& estado)
 {
     if (estado.status.isEmpty())
-        return tema.neutro;
-    return estado.status == QLatin1String("online") ? tema.sucesso : tema.erro;
+        return PapelCor::Neutro;
+    return estado.status == QLatin1String("online") ? PapelCor::Sucesso : PapelCor::Erro;
+}
+
+QColor corDaLinhaDeEstado(const Estado& estado, const Tema& tema)
+{
+    return tema.cor(papelDaLinhaDeEstado(estado));
 }
 
 QString categoriaDaInterface(const QString& categoria)

@@ -35,6 +35,7 @@ QString formatarBytes(const QJsonValue& valor);
 // A linha de estado do cabeçalho a partir do estado do mapa, e a cor dela.
 QString linhaDeEstado(const Estado& estado);
 QColor corDaLinhaDeEstado(const Estado& estado, const Tema& tema);
+PapelCor papelDaLinhaDeEstado(const Estado& estado);
 
 // Categoria de uma interface: a chave da aba ("ETHERNET" … "OUTRA").
 QString categoriaDaInterface(const QString& categoria);

@@ -16,6 +16,7 @@
 #include "nucleo/leituras.h"
 #include "nucleo/tema.h"
 #include "painel/formatoservidor.h"
+#include "nucleo/temaatual.h"
 
 namespace zarn {
 
@@ -51,11 +52,16 @@ QTableWidget* novaTabela(const QStringList& colunas, int colunaEsticada, QWidget
     return t;
 }
 
-void colocarCelula(QTableWidget* tabela, int linha, int coluna, const QString& texto, const QColor& cor = QColor())
+void colocarCelula(QTableWidget* tabela, int linha, int coluna, const QString& texto)
+{
+    tabela->setItem(linha, coluna, new QTableWidgetItem(texto));
+}
+
+// Com cor: o papel dela no tema, para a célula seguir a troca de tema.
+void colocarCelula(QTableWidget* tabela, int linha, int coluna, const QString& texto, PapelCor papel, const Tema& tema)
 {
     auto* item = new QTableWidgetItem(texto);
-    if (cor.isValid())
-        item->setForeground(QBrush(cor));
+    TemaAtual::colorir(item, papel, tema);
     tabela->setItem(linha, coluna, item);
 }
 
@@ -215,7 +221,7 @@ void TabelasServidor::aplicarServicos(const QJsonObject& dados)
         if (!subestado.isEmpty())
             estado += QStringLiteral(" (") + subestado + QStringLiteral(")");
         const bool ok = lerFlag(info.value(QLatin1String("ok")), false);
-        colocarCelula(tabelaServicos, r, 1, estado, ok ? m_tema.sucesso : m_tema.erro);
+        colocarCelula(tabelaServicos, r, 1, estado, ok ? PapelCor::Sucesso : PapelCor::Erro, m_tema);
         colocarCelula(tabelaServicos, r, 2, textoOuTraco(lerTexto(info.value(QLatin1String("desde")))));
         colocarCelula(tabelaServicos, r, 3, QString::number(lerInteiro64(info.value(QLatin1String("reinicios")), 0)));
 
@@ -225,7 +231,7 @@ void TabelasServidor::aplicarServicos(const QJsonObject& dados)
         } else {
             const qint64 a = lerInteiro64(sinal, 0);
             if (a > SINAL_PARADO_SEG)
-                colocarCelula(tabelaServicos, r, 4, tr("há %1 (parado?)").arg(humanoDuracao(a)), m_tema.erro);
+                colocarCelula(tabelaServicos, r, 4, tr("há %1 (parado?)").arg(humanoDuracao(a)), PapelCor::Erro, m_tema);
             else
                 colocarCelula(tabelaServicos, r, 4, tr("há %1").arg(humanoDuracao(a < 2 ? 1 : a)));
         }
@@ -252,7 +258,10 @@ void TabelasServidor::aplicarRede(const QJsonObject& dados)
         colocarCelula(tabelaRede, r, 5, humanoTamanho(lerNumero(i.value(QLatin1String("tx_total")), 0)));
         const qint64 erros = lerInteiro64(i.value(QLatin1String("rx_erros")), 0) +
                              lerInteiro64(i.value(QLatin1String("tx_erros")), 0);
-        colocarCelula(tabelaRede, r, 6, QString::number(erros), erros >= 1 ? m_tema.erro : QColor());
+        if (erros >= 1)
+            colocarCelula(tabelaRede, r, 6, QString::number(erros), PapelCor::Erro, m_tema);
+        else
+            colocarCelula(tabelaRede, r, 6, QString::number(erros));
     }
     ajustarAlturaTabela(tabelaRede);
 }
