@@ -1,6 +1,7 @@
 #include "nucleo/temaatual.h"
 
 #include <QApplication>
+#include <QLabel>
 #include <QListWidget>
 #include <QPointer>
 #include <QTableWidget>
@@ -10,6 +11,10 @@
 namespace zarn {
 
 namespace {
+
+// "@@cor:N@@": não aparece em texto de tela nem em HTML.
+const QString MARCA_COR = QStringLiteral("@@cor:%1@@");
+constexpr int PAPEIS = static_cast<int>(PapelCor::Aviso) + 1;
 
 template <typename Item>
 void pintarPeloPapel(Item* item, const Tema& tema)
@@ -44,8 +49,18 @@ void TemaAtual::aplicar(const Tema& tema)
     alinharAparenciaDoSistema(tema);
     if (auto* app = qobject_cast<QApplication*>(QCoreApplication::instance()))
         app->setStyleSheet(tema.folhaDeEstilo());
-    for (auto i = eu->m_folhas.cbegin(); i != eu->m_folhas.cend(); ++i)
-        i.key()->setStyleSheet(i.value()(tema));
+    for (auto i = eu->m_folhas.begin(); i != eu->m_folhas.end(); ++i) {
+        if (i.key()->styleSheet() != i->posta)
+            continue;
+        i->posta = i->folha(tema);
+        i.key()->setStyleSheet(i->posta);
+    }
+    for (auto i = eu->m_textos.begin(); i != eu->m_textos.end(); ++i) {
+        if (i.key()->text() != i->posto)
+            continue;
+        i->posto = textoNoTema(i->modelo, tema);
+        i.key()->setText(i->posto);
+    }
     emit eu->trocou(tema);
     recolorirItens(tema);
 }
@@ -58,10 +73,39 @@ void TemaAtual::estilizar(QWidget* widget, const Tema& agora, Folha folha)
         widget->setStyleSheet(QString());
         return;
     }
-    widget->setStyleSheet(folha(agora));
+    const QString posta = folha(agora);
+    widget->setStyleSheet(posta);
     if (!eu->m_folhas.contains(widget))
         connect(widget, &QObject::destroyed, eu, [eu, widget] { eu->m_folhas.remove(widget); });
-    eu->m_folhas.insert(widget, std::move(folha));
+    eu->m_folhas.insert(widget, Folhagem{std::move(folha), posta});
+}
+
+QString TemaAtual::corNoTexto(PapelCor papel)
+{
+    return MARCA_COR.arg(static_cast<int>(papel));
+}
+
+QString TemaAtual::textoNoTema(const QString& modelo, const Tema& tema)
+{
+    QString texto = modelo;
+    for (int p = 0; p < PAPEIS; ++p)
+        texto.replace(MARCA_COR.arg(p), tema.cor(static_cast<PapelCor>(p)).name());
+    return texto;
+}
+
+void TemaAtual::escrever(QLabel* rotulo, const QString& modelo, const Tema& agora)
+{
+    TemaAtual* eu = instancia();
+    const QString posto = textoNoTema(modelo, agora);
+    rotulo->setText(posto);
+    // Sem cor do tema no texto não há o que refazer.
+    if (posto == modelo) {
+        eu->m_textos.remove(rotulo);
+        return;
+    }
+    if (!eu->m_textos.contains(rotulo))
+        connect(rotulo, &QObject::destroyed, eu, [eu, rotulo] { eu->m_textos.remove(rotulo); });
+    eu->m_textos.insert(rotulo, Escrita{modelo, posto});
 }
 
 TemaAtual::Folha TemaAtual::corDoTexto(PapelCor papel, bool negrito)

@@ -6,6 +6,7 @@
 
 #include "nucleo/tema.h"
 
+class QLabel;
 class QListWidgetItem;
 class QTableWidgetItem;
 class QTreeWidgetItem;
@@ -20,9 +21,12 @@ namespace zarn {
 //    posta já com o tema dado e refeita a cada troca enquanto o widget vive.
 //    Chamar de novo troca a regra do widget (um rótulo que muda de estado);
 //    uma regra vazia solta o widget e limpa a folha dele;
+//  - escrever: o texto rico de um rótulo com cores do tema, escrito com as
+//    marcas de corNoTexto no lugar de cada cor; refeito a cada troca;
 //  - acompanhar: a cópia do tema que uma tela guarda passa a ser a nova;
 //  - colorir: a cor de frente de um item de tabela, lista ou árvore guarda o
 //    seu papel no tema; a troca repinta todo item com papel de toda tela.
+// Uma folha ou texto que outro código trocou depois não é mais refeito.
 // Assim nenhum widget fica com uma cor do tema em que foi montado. Antes do
 // primeiro aplicar vale o "escuro", o padrão das telas.
 class TemaAtual : public QObject {
@@ -42,6 +46,10 @@ public:
     static Folha corDoTexto(PapelCor papel, bool negrito = false);
     static void acompanhar(QObject* dono, Tema* copia);
 
+    // A marca de uma cor do tema dentro do modelo de escrever.
+    static QString corNoTexto(PapelCor papel);
+    static void escrever(QLabel* rotulo, const QString& modelo, const Tema& agora);
+
     static void colorir(QTableWidgetItem* item, PapelCor papel, const Tema& agora);
     static void colorir(QListWidgetItem* item, PapelCor papel, const Tema& agora);
     static void colorir(QTreeWidgetItem* item, int coluna, PapelCor papel, const Tema& agora);
@@ -55,9 +63,20 @@ signals:
 private:
     explicit TemaAtual(QObject* pai);
     static void recolorirItens(const Tema& tema);
+    static QString textoNoTema(const QString& modelo, const Tema& tema);
+
+    struct Folhagem {
+        Folha folha;
+        QString posta;
+    };
+    struct Escrita {
+        QString modelo;
+        QString posto;
+    };
 
     Tema m_tema = Tema::escuroPadrao();
-    QHash<QWidget*, Folha> m_folhas;
+    QHash<QWidget*, Folhagem> m_folhas;
+    QHash<QLabel*, Escrita> m_textos;
 };
 
 }

@@ -194,7 +194,6 @@ void TabelasServidor::aplicarServicos(const QJsonObject& dados)
     servicosVazio->setVisible(unidades.isEmpty());
     tabelaServicos->setVisible(!unidades.isEmpty());
     tabelaServicos->setRowCount(int(unidades.size()));
-    const QString suave = m_tema.textoSuave.name();
     for (int r = 0; r < unidades.size(); ++r) {
         const QString& k = unidades.at(r);
         const QJsonObject info = lerObjeto(daemons.value(k));
@@ -207,9 +206,13 @@ void TabelasServidor::aplicarServicos(const QJsonObject& dados)
         auto* item = new QTableWidgetItem(QString());
         item->setToolTip(nome == k ? k : QStringLiteral("%1 — %2").arg(nome, k));
         tabelaServicos->setItem(r, 0, item);
-        auto* rotulo = new QLabel(nome == k ? k.toHtmlEscaped()
-                                            : QStringLiteral("%1<br><small style=\"color:%2\">%3</small>")
-                                                  .arg(nome.toHtmlEscaped(), suave, k.toHtmlEscaped()));
+        auto* rotulo = new QLabel;
+        TemaAtual::escrever(rotulo,
+                            nome == k ? k.toHtmlEscaped()
+                                      : QStringLiteral("%1<br><small style=\"color:%2\">%3</small>")
+                                            .arg(nome.toHtmlEscaped(), TemaAtual::corNoTexto(PapelCor::TextoSuave),
+                                                 k.toHtmlEscaped()),
+                            m_tema);
         rotulo->setTextFormat(Qt::RichText);
         rotulo->setContentsMargins(6, 2, 6, 2);
         rotulo->setStyleSheet(QStringLiteral("background: transparent;"));
@@ -351,10 +354,10 @@ void TabelasServidor::aplicarBanco(const QJsonObject& dados)
         else if (dias >= 1)
             texto += tr(" Nesse ritmo, o espaço livre acaba em cerca de <b style=\"color:%2\">%1 dias</b>.")
                          .arg(dias)
-                         .arg(m_tema.erro.name());
+                         .arg(TemaAtual::corNoTexto(PapelCor::Erro));
     }
     rotuloBanco->setTextFormat(Qt::RichText);
-    rotuloBanco->setText(texto);
+    TemaAtual::escrever(rotuloBanco, texto, m_tema);
 
     const QJsonArray tabelas = lerArray(banco.value(QLatin1String("tabelas")));
     tabelaBanco->setVisible(!tabelas.isEmpty());

@@ -72,14 +72,20 @@ void juntarCorDoPincel(const QVariant& v, const QString& onde, QList<QPair<QStri
         achadas.append({b.color().name().toLower(), onde});
 }
 
-// Toda cor que as telas puseram elas mesmas: folhas de estilo dos widgets e
-// cores de frente e de fundo dos itens de tabela, lista e árvore.
+// Toda cor que as telas puseram elas mesmas: folhas de estilo dos widgets, o
+// texto rico dos rótulos e cores de frente e de fundo dos itens de tabela,
+// lista e árvore.
 QList<QPair<QString, QString>> coresPostasPelasTelas()
 {
     QList<QPair<QString, QString>> achadas;
     for (QWidget* w : QApplication::allWidgets()) {
         for (const QString& c : coresDaFolha(w->styleSheet()))
             achadas.append({c, nomeDe(w)});
+        // Texto rico com cor nos trechos (spans e links).
+        if (auto* r = qobject_cast<QLabel*>(w); r && Qt::mightBeRichText(r->text())) {
+            for (const QString& c : coresDaFolha(r->text()))
+                achadas.append({c, nomeDe(w) + QStringLiteral(" (texto)")});
+        }
         if (auto* t = qobject_cast<QTableWidget*>(w)) {
             for (int r = 0; r < t->rowCount(); ++r)
                 for (int c = 0; c < t->columnCount(); ++c)
