@@ -26,16 +26,26 @@ using zarn::teste::DemoConectado;
 namespace {
 
 // Cores que o programa fixa em qualquer tema: a série de CPU, os âmbares de
-// aviso, o branco sobre cor e o cinza dos itens de menu desabilitados.
-const QSet<QString> FIXAS = {"#1d4ed8", "#ca8a04", "#eab308", "#ffffff", "#9ca3af"};
+// aviso, o branco sobre cor, o cinza dos itens de menu desabilitados e as dos
+// enlaces (iguais nos quatro temas; a legenda do mapa e as séries do consumo
+// as usam).
+const QSet<QString> FIXAS = {"#1d4ed8", "#ca8a04", "#eab308", "#ffffff", "#9ca3af", "#111827", "#16a34a", "#dc2626"};
+// O cinza do nó sem estado também é igual em todo tema, mas é o texto
+// secundário do claro: só vale na legenda do mapa.
+const QString SEM_ESTADO = QStringLiteral("#6b7280");
+const QString LEGENDA_DO_MAPA = QStringLiteral("(legendaDoMapa)");
+// Tempo de cada aba pedir e pintar o que mostra (o demo responde na hora).
+constexpr int PAUSA_POR_ABA_MS = 60;
 
+// As cores de um tema que as telas usam (as dos enlaces e da grade são do
+// mapa, que pinta sem folha): com elas uma cor velha que por acaso é a de um
+// enlace no tema novo não passa por nova.
 QSet<QString> coresDoTema(const Tema& t)
 {
     QSet<QString> c;
     for (const QColor& cor : {t.fundo, t.cartao, t.fundoAlternado, t.texto, t.textoSuave, t.borda, t.bordaRealce,
                               t.destaque, t.textoDestaque, t.botao, t.perigo, t.sucesso, t.erro, t.neutro,
-                              t.enlaceCabo, t.enlaceOnline, t.enlaceOffline, t.semEstado, t.enlaceSemDado,
-                              t.fundoMapa, t.grade})
+                              t.cor(PapelCor::Aviso)})
         c.insert(cor.name().toLower());
     return c;
 }
@@ -118,11 +128,11 @@ void visitarTudo(JanelaPrincipal& j)
 {
     for (int i = 0; i < j.abas()->count(); ++i) {
         j.abas()->setCurrentIndex(i);
-        QTest::qWait(150);
+        QTest::qWait(PAUSA_POR_ABA_MS);
         for (QTabWidget* sub : j.abas()->widget(i)->findChildren<QTabWidget*>()) {
             for (int k = 0; k < sub->count(); ++k) {
                 sub->setCurrentIndex(k);
-                QTest::qWait(150);
+                QTest::qWait(PAUSA_POR_ABA_MS);
             }
         }
     }
@@ -187,7 +197,7 @@ private slots:
             for (QTabWidget* abas : f->findChildren<QTabWidget*>())
                 for (int k = 0; k < abas->count(); ++k) {
                     abas->setCurrentIndex(k);
-                    QTest::qWait(150);
+                    QTest::qWait(PAUSA_POR_ABA_MS);
                 }
         }
         if (!j.ultimoMapa().enlaces.isEmpty())
@@ -222,6 +232,8 @@ private slots:
         // Sem voltar ao laço de eventos: a troca chega a tudo no mesmo giro.
         QStringList restos;
         for (const auto& [cor, onde] : coresPostasPelasTelas()) {
+            if (cor == SEM_ESTADO && onde.contains(LEGENDA_DO_MAPA))
+                continue;
             if (soDoVelho.contains(cor) || !aceitas.contains(cor))
                 restos << QStringLiteral("%1 em %2").arg(cor, onde);
         }
