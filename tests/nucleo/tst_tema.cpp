@@ -5,6 +5,7 @@
 #include <QComboBox>
 #include <QDateEdit>
 #include <QFile>
+#include <QMenu>
 #include <QSpinBox>
 #include <QRadioButton>
 #include <QStyleOption>
@@ -491,9 +492,21 @@ void TesteTema::controlesVisiveis()
         const QImage b = desligado->grab().toImage();
         QVERIFY(a.pixelColor(a.width() / 2, 3) != b.pixelColor(b.width() / 2, 3));
     }
+    // Os menus (os de contexto do mapa): a borda desenhada se vê sobre o fundo do mapa.
+    {
+        QMenu menu;
+        menu.addAction(QStringLiteral("Propriedades"));
+        menu.addAction(QStringLiteral("Excluir"));
+        menu.ensurePolished();
+        menu.resize(menu.sizeHint());
+        const QImage img = menu.grab().toImage();
+        const QColor borda = img.pixelColor(0, img.height() / 2);
+        if (t.escuro)
+            QVERIFY2(razao(borda, t.fundoMapa) >= 3.0, qPrintable(QString::number(razao(borda, t.fundoMapa))));
+    }
     qApp->setStyleSheet(QString());
 
-    // Os menus (os de contexto do mapa) têm borda que se vê sobre o fundo do mapa.
+    // E a folha diz a mesma borda.
     const Regras regras = lerFolha(t.folhaDeEstilo());
     const QString borda = regras.value(QStringLiteral("QMenu")).value(QStringLiteral("border"));
     QVERIFY2(borda.startsWith(QLatin1String("1px solid #")), qPrintable(borda));
