@@ -66,9 +66,10 @@ int main(int argc, char** argv)
 #ifdef TAVRIN_SONDA
     zarn::Sonda::instalarSePedida(&api);
 #endif
-    // O diálogo de entrada já aparece no tema guardado neste computador.
-    zarn::TemaAtual::aplicar(
-        zarn::Tema::porNome(QSettings().value(QStringLiteral("tema"), QStringLiteral("claro")).toString()));
+    // O diálogo de entrada já aparece no tema guardado neste computador; sem
+    // nenhum guardado, no padrão das telas (o escuro).
+    const QString temaGuardado = QSettings().value(QStringLiteral("tema")).toString();
+    zarn::TemaAtual::aplicar(temaGuardado.isEmpty() ? zarn::Tema::escuroPadrao() : zarn::Tema::porNome(temaGuardado));
     zarn::DialogoLogin login(&api);
     if (login.exec() == QDialog::Accepted) {
         auto atualizador = std::make_unique<zarn::AtualizadorApp>(&api);
