@@ -715,6 +715,8 @@ void FichaDispositivo::aoDuploCliqueConsumo(int linha)
     enlace.monitorar = true;
     enlace.if_nome = interface->text();
     auto* janela = new JanelaConsumo(m_api, enlace, nome->text(), m_tema, this);
+    // A janela principal não conhece esta janela: a troca de tema chega por aqui.
+    connect(TemaAtual::instancia(), &TemaAtual::trocou, janela, &JanelaConsumo::definirTema);
     janela->show();
 }
 

@@ -17,6 +17,7 @@
 #include "administracao/telaadministracao.h"
 #include "apoio/apoiodemo.h"
 #include "ficha/fichadispositivo.h"
+#include "ficha/janelaconsumo.h"
 #include "janela/janelaprincipal.h"
 #include "nucleo/temaatual.h"
 
@@ -200,6 +201,18 @@ private slots:
                     QTest::qWait(PAUSA_POR_ABA_MS);
                 }
         }
+        // O consumo aberto da própria ficha (a janela principal não o conhece).
+        for (FichaDispositivo* f : j.fichas()) {
+            auto* consumo = f->findChild<QTableWidget*>(QStringLiteral("tabelaConsumo"));
+            for (int r = 0; consumo && r < consumo->rowCount(); ++r) {
+                const QTableWidgetItem* interface = consumo->item(r, 2);
+                if (interface && !interface->text().trimmed().isEmpty()) {
+                    emit consumo->cellDoubleClicked(r, 0);
+                    break;
+                }
+            }
+        }
+        QVERIFY(!j.fichas().begin().value()->findChildren<JanelaConsumo*>().isEmpty());
         if (!j.ultimoMapa().enlaces.isEmpty())
             j.abrirConsumo(j.ultimoMapa().enlaces.first());
         j.abrirPlantaSala(1, QStringLiteral("Sala"));
