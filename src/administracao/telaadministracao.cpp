@@ -120,9 +120,7 @@ void TelaAdministracao::mostrarMinhaSenha()
 
 QString TelaAdministracao::folhaDeEstilo(const Tema& tema)
 {
-    const QColor& s = tema.textoSuave;
-    const QString desabilitado =
-        QStringLiteral("rgba(%1,%2,%3,0.45)").arg(s.red()).arg(s.green()).arg(s.blue());
+    const QString desabilitado = corDeTextoDesabilitado(tema);
     // Vermelho fixo por família (escura ou clara), qualquer que seja o perigo do tema.
     const QString perigo = tema.escuro ? QStringLiteral("#ef4444") : QStringLiteral("#b91c1c");
     return QStringLiteral(

@@ -75,15 +75,9 @@ void pintarBotaoCor(QPushButton* b, const QString& cor)
     b->setProperty(PROPRIEDADE_COR, cor);
     b->setText(cor);
     TemaAtual::estilizar(b, [cor](const Tema& t) {
-        const QColor& s = t.textoSuave;
         return QStringLiteral("QPushButton { background: %1; color: #fff; }"
-                              "QPushButton:disabled { background: %2; color: rgba(%3,%4,%5,0.45); "
-                              "border: 1px dashed %6; }")
-            .arg(cor, hex(desbotada(QColor(cor), t.fundo)))
-            .arg(s.red())
-            .arg(s.green())
-            .arg(s.blue())
-            .arg(hex(t.borda));
+                              "QPushButton:disabled { background: %2; color: %3; border: 1px dashed %4; }")
+            .arg(cor, hex(desbotada(QColor(cor), t.fundo)), corDeTextoDesabilitado(t), hex(t.borda));
     });
 }
 

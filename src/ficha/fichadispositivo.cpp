@@ -300,8 +300,7 @@ void FichaDispositivo::perguntarAIa(const QString& pedido)
 void FichaDispositivo::definirTema(const Tema& t)
 {
     m_tema = t;
-    const QColor& s = t.textoSuave;
-    const QString desabilitado = QStringLiteral("rgba(%1,%2,%3,0.45)").arg(s.red()).arg(s.green()).arg(s.blue());
+    const QString desabilitado = corDeTextoDesabilitado(t);
     QString folha = QStringLiteral("QDialog { background: %1; }QLabel { color: %2; }QComboBox, QPushButton { background: "
                                    "%3; color: %2; border: 1px solid %4;  border-radius: 6px; padding: 4px 10px; "
                                    "}QPushButton:hover { border-color: %5; }QPushButton:disabled { color: %6; }")

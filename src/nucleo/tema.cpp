@@ -98,6 +98,7 @@ QString folhaDosCamposGiratorios(const Tema& t)
         "QAbstractSpinBox::down-arrow:disabled, QAbstractSpinBox::down-arrow:off { image: none; }\n");
     // Com o calendário a data vira uma caixa de lista: o mesmo botão do combo.
     f += QStringLiteral("QDateTimeEdit::drop-down { width: 22px; border: 0; }\n");
+    f += QStringLiteral("QDateTimeEdit:disabled { color: %1; }\n").arg(corDeTextoDesabilitado(t));
     return f;
 }
 
@@ -210,10 +211,7 @@ QString Tema::folhaDeEstilo() const
     // Já roda como rotina de início da aplicação; aqui só garante (não repete).
     instalarAjusteDePopupDeCombo();
 
-    const QString desab = QStringLiteral("rgba(%1,%2,%3,0.45)")
-                              .arg(textoSuave.red())
-                              .arg(textoSuave.green())
-                              .arg(textoSuave.blue());
+    const QString desab = corDeTextoDesabilitado(*this);
 
     // O indicador nativo desmarcado some sob a folha (no claro fica branco
     // sobre branco, nos escuros quase preto): todo tema desenha o seu, com
@@ -320,6 +318,12 @@ QColor Tema::cor(PapelCor papel) const
     case PapelCor::Aviso: return QColor(escuro ? QStringLiteral("#eab308") : QStringLiteral("#ca8a04"));
     }
     return texto;
+}
+
+QString corDeTextoDesabilitado(const Tema& tema)
+{
+    const QColor& s = tema.textoSuave;
+    return QStringLiteral("rgba(%1,%2,%3,0.45)").arg(s.red()).arg(s.green()).arg(s.blue());
 }
 
 void alinharAparenciaDoSistema(const Tema& tema)

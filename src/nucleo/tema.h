@@ -67,6 +67,10 @@ struct Tema {
     QColor cor(PapelCor papel) const;
 };
 
+// O texto desabilitado: o texto secundário do tema com opacidade 0,45,
+// "rgba(r,g,b,0.45)" (o único valor com alfa nas folhas).
+QString corDeTextoDesabilitado(const Tema& tema);
+
 // Pede à plataforma a aparência clara ou escura conforme o tema e põe o
 // destaque do tema como cor dos links na paleta da aplicação.
 void alinharAparenciaDoSistema(const Tema& tema);
