@@ -13,6 +13,7 @@
 #include "administracao/dialogopolitica.h"
 #include "nucleo/clienteapi.h"
 #include "nucleo/leituras.h"
+#include "nucleo/temaatual.h"
 #include "nucleo/textopuro.h"
 
 namespace zarn {
@@ -25,9 +26,21 @@ constexpr double AUMENTO_TITULO = 1.5;
 const QString ROTA_POLITICAS = QStringLiteral("/politicas_ia.php");
 const char* const MARCA_POLITICAS = "titulo_politicas";
 
-QString cor(const QColor& c)
+const QString CARTAO = QStringLiteral("cartaoVigia");
+const QString LINHA_DO_CARTAO = QStringLiteral("linhaCartaoVigia");
+
+QString corSuave(const Tema& t)
 {
-    return QStringLiteral("color: %1;").arg(c.name());
+    return QStringLiteral("color: %1;").arg(t.textoSuave.name());
+}
+
+// O cartão sobre a cor de cartão do tema; o que vai dentro fica sem fundo
+// próprio, senão cada linha pintaria uma faixa com o fundo da tela.
+QString folhaDoCartao(const Tema& t)
+{
+    return QStringLiteral("QFrame#%1 { background: %2; border: 1px solid %3; border-radius: 8px; }"
+                          "QFrame#%1 QLabel, QWidget#%4 { background: transparent; }")
+        .arg(CARTAO, t.cartao.name(), t.borda.name(), LINHA_DO_CARTAO);
 }
 
 QString campo(const QJsonObject& o, const char* chave)
@@ -49,6 +62,8 @@ TelaVigia::TelaVigia(ClienteApi* api, const Tema& tema, QWidget* parent)
     : QWidget(parent), m_api(api), m_tema(tema),
       m_ehAdministrador(api->sessao().ehAdministrador())
 {
+    // A tela recebe só uma cópia do tema: sem isto ela ficaria no de quando nasceu.
+    TemaAtual::acompanhar(this, &m_tema);
     montar();
     atualizar();
 }
@@ -61,7 +76,7 @@ void TelaVigia::montar()
     m_rotuloAviso = new QLabel(this);
     m_rotuloAviso->setWordWrap(true);
     m_rotuloAviso->setTextFormat(Qt::PlainText);
-    m_rotuloAviso->setStyleSheet(cor(m_tema.textoSuave));
+    TemaAtual::estilizar(m_rotuloAviso, m_tema, corSuave);
     topo->addWidget(m_rotuloAviso, 1);
     m_botaoAtualizar = new QPushButton(tr("Atualizar"), this);
     connect(m_botaoAtualizar, &QPushButton::clicked, this, &TelaVigia::atualizar);
@@ -82,7 +97,7 @@ void TelaVigia::montar()
 
 void TelaVigia::atualizar()
 {
-    m_rotuloAviso->setStyleSheet(cor(m_tema.textoSuave));
+    TemaAtual::estilizar(m_rotuloAviso, m_tema, corSuave);
     m_rotuloAviso->setText(tr("Lendo o painel…"));
     m_api->buscarApp(QStringLiteral("/vigia.php"),
                      [this](const QJsonObject& r) {
@@ -95,8 +110,9 @@ void TelaVigia::atualizar()
 
 void TelaVigia::mostrarAviso(const QString& texto, bool ok)
 {
-    m_rotuloAviso->setStyleSheet(
-        QStringLiteral("color: %1; font-weight: 600;").arg((ok ? m_tema.sucesso : m_tema.erro).name()));
+    TemaAtual::estilizar(m_rotuloAviso, m_tema, [ok](const Tema& t) {
+        return QStringLiteral("color: %1; font-weight: 600;").arg((ok ? t.sucesso : t.erro).name());
+    });
     m_rotuloAviso->setText(texto);
 }
 
@@ -144,9 +160,8 @@ QWidget* TelaVigia::montarCartao(const QList<QWidget*>& widgets)
 {
     // A borda é só do cartão: um seletor geral a passaria a cada rótulo de dentro.
     auto* c = new QFrame(this);
-    c->setObjectName(QStringLiteral("cartaoVigia"));
-    c->setStyleSheet(QStringLiteral("QFrame#cartaoVigia { background: %1; border: 1px solid %2; border-radius: 8px; }")
-                         .arg(palette().color(QPalette::Base).name(), palette().color(QPalette::Mid).name()));
+    c->setObjectName(CARTAO);
+    TemaAtual::estilizar(c, m_tema, folhaDoCartao);
     auto* l = new QVBoxLayout(c);
     l->setContentsMargins(10, 8, 10, 8);
     for (QWidget* w : widgets) {
@@ -216,6 +231,7 @@ void TelaVigia::pintarVigia(const QJsonObject& resposta)
             const QJsonObject p = v.toObject();
             const int codigo = p.value(QStringLiteral("codigo")).toInt();
             auto* linha = new QWidget(this);
+            linha->setObjectName(LINHA_DO_CARTAO);
             auto* botoes = new QHBoxLayout(linha);
             botoes->setContentsMargins(0, 0, 0, 0);
             auto* aprovar = new QPushButton(tr("Aprovar"), linha);
@@ -294,6 +310,7 @@ void TelaVigia::pintarPoliticas(const QJsonObject& resposta)
                                        campo(p, "unidade"), campo(p, "acao_rotulo"),
                                        parametro.isEmpty() ? QString() : QStringLiteral(" → ") + parametro);
         auto* botoes = new QWidget(this);
+        botoes->setObjectName(LINHA_DO_CARTAO);
         auto* l = new QHBoxLayout(botoes);
         l->setContentsMargins(0, 0, 0, 0);
         auto* editar = new QPushButton(tr("Editar"), botoes);

@@ -13,6 +13,7 @@
 #include "ficha/itemnumerico.h"
 #include "nucleo/clienteapi.h"
 #include "nucleo/leituras.h"
+#include "nucleo/temaatual.h"
 #include "nucleo/textopuro.h"
 
 namespace zarn {
@@ -193,9 +194,11 @@ void PaginaCidades::preencher(const QJsonObject& resposta)
     botaoEditarCidade->setEnabled(podeEditarCidades);
     botaoExcluirCidade->setEnabled(lerFlag(direitos.value(QStringLiteral("excluir")), false));
 
-    alertaCidades->setText(tr("Nenhum estado cadastrado ainda. Cadastre o estado primeiro em <a href=\"#\" "
-                              "style=\"color:%1\">Estados</a>.")
-                               .arg(tema().erro.name(QColor::HexRgb).toLower()));
+    TemaAtual::escrever(alertaCidades,
+                        tr("Nenhum estado cadastrado ainda. Cadastre o estado primeiro em <a href=\"#\" "
+                           "style=\"color:%1\">Estados</a>.")
+                            .arg(TemaAtual::corNoTexto(PapelCor::Erro)),
+                        tema());
     alertaCidades->setVisible(semEstados);
     filtrar();
 }

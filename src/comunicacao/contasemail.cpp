@@ -9,6 +9,7 @@
 #include "cadastros/formulariogenerico.h"
 #include "comunicacao/apoiocomunicacao.h"
 #include "nucleo/clienteapi.h"
+#include "nucleo/temaatual.h"
 #include "nucleo/textopuro.h"
 
 namespace zarn {
@@ -30,7 +31,7 @@ QString servidorEPorta(const QJsonObject& conta, const char* chaveServidor, cons
 }
 
 ContasEmail::ContasEmail(ClienteApi* api, QWidget* parent)
-    : QWidget(parent), m_api(api), m_tema(Tema::escuroPadrao())
+    : QWidget(parent), m_api(api), m_tema(TemaAtual::tema())
 {
     auto* l = new QVBoxLayout(this);
     l->setContentsMargins(0, 0, 0, 0);

@@ -16,6 +16,7 @@
 #include "comunicacao/contasemail.h"
 #include "nucleo/avisodecarga.h"
 #include "nucleo/clienteapi.h"
+#include "nucleo/temaatual.h"
 
 namespace zarn {
 
@@ -59,7 +60,7 @@ QWidget* secaoVazia(QWidget* pai, QVBoxLayout*& layout)
 }
 
 PaginaEmail::PaginaEmail(ClienteApi* api, QWidget* parent)
-    : QWidget(parent), m_api(api), m_tema(Tema::escuroPadrao())
+    : QWidget(parent), m_api(api), m_tema(TemaAtual::tema())
 {
     auto* layout = new QVBoxLayout(this);
     auto* explicacao = new QLabel(
@@ -228,13 +229,13 @@ void PaginaEmail::aoReceberLista(const QJsonObject& resposta)
         const SituacaoMensagem s = situacaoEntrada(e.value(QStringLiteral("status")).toString(),
                                                    e.value(QStringLiteral("tem_rascunho")).toBool());
         auto* situacao = new QTableWidgetItem(s.texto);
-        situacao->setForeground(corDoTom(m_tema, s.tom));
+        TemaAtual::colorir(situacao, papelDoTom(s.tom), m_tema);
         tabelaEntrada->setItem(linha, ColSituacao, situacao);
         if (m_codigoAberto > 0 && codigo == m_codigoAberto)
             linhaAberta = linha;
     }
     if (m_entradaPendente.isEmpty())
-        mostrarTabelaVazia(tabelaEntrada, tr("Nenhum e-mail pendente."), m_tema.textoSuave);
+        mostrarTabelaVazia(tabelaEntrada, tr("Nenhum e-mail pendente."), PapelCor::TextoSuave, m_tema);
 
     tabelaSaida->clearSpans();
     tabelaSaida->setRowCount(0);
@@ -248,11 +249,11 @@ void PaginaEmail::aoReceberLista(const QJsonObject& resposta)
         tabelaSaida->setItem(linha, ColAssunto, new QTableWidgetItem(s.value(QStringLiteral("assunto")).toString()));
         const SituacaoMensagem sit = situacaoSaida(s.value(QStringLiteral("status")).toString());
         auto* situacao = new QTableWidgetItem(sit.texto);
-        situacao->setForeground(corDoTom(m_tema, sit.tom));
+        TemaAtual::colorir(situacao, papelDoTom(sit.tom), m_tema);
         tabelaSaida->setItem(linha, ColSituacao, situacao);
     }
     if (saida.isEmpty())
-        mostrarTabelaVazia(tabelaSaida, tr("Nenhuma saída ainda."), m_tema.textoSuave);
+        mostrarTabelaVazia(tabelaSaida, tr("Nenhuma saída ainda."), PapelCor::TextoSuave, m_tema);
 
     if (m_codigoAberto > 0 && linhaAberta >= 0) {
         tabelaEntrada->setCurrentCell(linhaAberta, 0);

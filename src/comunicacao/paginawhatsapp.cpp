@@ -10,6 +10,7 @@
 #include "comunicacao/apoiocomunicacao.h"
 #include "comunicacao/dialogopareamento.h"
 #include "nucleo/clienteapi.h"
+#include "nucleo/temaatual.h"
 #include "nucleo/textopuro.h"
 
 namespace zarn {
@@ -32,7 +33,7 @@ QPushButton* botao(const QString& texto, QWidget* pai, QHBoxLayout* linha, bool 
 }
 
 PaginaWhatsapp::PaginaWhatsapp(ClienteApi* api, QWidget* parent)
-    : QWidget(parent), m_api(api), m_tema(Tema::escuroPadrao())
+    : QWidget(parent), m_api(api), m_tema(TemaAtual::tema())
 {
     auto* l = new QVBoxLayout(this);
     rotuloCanal = new QLabel(tr("Carregando o canal…"), this);
@@ -154,7 +155,7 @@ void PaginaWhatsapp::preencherCanais()
         tabelaCanais->setItem(linha, 2, new QTableWidgetItem(numero.isEmpty() ? QStringLiteral("—") : numero));
         const QString estado = c.value(QStringLiteral("estado")).toString();
         auto* sessao = new QTableWidgetItem(estado);
-        sessao->setForeground(estado == QLatin1String("CONECTADO") ? m_tema.sucesso : m_tema.neutro);
+        TemaAtual::colorir(sessao, estado == QLatin1String("CONECTADO") ? PapelCor::Sucesso : PapelCor::Neutro, m_tema);
         tabelaCanais->setItem(linha, 3, sessao);
         tabelaCanais->setItem(linha, 4,
                               new QTableWidgetItem(c.value(QStringLiteral("ativo")).toBool() ? tr("sim") : tr("não")));
@@ -188,7 +189,7 @@ void PaginaWhatsapp::preencherContatos()
                                 new QTableWidgetItem(caps.isEmpty() ? QStringLiteral("—") : caps.join(QStringLiteral(", "))));
         const bool ativo = c.value(QStringLiteral("ativo")).toBool();
         auto* celulaAtivo = new QTableWidgetItem(ativo ? tr("Sim") : tr("Não"));
-        celulaAtivo->setForeground(ativo ? m_tema.sucesso : m_tema.neutro);
+        TemaAtual::colorir(celulaAtivo, ativo ? PapelCor::Sucesso : PapelCor::Neutro, m_tema);
         tabelaContatos->setItem(linha, 3, celulaAtivo);
     }
 }

@@ -28,6 +28,7 @@
 #include "nucleo/layoutfluxo.h"
 #include "nucleo/leitores.h"
 #include "nucleo/sessao.h"
+#include "nucleo/temaatual.h"
 
 namespace zarn {
 
@@ -309,8 +310,7 @@ void FichaDispositivo::perguntarAIa(const QString& pedido)
 void FichaDispositivo::definirTema(const Tema& t)
 {
     m_tema = t;
-    const QColor& s = t.textoSuave;
-    const QString desabilitado = QStringLiteral("rgba(%1,%2,%3,0.45)").arg(s.red()).arg(s.green()).arg(s.blue());
+    const QString desabilitado = corDeTextoDesabilitado(t);
     QString folha = QStringLiteral("QDialog { background: %1; }QLabel { color: %2; }QComboBox, QPushButton { background: "
                                    "%3; color: %2; border: 1px solid %4;  border-radius: 6px; padding: 4px 10px; "
                                    "}QPushButton:hover { border-color: %5; }QPushButton:disabled { color: %6; }")
@@ -524,8 +524,9 @@ void FichaDispositivo::pintarGeral(const QJsonObject& estado, const QJsonObject&
 void FichaDispositivo::aplicarEstado(const Estado& estado)
 {
     m_rotuloEstado->setText(linhaDeEstado(estado));
-    m_rotuloEstado->setStyleSheet(
-        QStringLiteral("color: %1; font-weight: 600;").arg(corDaLinhaDeEstado(estado, m_tema).name()));
+    TemaAtual::estilizar(m_rotuloEstado, m_tema, [papel = papelDaLinhaDeEstado(estado)](const Tema& t) {
+        return QStringLiteral("color: %1; font-weight: 600;").arg(t.cor(papel).name());
+    });
 }
 
 void FichaDispositivo::carregarInterfaces()
@@ -744,6 +745,8 @@ void FichaDispositivo::aoDuploCliqueConsumo(int linha)
     enlace.monitorar = true;
     enlace.if_nome = interface->text();
     auto* janela = new JanelaConsumo(m_api, enlace, nome->text(), m_tema, this);
+    // A janela principal não conhece esta janela: a troca de tema chega por aqui.
+    connect(TemaAtual::instancia(), &TemaAtual::trocou, janela, &JanelaConsumo::definirTema);
     janela->show();
 }
 

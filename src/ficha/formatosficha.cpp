@@ -103,11 +103,16 @@ QString juntarSemQuebrarItens(const QStringList& itens)
     return presos.join(QString(2, inseparavel) + QStringLiteral("·  "));
 }
 
-QColor corDaLinhaDeEstado(const Estado& estado, const Tema& tema)
+PapelCor papelDaLinhaDeEstado(const Estado& estado)
 {
     if (estado.status.isEmpty())
-        return tema.neutro;
-    return estado.status == QLatin1String("online") ? tema.sucesso : tema.erro;
+        return PapelCor::Neutro;
+    return estado.status == QLatin1String("online") ? PapelCor::Sucesso : PapelCor::Erro;
+}
+
+QColor corDaLinhaDeEstado(const Estado& estado, const Tema& tema)
+{
+    return tema.cor(papelDaLinhaDeEstado(estado));
 }
 
 QString categoriaDaInterface(const QString& categoria)

@@ -39,6 +39,7 @@ QString linhaDeEstado(const Estado& estado);
 // e antes do ponto os espaços são inseparáveis.
 QString juntarSemQuebrarItens(const QStringList& itens);
 QColor corDaLinhaDeEstado(const Estado& estado, const Tema& tema);
+PapelCor papelDaLinhaDeEstado(const Estado& estado);
 
 // Categoria de uma interface: a chave da aba ("ETHERNET" … "OUTRA").
 QString categoriaDaInterface(const QString& categoria);

@@ -10,6 +10,7 @@
 #include "nucleo/avisodecarga.h"
 #include "nucleo/seriemetrica.h"
 #include "nucleo/tema.h"
+#include "nucleo/temaatual.h"
 
 namespace zarn {
 
@@ -95,7 +96,7 @@ private:
     // A área do hover num índice: guia, ponto e caixa da leitura.
     QRect regiaoDaLeitura(int indice) const;
 
-    Tema m_tema = Tema::escuroPadrao();
+    Tema m_tema = TemaAtual::tema();
     SerieMetrica m_serieA;
     QString m_titulo;
     Unidade m_unidade = Numero;

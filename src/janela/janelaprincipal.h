@@ -90,6 +90,11 @@ public:
 
     void aplicarTema();
     void aplicarTemaPorNome(const QString& nome, bool salvarNaConta);
+    // Mostra a janela só depois de a resposta do tema da conta ser tratada
+    // (ou de limiteMs sem ela): as telas pintam a primeira vez já no tema dela.
+    void mostrarComTemaDaConta(int limiteMs);
+    // A resposta do tema da conta foi tratada (deu certo ou falhou).
+    void temaDaContaResolvido();
     void atualizarResumo();
 
     // Mensagem de fundo na barra de estado (a contagem do inventário): cede a
@@ -160,6 +165,8 @@ private:
 
     ClienteApi* m_api;
     Tema m_tema;
+    bool m_temaDaContaPronto = false;
+    bool m_mostrarComTema = false;
     QTabWidget* m_abas = nullptr;
     TelaPainel* m_painel = nullptr;
     TelaCadastros* m_cadastros = nullptr;

@@ -17,6 +17,7 @@
 #include "ficha/itemtexto.h"
 #include "nucleo/avisodecarga.h"
 #include "nucleo/clienteapi.h"
+#include "nucleo/temaatual.h"
 #include "painel/textospainel.h"
 
 namespace zarn {
@@ -52,7 +53,7 @@ QFont negrito(const QFont& base)
 }
 
 TelaPainel::TelaPainel(ClienteApi* api, QWidget* parent)
-    : QWidget(parent), m_api(api), m_tema(Tema::escuroPadrao())
+    : QWidget(parent), m_api(api), m_tema(TemaAtual::tema())
 {
     montarPagina();
     connect(api, &ClienteApi::painelRecebido, this, &TelaPainel::aoReceberPainel);
@@ -265,7 +266,7 @@ void TelaPainel::preencherTabela()
         m_tabela->setItem(r, ColEndereco, new QTableWidgetItem(it.endereco));
 
         auto* estado = new QTableWidgetItem(online ? tr("online") : offline ? tr("OFFLINE") : tr("sem dado"));
-        estado->setForeground(online ? m_tema.sucesso : offline ? m_tema.erro : m_tema.neutro);
+        TemaAtual::colorir(estado, online ? PapelCor::Sucesso : offline ? PapelCor::Erro : PapelCor::Neutro, m_tema);
         estado->setFont(negrito(estado->font()));
         m_tabela->setItem(r, ColEstado, estado);
 
@@ -273,7 +274,7 @@ void TelaPainel::preencherTabela()
         m_tabela->setItem(r, ColMemoria, celulaNumerica(it.memoria, QStringLiteral("%")));
         auto* idade = new ItemNumerico(textoIdadeAmostra(it.idade_seg), it.idade_seg < 0 ? IDADE_NUNCA : it.idade_seg);
         if (it.idade_seg < 0 || it.idade_seg > IDADE_VELHA_SEG)
-            idade->setForeground(m_tema.neutro);
+            TemaAtual::colorir(idade, PapelCor::Neutro, m_tema);
         m_tabela->setItem(r, ColIdade, idade);
     }
 
@@ -374,10 +375,10 @@ void TelaPainel::aoReceberAlertas(QList<Alerta> alertas)
         }
         auto* linha = new QListWidgetItem(partes.join(QStringLiteral("  ·  ")));
         if (a.severidade == SEVERIDADE_CRITICA) {
-            linha->setForeground(m_tema.erro);
+            TemaAtual::colorir(linha, PapelCor::Erro, m_tema);
             linha->setFont(negrito(linha->font()));
         } else {
-            linha->setForeground(m_tema.texto);
+            TemaAtual::colorir(linha, PapelCor::Texto, m_tema);
         }
         m_listaAlertas->addItem(linha);
     }

@@ -5,6 +5,9 @@
 // Com --consumo N grava a janela de consumo do enlace N; com --agente N, o
 // painel do agente de IA do dispositivo N (e --pedido manda um pedido antes);
 // com --sala N, a janela da planta da sala N.
+// Com --tema-local e --tema-conta a captura refaz a entrada do programa: o
+// diálogo e a janela começam no tema local, o servidor guarda o da conta e a
+// janela aparece só depois de ler esse (como no programa).
 // Com --abrir, depois da espera abre algo por cima e grava só isso:
 //   redes         a lista do seletor de redes (grava a tela toda: a lista é outra janela)
 //   aparencia-no  o diálogo de aparência do primeiro dispositivo, na aba "Imagens"
@@ -15,6 +18,7 @@
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QComboBox>
+#include <QJsonObject>
 #include <QEventLoop>
 #include <QScreen>
 #include <QMessageBox>
@@ -40,6 +44,7 @@
 #include "nucleo/clienteapi.h"
 #include "nucleo/dialogologin.h"
 #include "nucleo/filtroderoda.h"
+#include "nucleo/temaatual.h"
 
 using namespace zarn;
 
@@ -55,6 +60,8 @@ int main(int argc, char** argv)
                   {"usuario", "usuário", "u", "demo"},
                   {"senha", "senha", "s", "demo"},
                   {"tema", "tema", "t", "claro"},
+                  {"tema-local", "tema guardado neste computador", "id", ""},
+                  {"tema-conta", "tema gravado na conta antes de abrir a janela", "id", ""},
                   {"aba", "aba a mostrar", "aba", "Mapa"},
                   {"rede", "código da rede no seletor", "r", ""},
                   {"espera", "ms antes da captura", "ms", "4000"},
@@ -76,13 +83,16 @@ int main(int argc, char** argv)
                   {"formulario", "texto do botão que abre o formulário a gravar", "texto", ""},
                   {"salvar", "clica \"Salvar\" no formulário antes de gravar"}});
     p.process(app);
-    QSettings().setValue(QStringLiteral("tema"), p.value("tema"));
+    const bool comoNaEntrada = p.isSet("tema-local") || p.isSet("tema-conta");
+    const QString temaLocal = p.isSet("tema-local") ? p.value("tema-local") : p.value("tema");
+    QSettings().setValue(QStringLiteral("tema"), temaLocal);
+    // Como o programa: o tema guardado vale antes do diálogo de entrada.
+    TemaAtual::aplicar(Tema::porNome(temaLocal));
 
     if (p.isSet("login")) {
         QSettings().setValue(QStringLiteral("servidor"), p.value("servidor"));
         ClienteApi api;
         DialogoLogin login(&api);
-        qApp->setStyleSheet(Tema::porNome(p.value("tema")).folhaDeEstilo());
         login.show();
         QEventLoop laco;
         QTimer::singleShot(p.value("espera").toInt(), &laco, &QEventLoop::quit);
@@ -104,6 +114,16 @@ int main(int argc, char** argv)
     entrada.exec();
     if (!ok)
         return 1;
+    if (p.isSet("tema-conta")) {
+        QEventLoop gravou;
+        api.enviarApp(QStringLiteral("/tema.php"), QJsonObject{{QStringLiteral("tema"), p.value("tema-conta")}},
+                      [&](const QJsonObject&) { gravou.quit(); }, QStringLiteral("gravar o tema da conta"), &api,
+                      [&](const QString& erro) {
+                          std::fprintf(stderr, "tema da conta: %s\n", qPrintable(erro));
+                          gravou.quit();
+                      });
+        gravou.exec();
+    }
 
     // Caixas modais (aviso de atualização e outras) fecham sozinhas: a captura
     // é da janela, e um laço modal aberto seguraria a espera para sempre.
@@ -118,14 +138,17 @@ int main(int argc, char** argv)
 
     JanelaPrincipal janela(&api);
     janela.resize(p.value("largura").toInt(), p.value("altura").toInt());
-    janela.show();
+    if (comoNaEntrada)
+        janela.mostrarComTemaDaConta(3000);
+    else
+        janela.show();
     for (int i = 0; i < janela.abas()->count(); ++i) {
         if (janela.abas()->tabText(i) == p.value("aba"))
             janela.abas()->setCurrentIndex(i);
     }
     // O tema da conta, lido do servidor ao abrir, vale sobre o guardado aqui:
     // o pedido vai para a conta depois dessa leitura.
-    if (p.isSet("tema")) {
+    if (p.isSet("tema") && !comoNaEntrada) {
         QTimer::singleShot(1200, &janela, [&] { janela.aplicarTemaPorNome(p.value("tema"), true); });
     }
     if (p.isSet("rede")) {
