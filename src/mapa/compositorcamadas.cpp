@@ -5,7 +5,9 @@
 #include <QPainter>
 #include <QTransform>
 
+#include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "mapa/escritadireta.h"
 
@@ -116,6 +118,66 @@ bool CompositorCamadas::prepararCamada(QPainter& p, Camada& camada, quint64 cont
     if (camada.aoVivo)
         camada.faixas.limpar();
     return !camada.aoVivo;
+}
+
+bool CompositorCamadas::remendarCamada(QPainter& p, Camada& camada, quint64 conteudo, const QRectF& mundo,
+                                       const QRegion& regiao, const Desenho& desenho, const Camada* base,
+                                       const Camada* sob, bool* opacoMudou)
+{
+    if (opacoMudou)
+        *opacoMudou = false;
+    LugarPronto lugar;
+    if (!lugarPronto(p, conteudo, mundo, &lugar))
+        return false;
+    const CamadaEsparsa* cobre = sob && sob->razao == lugar.razao ? &sob->faixas : nullptr;
+    const QPoint desvio = cobre ? sob->origem - lugar.origem : QPoint();
+    if (camada.aoVivo || camada.chave != lugar.chave || !camada.faixas.analisada(lugar.chave, cobre, desvio))
+        return false;
+    const QRegion local = regiao.translated(-lugar.origem).intersected(QRect(QPoint(), lugar.tamanho));
+    if (local.isEmpty())
+        return true;
+    if (m_rascunho.size() != lugar.tamanho || m_rascunho.format() != QImage::Format_ARGB32_Premultiplied)
+        m_rascunho = QImage(lugar.tamanho, QImage::Format_ARGB32_Premultiplied);
+    m_rascunho.setDevicePixelRatio(1);
+    // Na região, o que a camada tem por baixo (a base, ou o vazio)...
+    const bool comBase = base && base->origem == lugar.origem && base->razao == lugar.razao && !base->aoVivo;
+    std::vector<std::vector<CamadaEsparsa::Trecho>> trechos(static_cast<size_t>(lugar.tamanho.height()));
+    for (const QRect& r : local) {
+        for (int y = r.top(); y <= r.bottom(); ++y)
+            trechos[static_cast<size_t>(y)].push_back({r.left(), r.right() + 1});
+        if (comBase) {
+            base->faixas.escreverRetangulo(m_rascunho, r);
+        } else {
+            for (int y = r.top(); y <= r.bottom(); ++y)
+                std::fill_n(reinterpret_cast<quint32*>(m_rascunho.scanLine(y)) + r.left(), r.width(), 0u);
+        }
+    }
+    // ... e por cima o que 'desenho' pinta, sem recorte, como na camada
+    // inteira (o recorte do pintor muda o arredondamento de alguns traços):
+    // o que ele deixa fora da região é jogado fora logo abaixo.
+    QPainter q(&m_rascunho);
+    q.setRenderHints(p.renderHints());
+    q.setFont(p.font());
+    q.translate(-lugar.origem.x(), -lugar.origem.y());
+    q.scale(lugar.razao, lugar.razao);
+    q.setWorldTransform(p.worldTransform(), true);
+    desenho(q);
+    q.end();
+    // Fora da região, as fileiras tocadas voltam ao guardado.
+    std::vector<char> fileiras(static_cast<size_t>(lugar.tamanho.height()), 0);
+    for (size_t y = 0; y < trechos.size(); ++y) {
+        if (trechos[y].empty())
+            continue;
+        std::sort(trechos[y].begin(), trechos[y].end(),
+                  [](const CamadaEsparsa::Trecho& a, const CamadaEsparsa::Trecho& b) { return a.x0 < b.x0; });
+        fileiras[y] = 1;
+        camada.faixas.escreverFileiraFora(m_rascunho, static_cast<int>(y), trechos[y]);
+    }
+    const bool mudou = camada.faixas.remendar(m_rascunho, fileiras, cobre, desvio);
+    if (opacoMudou)
+        *opacoMudou = mudou;
+    camada.inteira = QImage();
+    return true;
 }
 
 void CompositorCamadas::pintarPronto(QPainter& p, const Pronto& pronto)

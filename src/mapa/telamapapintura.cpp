@@ -43,7 +43,7 @@ void TelaMapa::paintEvent(QPaintEvent* evento)
     p.setRenderHint(QPainter::TextAntialiasing, true);
     m_chaveFonte = qHash(m_chaveFonteQuadro.de(p.font()));
     if (pintaPeloGesto()) {
-        m_faseDoQuadro = static_cast<double>(m_relogioAnimacao.elapsed());
+        m_faseDoQuadro = instanteDaAnimacao();
         pintarGesto(p);
         m_faseDoQuadro = -1;
         p.end();
@@ -75,25 +75,45 @@ void TelaMapa::paintEvent(QPaintEvent* evento)
 
     // Tudo o que muda o desenho fixo dos enlaces: a versão do conteúdo (mapa,
     // estado, tema), as preferências de animação, a fonte e a vista.
-    const quint64 chave = qHashMulti(m_versaoNos, m_chaveFonte, m_redeAtual, m_escala, m_deslocamento.x(),
+    // O estado ao vivo não entra: ele remenda as camadas (m_remendo).
+    const quint64 chave = qHashMulti(m_versaoCamadas, m_chaveFonte, m_redeAtual, m_escala, m_deslocamento.x(),
                                      m_deslocamento.y(), width(), height(), dpr, m_prefs.animacao,
                                      m_prefs.intensidade, m_prefs.velocidade, m_prefs.por_dados, m_prefs.limiar,
                                      m_prefs.banda_cheia);
-    if (!temArea) {
-        m_camadas = CamadasEnlaces();
-    } else if (!m_camadas.valida || m_camadas.chave != chave) {
-        const QSize dispositivo(static_cast<int>(std::ceil(width() * dpr)),
-                                static_cast<int>(std::ceil(height() * dpr)));
-        montarCamadasEnlaces(p.deviceTransform(), dispositivo, chave);
+    const QTransform paraDispositivo = p.deviceTransform();
+    const QSize dispositivo(static_cast<int>(std::ceil(width() * dpr)), static_cast<int>(std::ceil(height() * dpr)));
+    RegioesDoRemendo remendo;
+    if (!temArea || !m_camadas.valida || m_camadas.chave != chave) {
+        // Refeitas por outro motivo: a camada de nós, cuja chave não vê tudo
+        // o que a dos enlaces vê, também sai do estado de agora.
+        if (m_remendo.pendente())
+            m_camadaNos.chave = 0;
+        m_remendo.limpar();
+        if (!temArea)
+            m_camadas = CamadasEnlaces();
+        else
+            montarCamadasEnlaces(paraDispositivo, dispositivo, chave);
+    } else if (m_remendo.pendente()) {
+        remendarPedacos(paraDispositivo, dispositivo, &remendo);
+        m_remendo.limpar();
     }
     CamadasEnlaces& c = m_camadas;
     const QRegion regiaoExposta = evento->region();
-    const double agora = static_cast<double>(m_relogioAnimacao.elapsed());
+    const double agora = instanteDaAnimacao();
     m_faseDoQuadro = agora;
     auto desenharNivel = [this, &c](QPainter& q, int nivel) {
         if (nivel < static_cast<int>(c.porNivel.size()))
             for (int i : c.porNivel[static_cast<size_t>(nivel)])
                 desenharPedaco(q, c.pedacos[static_cast<size_t>(i)]);
+    };
+    // No remendo, só os pedaços que tocam a região dele.
+    auto desenharNivelNoRemendo = [this, &c, &paraDispositivo](QPainter& q, int nivel, const GradeRemendo& g) {
+        if (nivel < static_cast<int>(c.porNivel.size()))
+            for (int i : c.porNivel[static_cast<size_t>(nivel)]) {
+                const PedacoEnlace& pd = c.pedacos[static_cast<size_t>(i)];
+                if (g.toca(noDispositivoParaRemendo(paraDispositivo, pd.caixa)))
+                    desenharPedaco(q, pd);
+            }
     };
 
     // Os passos do quadro, de baixo para cima: o fundo com o primeiro nível
@@ -107,6 +127,11 @@ void TelaMapa::paintEvent(QPaintEvent* evento)
         bool fixo = false; // nível fixo dos enlaces: guardado só até o teto de memória
         std::function<void(QPainter&)> desenho;
         int animado = -1;
+        // O remendo do estado ao vivo: onde, o que pintar ali e o que a
+        // camada tem por baixo (a grade, na de baixo).
+        const GradeRemendo* remendo = nullptr;
+        std::function<void(QPainter&)> desenhoRemendo;
+        const Camada* base = nullptr;
     };
     std::vector<Passo> passos;
     const QColor fundo = corDoFundo(m_prefs, m_tema);
@@ -139,6 +164,20 @@ void TelaMapa::paintEvent(QPaintEvent* evento)
         passo.conteudo = qHashMulti(conteudoGrade, c.chave);
         passo.area = tela;
         passo.naTela = true;
+        if (remendo.ativo) {
+            if (gradePronta) {
+                passo.remendo = &remendo.niveis[0];
+                passo.base = &m_camadaGrade;
+                passo.desenhoRemendo = [&](QPainter& q) {
+                    q.save();
+                    q.setTransform(mundo, true);
+                    desenharNivelNoRemendo(q, 0, remendo.niveis[0]);
+                    q.restore();
+                };
+            } else {
+                m_camadaFundo.chave = 0;
+            }
+        }
         passo.desenho = [&](QPainter& q) {
             const EscritaDireta escritaGrade(q);
             QPoint canto;
@@ -156,8 +195,12 @@ void TelaMapa::paintEvent(QPaintEvent* evento)
     }
     for (int nivel = 1; nivel < static_cast<int>(c.porNivel.size()); ++nivel) {
         const std::vector<int>& pedacos = c.porNivel[static_cast<size_t>(nivel)];
-        if (pedacos.empty())
+        if (pedacos.empty()) {
+            // Um nível fixo que o remendo esvaziou não acompanha os remendos seguintes.
+            if (nivel % 2 == 0)
+                m_camadas.fixas[static_cast<size_t>(nivel / 2 - 1)] = Camada();
             continue;
+        }
         Passo passo;
         if (nivel % 2 == 1) {
             passo.animado = nivel;
@@ -166,13 +209,24 @@ void TelaMapa::paintEvent(QPaintEvent* evento)
             for (int i : pedacos)
                 area = area.united(c.pedacos[static_cast<size_t>(i)].caixa);
             area = area.intersected(visivel);
-            if (area.isEmpty())
+            Camada& fixa = m_camadas.fixas[static_cast<size_t>(nivel / 2 - 1)];
+            if (area.isEmpty()) {
+                // Sem o que pintar agora, ela não acompanha os remendos.
+                fixa = Camada();
                 continue;
-            passo.camada = &m_camadas.fixas[static_cast<size_t>(nivel / 2 - 1)];
+            }
+            passo.camada = &fixa;
             passo.fixo = true;
             passo.conteudo = qHashMulti(c.chave, nivel);
             passo.area = area;
             passo.desenho = [&desenharNivel, nivel](QPainter& q) { desenharNivel(q, nivel); };
+            if (remendo.ativo) {
+                const GradeRemendo* g = &remendo.niveis[static_cast<size_t>(nivel)];
+                passo.remendo = g;
+                passo.desenhoRemendo = [&desenharNivelNoRemendo, nivel, g](QPainter& q) {
+                    desenharNivelNoRemendo(q, nivel, *g);
+                };
+            }
         }
         passos.push_back(passo);
     }
@@ -187,11 +241,12 @@ void TelaMapa::paintEvent(QPaintEvent* evento)
         // A camada de nós é sempre inteira: fica guardada para os quadros seguintes.
         Passo passo;
         passo.camada = &m_camadaNos;
-        passo.conteudo = qHashMulti(m_versaoNos, m_chaveFonte, m_redeAtual, m_escala, m_deslocamento.x(),
+        passo.conteudo = qHashMulti(m_versaoCamadas, m_chaveFonte, m_redeAtual, m_escala, m_deslocamento.x(),
                                     m_deslocamento.y());
         passo.area = tela;
         passo.naTela = true;
-        passo.desenho = [&](QPainter& q) {
+        // Com 'g', só os nós cuja folga toca a região do remendo.
+        auto desenharNos = [&](QPainter& q, const GradeRemendo* g) {
             q.setTransform(mundo, true);
             if (!temArea)
                 return;
@@ -201,13 +256,40 @@ void TelaMapa::paintEvent(QPaintEvent* evento)
             for (int i : todos) {
                 const No& no = m.nos.at(i);
                 const QRectF caixa = caixaNo(no);
-                if (!caixa.adjusted(-FOLGA_NO, -FOLGA_NO, FOLGA_NO, FOLGA_NO).intersects(visivel))
+                const QRectF folga = caixa.adjusted(-FOLGA_NO, -FOLGA_NO, FOLGA_NO, FOLGA_NO);
+                if (!folga.intersects(visivel))
+                    continue;
+                if (g && !g->toca(noDispositivoParaRemendo(paraDispositivo, folga)))
                     continue;
                 CompositorCamadas::desenharPronto(q, m_nosProntos[no.chave], chaveDoNo(no), caixa,
                                [this, &no](QPainter& r) { desenharNo(r, no); }, &m_bytesItens);
             }
         };
+        passo.desenho = [desenharNos](QPainter& q) { desenharNos(q, nullptr); };
+        if (remendo.ativo) {
+            passo.remendo = &remendo.nos;
+            passo.desenhoRemendo = [desenharNos, &remendo](QPainter& q) { desenharNos(q, &remendo.nos); };
+        }
         passos.push_back(passo);
+    }
+    // O remendo da camada de nós vem antes de tudo: o opaco dela decide o
+    // que as de baixo guardam.
+    {
+        const Passo& nos = passos.back();
+        if (nos.remendo && !nos.remendo->vazia()) {
+            p.save();
+            p.resetTransform();
+            bool opacoMudou = false;
+            const bool remendada = m_compositor.remendarCamada(p, m_camadaNos, nos.conteudo, nos.area,
+                                                               nos.remendo->regiao(), nos.desenhoRemendo, nullptr,
+                                                               nullptr, &opacoMudou);
+            // Sob o opaco dos cartões as camadas de baixo não guardam nada:
+            // onde ele muda, elas são refeitas também.
+            if (opacoMudou || !remendada)
+                for (GradeRemendo& g : remendo.niveis)
+                    g.juntar(remendo.nos);
+            p.restore();
+        }
     }
 
     // As camadas vão direto nos pixels, pelas faixas que têm conteúdo. A de
@@ -259,6 +341,9 @@ void TelaMapa::paintEvent(QPaintEvent* evento)
         }
         // Sob a camada de nós, o que os cartões cobrem nem é guardado.
         const bool cobre = sobNos && camada != &m_camadaNos;
+        if (passo.remendo && camada != &m_camadaNos && !passo.remendo->vazia())
+            m_compositor.remendarCamada(p, *camada, passo.conteudo, passo.area, passo.remendo->regiao(),
+                                        passo.desenhoRemendo, passo.base, cobre ? &m_camadaNos : nullptr);
         if (!m_compositor.prepararCamada(p, *camada, passo.conteudo, passo.area, passo.desenho, teto,
                             cobre ? &m_camadaNos : nullptr)) {
             passo.desenho(p);
@@ -347,6 +432,18 @@ void TelaMapa::montarCamadasEnlaces(const QTransform& paraDispositivo, const QSi
     CamadasEnlaces& c = m_camadas;
     c.valida = true;
     c.chave = chave;
+    montarPedacos(c, paraDispositivo, dispositivo);
+    // Uma camada por nível fixo acima do primeiro; o que havia nelas era da
+    // vista anterior.
+    c.fixas.resize(c.porNivel.size() / 2);
+    for (Camada& fixa : c.fixas) {
+        fixa.faixas.limpar();
+        fixa.inteira = QImage();
+    }
+}
+
+void TelaMapa::montarPedacos(CamadasEnlaces& c, const QTransform& paraDispositivo, const QSize& dispositivo) const
+{
     c.pedacos.clear();
     c.porNivel.clear();
     c.coberturas.clear();
@@ -394,6 +491,8 @@ void TelaMapa::montarCamadasEnlaces(const QTransform& paraDispositivo, const QSi
         fixo.caixa = retanguloDoEnlace(a, b).adjusted(-r, -r, r, r);
         if (fixo.caixa.intersects(visivel)) {
             fixo.nivel = niveis.nivelSegmento(paraDispositivo.map(a), paraDispositivo.map(b), r * s + margem, false);
+            // A parte fixa só vê do estado a cor e se o enlace anima (ondas e luzes paradas).
+            fixo.aspecto = qHashMulti(0, corDoEnlace(enlace).rgba(), nivelAnimacaoEnlace(m_prefs, enlace).ligado);
             juntar(fixo);
         }
 
@@ -436,20 +535,13 @@ void TelaMapa::montarCamadasEnlaces(const QTransform& paraDispositivo, const QSi
             PedacoEnlace rotulo;
             rotulo.k = k;
             rotulo.parte = ParteRotulo;
-            rotulo.caixa = caixaRotuloEnlace(base, enlace, (a + b) / 2);
+            rotulo.caixa = caixaRotuloEnlace(base, enlace, (a + b) / 2, &rotulo.aspecto);
             if (rotulo.caixa.intersects(visivel)) {
                 const QRectF d = paraDispositivo.mapRect(rotulo.caixa).adjusted(-margem, -margem, margem, margem);
                 rotulo.nivel = niveis.nivelRetangulo(d, false);
                 juntar(rotulo);
             }
         }
-    }
-    // Uma camada por nível fixo acima do primeiro; o que havia nelas era da
-    // vista anterior.
-    c.fixas.resize(c.porNivel.size() / 2);
-    for (Camada& fixa : c.fixas) {
-        fixa.faixas.limpar();
-        fixa.inteira = QImage();
     }
 }
 
