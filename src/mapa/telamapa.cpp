@@ -626,6 +626,8 @@ void TelaMapa::hideEvent(QHideEvent* evento)
 {
     // Escondida, a tela não anima: o tique só volta quando ela aparecer.
     m_timerAnimacao.stop();
+    // Um arrasto no minimapa que não acabou (escondido no meio) não segue.
+    m_passosNoMinimapa = 0;
     if (m_timerVista.isActive())
         m_timerVista.stop();
     gravarVistaAgendada();

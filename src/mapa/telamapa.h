@@ -608,6 +608,10 @@ private:
         QPointF deslocamento;
     };
     QuadroDaRoda m_quadroDaRoda;
+    // Os passos do arrasto no minimapa em curso: do segundo em diante (o
+    // primeiro é o clique, que leva a vista exata ao ponto), a vista anda
+    // por pixels inteiros e o quadro sai das camadas do pan.
+    int m_passosNoMinimapa = 0;
     // Um quadro da animação já pedido e ainda não pintado: o tique não pede outro.
     bool m_quadroAnimadoPedido = false;
     // O relógio do quadro em pintura (negativo fora dela): todos os enlaces
