@@ -485,6 +485,8 @@ void TelaMapa::montarPedacos(CamadasEnlaces& c, const QTransform& paraDispositiv
         const QPointF a = centroNo(na);
         const QPointF b = centroNo(nb);
 
+        const QColor corEnlace = corDoEnlace(enlace);
+        const NivelAnim nivelEnlace = nivelAnimacaoEnlace(m_prefs, enlace);
         PedacoEnlace fixo;
         fixo.k = k;
         const double r = alcanceFixo(enlace);
@@ -492,7 +494,7 @@ void TelaMapa::montarPedacos(CamadasEnlaces& c, const QTransform& paraDispositiv
         if (fixo.caixa.intersects(visivel)) {
             fixo.nivel = niveis.nivelSegmento(paraDispositivo.map(a), paraDispositivo.map(b), r * s + margem, false);
             // A parte fixa só vê do estado a cor e se o enlace anima (ondas e luzes paradas).
-            fixo.aspecto = qHashMulti(0, corDoEnlace(enlace).rgba(), nivelAnimacaoEnlace(m_prefs, enlace).ligado);
+            fixo.aspecto = qHashMulti(0, corEnlace.rgba(), nivelEnlace.ligado);
             juntar(fixo);
         }
 
@@ -519,10 +521,10 @@ void TelaMapa::montarPedacos(CamadasEnlaces& c, const QTransform& paraDispositiv
                         cob.opacos.append(*it);
                 }
                 animado.cobertura = static_cast<int>(c.coberturas.size());
-                animado.cor = corDoEnlace(enlace);
+                animado.cor = corEnlace;
                 animado.p0 = p0;
                 animado.p1 = p1;
-                animado.nivelAnim = nivelAnimacaoEnlace(m_prefs, enlace);
+                animado.nivelAnim = nivelEnlace;
                 animado.largura = larguraDaCorrente(animacao, enlace.monitorar);
                 if (animacao == Animacao::Pulsos)
                     animado.msPorPixel = msPorPixelPulsosFibra(QLineF(p0, p1).length() * s, animado.nivelAnim);
