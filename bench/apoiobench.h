@@ -48,19 +48,29 @@ public:
     template<typename Piso, typename Medido>
     void medir(benchmark::State& st, const std::string& nome, const Piso& piso, const Medido& medido)
     {
+        medir(st, nome, piso, medido, [] {});
+    }
+    // 'preparo' roda antes de cada vez do lado medido, fora do tempo (a tabela
+    // esvaziada antes de uma primeira carga, por exemplo).
+    template<typename Piso, typename Medido, typename Preparo>
+    void medir(benchmark::State& st, const std::string& nome, const Piso& piso, const Medido& medido,
+               const Preparo& preparo)
+    {
         using Relogio = std::chrono::steady_clock;
         std::vector<double>& razoes = m_razoes[nome];
         std::vector<double>& tempos = m_tempos[nome];
-        auto segunda = [](const auto& f) {
+        auto segunda = [](const auto& f, const auto& antes) {
+            antes();
             f();
+            antes();
             const auto a = Relogio::now();
             f();
             benchmark::ClobberMemory();
             return std::chrono::duration<double>(Relogio::now() - a).count();
         };
         for (auto _ : st) {
-            const double tPiso = segunda(piso);
-            const double tMedido = segunda(medido);
+            const double tPiso = segunda(piso, [] {});
+            const double tMedido = segunda(medido, preparo);
             st.SetIterationTime(tPiso + tMedido);
             razoes.push_back(tMedido / tPiso);
             tempos.push_back(tMedido * 1000);
