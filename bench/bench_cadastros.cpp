@@ -86,18 +86,22 @@ void preparar()
 }
 
 // Piso: um modelo padrão, sem vista, cheio com as mesmas 5000 x 6 células.
+void encherPiso()
+{
+    QStandardItemModel modelo(0, COLUNAS);
+    modelo.setRowCount(N_CIDADES);
+    for (int i = 0; i < N_CIDADES; ++i) {
+        const QStringList& textos = g->linhas[static_cast<size_t>(i)];
+        for (int c = 0; c < COLUNAS; ++c)
+            modelo.setItem(i, c, new QStandardItem(textos.at(c)));
+    }
+    benchmark::DoNotOptimize(modelo.rowCount());
+}
+
 void BM_PisoModeloPadrao(benchmark::State& st)
 {
-    for (auto _ : st) {
-        QStandardItemModel modelo(0, COLUNAS);
-        modelo.setRowCount(N_CIDADES);
-        for (int i = 0; i < N_CIDADES; ++i) {
-            const QStringList& textos = g->linhas[static_cast<size_t>(i)];
-            for (int c = 0; c < COLUNAS; ++c)
-                modelo.setItem(i, c, new QStandardItem(textos.at(c)));
-        }
-        benchmark::DoNotOptimize(modelo.rowCount());
-    }
+    for (auto _ : st)
+        encherPiso();
 }
 
 // A carga: a resposta inteira vira tabela, listas de escolha e filtro, e a vista se pinta.
@@ -148,18 +152,6 @@ BENCHMARK(BM_TeclaDoFiltro)->Unit(benchmark::kMillisecond);
 // minuto para outro. A tecla alterna "c" e "cu" (esconde ou mostra a maioria
 // das linhas); antes da primeira carga a tabela é esvaziada fora do tempo.
 zarn::bench::Pares g_pares;
-
-void encherPiso()
-{
-    QStandardItemModel modelo(0, COLUNAS);
-    modelo.setRowCount(N_CIDADES);
-    for (int i = 0; i < N_CIDADES; ++i) {
-        const QStringList& textos = g->linhas[static_cast<size_t>(i)];
-        for (int c = 0; c < COLUNAS; ++c)
-            modelo.setItem(i, c, new QStandardItem(textos.at(c)));
-    }
-    benchmark::DoNotOptimize(modelo.rowCount());
-}
 
 void cargaETecla()
 {

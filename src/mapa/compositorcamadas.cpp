@@ -62,6 +62,13 @@ void CompositorCamadas::pintarNoLugar(QImage& img, const LugarPronto& lugar, con
         img = QImage(lugar.tamanho, QImage::Format_ARGB32_Premultiplied);
     img.setDevicePixelRatio(1);
     img.fill(Qt::transparent);
+    pintarPorCima(img, lugar, p, desenho);
+    img.setDevicePixelRatio(lugar.razao);
+}
+
+void CompositorCamadas::pintarPorCima(QImage& img, const LugarPronto& lugar, const QPainter& p,
+                                      const Desenho& desenho)
+{
     QPainter q(&img);
     q.setRenderHints(p.renderHints());
     q.setFont(p.font());
@@ -70,7 +77,6 @@ void CompositorCamadas::pintarNoLugar(QImage& img, const LugarPronto& lugar, con
     q.setWorldTransform(p.worldTransform(), true);
     desenho(q);
     q.end();
-    img.setDevicePixelRatio(lugar.razao);
 }
 
 // Deixa a imagem pronta para a transformação atual do pintor; falso quando
@@ -155,14 +161,7 @@ bool CompositorCamadas::remendarCamada(QPainter& p, Camada& camada, quint64 cont
     // ... e por cima o que 'desenho' pinta, sem recorte, como na camada
     // inteira (o recorte do pintor muda o arredondamento de alguns traços):
     // o que ele deixa fora da região é jogado fora logo abaixo.
-    QPainter q(&m_rascunho);
-    q.setRenderHints(p.renderHints());
-    q.setFont(p.font());
-    q.translate(-lugar.origem.x(), -lugar.origem.y());
-    q.scale(lugar.razao, lugar.razao);
-    q.setWorldTransform(p.worldTransform(), true);
-    desenho(q);
-    q.end();
+    pintarPorCima(m_rascunho, lugar, p, desenho);
     // Fora da região, as fileiras tocadas voltam ao guardado.
     std::vector<char> fileiras(static_cast<size_t>(lugar.tamanho.height()), 0);
     for (size_t y = 0; y < trechos.size(); ++y) {

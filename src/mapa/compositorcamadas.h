@@ -92,6 +92,8 @@ private:
     };
     static bool lugarPronto(const QPainter& p, quint64 conteudo, const QRectF& mundo, LugarPronto* lugar);
     static void pintarNoLugar(QImage& img, const LugarPronto& lugar, const QPainter& p, const Desenho& desenho);
+    // O desenho sobre o que a imagem já tem, na transformação do lugar.
+    static void pintarPorCima(QImage& img, const LugarPronto& lugar, const QPainter& p, const Desenho& desenho);
 
     QImage m_rascunho; // sempre o mesmo, sem alocar a cada camada refeita
 };
