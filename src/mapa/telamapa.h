@@ -364,10 +364,15 @@ private:
         std::vector<std::vector<int>> porNivel;
         std::vector<Cobertura> coberturas;
         std::vector<Camada> fixas; // níveis fixos acima do primeiro
+        QHash<int, QRectF> opacos; // os cartões opacos da vista, por índice de nó
     };
     void montarCamadasEnlaces(const QTransform& paraDispositivo, const QSize& dispositivo, quint64 chave);
-    // Os pedaços, os níveis e as coberturas de 'c' para a vista e o estado de agora.
-    void montarPedacos(CamadasEnlaces& c, const QTransform& paraDispositivo, const QSize& dispositivo) const;
+    // Os pedaços, os níveis e as coberturas de 'c' para a vista e o estado de
+    // agora. Com 'niveisDe' (os de antes, na mesma vista), cada pedaço fica
+    // no nível que tinha, sem refazer a grade dos níveis: vale se os pedaços
+    // e os cartões opacos são os de antes, com as mesmas caixas; senão, falso.
+    bool montarPedacos(CamadasEnlaces& c, const QTransform& paraDispositivo, const QSize& dispositivo,
+                       const CamadasEnlaces* niveisDe = nullptr) const;
 
     // O estado ao vivo muda o aspecto de poucos nós e enlaces: as camadas
     // guardadas são remendadas só onde eles caem, sem refazê-las

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 #include "mapa/apoiotelamapa.h"
 #include "mapa/desenhoenlace.h"
@@ -442,30 +443,58 @@ void TelaMapa::montarCamadasEnlaces(const QTransform& paraDispositivo, const QSi
     }
 }
 
-void TelaMapa::montarPedacos(CamadasEnlaces& c, const QTransform& paraDispositivo, const QSize& dispositivo) const
+bool TelaMapa::montarPedacos(CamadasEnlaces& c, const QTransform& paraDispositivo, const QSize& dispositivo,
+                             const CamadasEnlaces* niveisDe) const
 {
     c.pedacos.clear();
     c.porNivel.clear();
     c.coberturas.clear();
+    c.opacos.clear();
     const Mapa& m = mapaDaVista();
     const MembrosDaVista& ix = grade();
     const QRectF visivel = retanguloVisivel();
     const double s = std::abs(paraDispositivo.m11());
     // Antialiasing: um pixel tocado fica a menos de 1,5 pixel da forma.
     const double margem = 1.5;
-    GradeNiveis niveis(dispositivo, 2);
+    std::optional<GradeNiveis> niveis;
+    if (!niveisDe)
+        niveis.emplace(dispositivo, 2);
 
     std::vector<int> nos;
     std::vector<int> enlaces;
     candidatos(visivel.adjusted(-FOLGA_NO, -FOLGA_NO, FOLGA_NO, FOLGA_NO), nos, enlaces);
-    QHash<int, QRectF> opacos;
+    QHash<int, QRectF>& opacos = c.opacos;
     for (int i : nos) {
         QRectF interno;
         if (cartaoOpaco(m.nos.at(i), &interno)) {
             opacos.insert(i, interno);
-            niveis.cobrir(paraDispositivo.mapRect(interno));
+            if (niveis)
+                niveis->cobrir(paraDispositivo.mapRect(interno));
         }
     }
+    if (niveisDe && opacos != niveisDe->opacos)
+        return false;
+    // Com os níveis de antes: o pedaço igual de antes, pela posição do enlace e pela parte.
+    constexpr int PARTES = 3;
+    std::vector<int> antes;
+    if (niveisDe) {
+        antes.assign(ix.enlaces.size() * PARTES, -1);
+        for (size_t j = 0; j < niveisDe->pedacos.size(); ++j) {
+            const PedacoEnlace& pd = niveisDe->pedacos[j];
+            antes[static_cast<size_t>(pd.k) * PARTES + pd.parte] = static_cast<int>(j);
+        }
+    }
+    auto nivelDe = [&](PedacoEnlace& pd, const auto& calcular) {
+        if (!niveisDe) {
+            pd.nivel = calcular(*niveis);
+            return true;
+        }
+        const int j = antes[static_cast<size_t>(pd.k) * PARTES + pd.parte];
+        if (j < 0 || niveisDe->pedacos[static_cast<size_t>(j)].caixa != pd.caixa)
+            return false;
+        pd.nivel = niveisDe->pedacos[static_cast<size_t>(j)].nivel;
+        return true;
+    };
 
     const QFont base = font();
     candidatos(visivel.adjusted(-FOLGA_ENLACE, -FOLGA_ENLACE, FOLGA_ENLACE, FOLGA_ENLACE), nos, enlaces);
@@ -492,7 +521,10 @@ void TelaMapa::montarPedacos(CamadasEnlaces& c, const QTransform& paraDispositiv
         const double r = alcanceFixo(enlace);
         fixo.caixa = retanguloDoEnlace(a, b).adjusted(-r, -r, r, r);
         if (fixo.caixa.intersects(visivel)) {
-            fixo.nivel = niveis.nivelSegmento(paraDispositivo.map(a), paraDispositivo.map(b), r * s + margem, false);
+            if (!nivelDe(fixo, [&](GradeNiveis& g) {
+                    return g.nivelSegmento(paraDispositivo.map(a), paraDispositivo.map(b), r * s + margem, false);
+                }))
+                return false;
             // A parte fixa só vê do estado a cor e se o enlace anima (ondas e luzes paradas).
             fixo.aspecto = qHashMulti(0, corEnlace.rgba(), nivelEnlace.ligado);
             juntar(fixo);
@@ -509,8 +541,11 @@ void TelaMapa::montarPedacos(CamadasEnlaces& c, const QTransform& paraDispositiv
             animado.animacao = animacao;
             if (caixaAnimada(enlace, na, nb, animacao, &animado.caixa, &p0, &p1, &alcance)
                 && animado.caixa.intersects(visivel)) {
-                animado.nivel = niveis.nivelSegmento(paraDispositivo.map(p0), paraDispositivo.map(p1),
-                                                     alcance * s + margem, true);
+                if (!nivelDe(animado, [&](GradeNiveis& g) {
+                        return g.nivelSegmento(paraDispositivo.map(p0), paraDispositivo.map(p1), alcance * s + margem,
+                                               true);
+                    }))
+                    return false;
                 // Os cartões opacos perto do enlace: o que ficar inteiro sob
                 // eles não precisa ser pintado.
                 Cobertura cob;
@@ -540,11 +575,13 @@ void TelaMapa::montarPedacos(CamadasEnlaces& c, const QTransform& paraDispositiv
             rotulo.caixa = caixaRotuloEnlace(base, enlace, (a + b) / 2, &rotulo.aspecto);
             if (rotulo.caixa.intersects(visivel)) {
                 const QRectF d = paraDispositivo.mapRect(rotulo.caixa).adjusted(-margem, -margem, margem, margem);
-                rotulo.nivel = niveis.nivelRetangulo(d, false);
+                if (!nivelDe(rotulo, [&](GradeNiveis& g) { return g.nivelRetangulo(d, false); }))
+                    return false;
                 juntar(rotulo);
             }
         }
     }
+    return !niveisDe || c.pedacos.size() == niveisDe->pedacos.size();
 }
 
 bool TelaMapa::caixaAnimada(const Enlace& enlace, const No& na, const No& nb, Animacao animacao, QRectF* caixa,

@@ -58,8 +58,11 @@ void TelaMapa::remendarPedacos(const QTransform& paraDispositivo, const QSize& d
     // Os pedaços dos enlaces de agora (cores, rótulos, níveis) contra os de
     // antes: um pedaço fixo que mudou de aspecto, de caixa ou de nível é
     // refeito onde estava e onde está.
+    // Quase sempre só as cores e os textos mudam, não as caixas: os níveis de
+    // antes servem e a grade deles não é refeita.
     CamadasEnlaces novo;
-    montarPedacos(novo, paraDispositivo, dispositivo);
+    if (!montarPedacos(novo, paraDispositivo, dispositivo, &c))
+        montarPedacos(novo, paraDispositivo, dispositivo);
     constexpr int PARTES = 3;
     std::vector<int> antes(ix.enlaces.size() * PARTES, -1);
     for (size_t j = 0; j < c.pedacos.size(); ++j) {
@@ -94,6 +97,7 @@ void TelaMapa::remendarPedacos(const QTransform& paraDispositivo, const QSize& d
     c.pedacos = std::move(novo.pedacos);
     c.porNivel = std::move(novo.porNivel);
     c.coberturas = std::move(novo.coberturas);
+    c.opacos = std::move(novo.opacos);
     c.porNivel.resize(niveis);
     c.fixas.resize(niveis / 2);
 }

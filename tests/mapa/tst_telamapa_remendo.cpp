@@ -15,7 +15,8 @@ namespace {
 constexpr int COLUNAS = 6;
 constexpr int LINHAS = 4;
 
-Mapa mapaDenso()
+// 'translucido': um dispositivo que cai é translúcido enquanto online.
+Mapa mapaDenso(bool translucido)
 {
     Mapa m;
     m.redes = {rede(1, QStringLiteral("Matriz"))};
@@ -28,7 +29,8 @@ Mapa mapaDenso()
         }
     // Translúcido enquanto online, opaco quando cai (a cor de fora da linha
     // vence): o que as camadas de baixo guardam sob ele muda.
-    m.nos[11].cor = QColor(37, 99, 235, 140);
+    if (translucido)
+        m.nos[11].cor = QColor(37, 99, 235, 140);
     const QStringList tipos = {QStringLiteral("FIBRA"), QStringLiteral("CABO"), QStringLiteral("PTP"),
                                QStringLiteral("VPN"), QStringLiteral("CABO_100M"), QStringLiteral("WIFI")};
     const int total = COLUNAS * LINHAS;
@@ -89,22 +91,22 @@ QImage quadro(TelaMapa& tela)
 
 // Uma tela com o relógio da animação parado: dois quadros no mesmo estado
 // saem iguais.
-void montar(TelaMapa& tela, const PrefsMapa& prefs, double escala)
+void montar(TelaMapa& tela, const Mapa& m, const PrefsMapa& prefs, double escala)
 {
     tela.resize(900, 520);
     tela.relogioParado = 1234;
     tela.definirTema(Tema::escuroPadrao());
-    tela.definirMapa(mapaDenso());
+    tela.definirMapa(m);
     tela.definirVista(1);
     tela.definirPrefs(prefs);
     tela.aplicarCentro(QPointF(460, 200), escala);
 }
 
-QImage quadroInteiro(const PrefsMapa& prefs, double escala, const QHash<QString, Estado>& porNo,
+QImage quadroInteiro(const Mapa& m, const PrefsMapa& prefs, double escala, const QHash<QString, Estado>& porNo,
                      const QHash<int, Enlace>& porEnlace)
 {
     TelaMapa tela;
-    montar(tela, prefs, escala);
+    montar(tela, m, prefs, escala);
     tela.aplicarEstado(porNo, porEnlace);
     return quadro(tela);
 }
@@ -126,13 +128,16 @@ void TstTelaMapaRemendo::estadoNovoComoQuadroInteiro_data()
     QTest::addColumn<double>("escala");
     QTest::addColumn<bool>("mudaStatus");
     QTest::addColumn<bool>("mudaTrafego");
-    QTest::newRow("parado, status") << false << false << 1.0 << true << false;
-    QTest::newRow("parado, tráfego") << false << false << 1.0 << false << true;
-    QTest::newRow("animado, status e tráfego") << true << false << 1.0 << true << true;
-    QTest::newRow("animado afastado, status e tráfego") << true << false << 0.45 << true << true;
-    QTest::newRow("animado por dados, tráfego") << true << true << 1.0 << false << true;
-    QTest::newRow("animado por dados afastado, tudo") << true << true << 0.45 << true << true;
-    QTest::newRow("animado de perto, tudo") << true << false << 1.8 << true << true;
+    QTest::addColumn<bool>("translucido");
+    QTest::newRow("parado, status") << false << false << 1.0 << true << false << false;
+    QTest::newRow("parado, tráfego") << false << false << 1.0 << false << true << false;
+    QTest::newRow("animado, status") << true << false << 1.0 << true << false << false;
+    QTest::newRow("animado, cartão fica opaco") << true << false << 1.0 << true << false << true;
+    QTest::newRow("animado, status e tráfego") << true << false << 1.0 << true << true << true;
+    QTest::newRow("animado afastado, status e tráfego") << true << false << 0.45 << true << true << true;
+    QTest::newRow("animado por dados, tráfego") << true << true << 1.0 << false << true << false;
+    QTest::newRow("animado por dados afastado, tudo") << true << true << 0.45 << true << true << true;
+    QTest::newRow("animado de perto, tudo") << true << false << 1.8 << true << true << true;
 }
 
 // Uma consulta de estado nova remenda as camadas guardadas só onde os nós e
@@ -145,23 +150,24 @@ void TstTelaMapaRemendo::estadoNovoComoQuadroInteiro()
     QFETCH(double, escala);
     QFETCH(bool, mudaStatus);
     QFETCH(bool, mudaTrafego);
+    QFETCH(bool, translucido);
     PrefsMapa prefs;
     prefs.animacao = animacao;
     prefs.por_dados = porDados;
-    const Mapa m = mapaDenso();
+    const Mapa m = mapaDenso(translucido);
     const QHash<QString, Estado> antes = estados(m, false);
     const QHash<int, Enlace> trafegoAntes = trafego(m, false);
     const QHash<QString, Estado> depois = estados(m, mudaStatus);
     const QHash<int, Enlace> trafegoDepois = trafego(m, mudaTrafego);
 
     TelaMapa tela;
-    montar(tela, prefs, escala);
+    montar(tela, m, prefs, escala);
     tela.aplicarEstado(antes, trafegoAntes);
     const QImage primeiro = quadro(tela);
     tela.aplicarEstado(depois, trafegoDepois);
     const QImage remendado = quadro(tela);
     QVERIFY(remendado != primeiro);
-    QCOMPARE(remendado, quadroInteiro(prefs, escala, depois, trafegoDepois));
+    QCOMPARE(remendado, quadroInteiro(m, prefs, escala, depois, trafegoDepois));
     tela.aplicarEstado(antes, trafegoAntes);
     QCOMPARE(quadro(tela), primeiro);
 }
