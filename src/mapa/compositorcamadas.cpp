@@ -100,6 +100,17 @@ bool CompositorCamadas::prepararPronto(QPainter& p, Pronto& pronto, quint64 cont
     return true;
 }
 
+QImage CompositorCamadas::rascunhoDe(const QSize& tamanho)
+{
+    // Um só buffer, do maior tamanho já pedido: as camadas de tamanhos
+    // diferentes (os níveis fixos, cada um na sua área) não alocam de novo a
+    // cada uma.
+    if (m_rascunho.width() < tamanho.width() || m_rascunho.height() < tamanho.height())
+        m_rascunho = QImage(tamanho.expandedTo(m_rascunho.size()), QImage::Format_ARGB32_Premultiplied);
+    return QImage(m_rascunho.bits(), tamanho.width(), tamanho.height(), m_rascunho.bytesPerLine(),
+                  QImage::Format_ARGB32_Premultiplied);
+}
+
 bool CompositorCamadas::prepararCamada(QPainter& p, Camada& camada, quint64 conteudo, const QRectF& mundo,
                                        const Desenho& desenho, qint64 teto, const Camada* sob)
 {
@@ -116,8 +127,9 @@ bool CompositorCamadas::prepararCamada(QPainter& p, Camada& camada, quint64 cont
         return !camada.aoVivo;
     // Pintada no rascunho (sempre o mesmo, sem alocar a cada vez) e guardada
     // só no que tem pixels.
-    pintarNoLugar(m_rascunho, lugar, p, desenho);
-    camada.faixas.analisar(m_rascunho, lugar.chave, cobre, desvio);
+    QImage rascunho = rascunhoDe(lugar.tamanho);
+    pintarNoLugar(rascunho, lugar, p, desenho);
+    camada.faixas.analisar(rascunho, lugar.chave, cobre, desvio);
     camada.inteira = QImage();
     camada.chave = lugar.chave;
     camada.aoVivo = teto >= 0 && camada.faixas.bytes() > teto;
@@ -142,9 +154,7 @@ bool CompositorCamadas::remendarCamada(QPainter& p, Camada& camada, quint64 cont
     const QRegion local = regiao.translated(-lugar.origem).intersected(QRect(QPoint(), lugar.tamanho));
     if (local.isEmpty())
         return true;
-    if (m_rascunho.size() != lugar.tamanho || m_rascunho.format() != QImage::Format_ARGB32_Premultiplied)
-        m_rascunho = QImage(lugar.tamanho, QImage::Format_ARGB32_Premultiplied);
-    m_rascunho.setDevicePixelRatio(1);
+    QImage rascunho = rascunhoDe(lugar.tamanho);
     // Na região, o que a camada tem por baixo (a base, ou o vazio)...
     const bool comBase = base && base->origem == lugar.origem && base->razao == lugar.razao && !base->aoVivo;
     std::vector<std::vector<CamadaEsparsa::Trecho>> trechos(static_cast<size_t>(lugar.tamanho.height()));
@@ -152,16 +162,16 @@ bool CompositorCamadas::remendarCamada(QPainter& p, Camada& camada, quint64 cont
         for (int y = r.top(); y <= r.bottom(); ++y)
             trechos[static_cast<size_t>(y)].push_back({r.left(), r.right() + 1});
         if (comBase) {
-            base->faixas.escreverRetangulo(m_rascunho, r);
+            base->faixas.escreverRetangulo(rascunho, r);
         } else {
             for (int y = r.top(); y <= r.bottom(); ++y)
-                std::fill_n(reinterpret_cast<quint32*>(m_rascunho.scanLine(y)) + r.left(), r.width(), 0u);
+                std::fill_n(reinterpret_cast<quint32*>(rascunho.scanLine(y)) + r.left(), r.width(), 0u);
         }
     }
     // ... e por cima o que 'desenho' pinta, sem recorte, como na camada
     // inteira (o recorte do pintor muda o arredondamento de alguns traços):
     // o que ele deixa fora da região é jogado fora logo abaixo.
-    pintarPorCima(m_rascunho, lugar, p, desenho);
+    pintarPorCima(rascunho, lugar, p, desenho);
     // Fora da região, as fileiras tocadas voltam ao guardado.
     std::vector<char> fileiras(static_cast<size_t>(lugar.tamanho.height()), 0);
     for (size_t y = 0; y < trechos.size(); ++y) {
@@ -170,9 +180,9 @@ bool CompositorCamadas::remendarCamada(QPainter& p, Camada& camada, quint64 cont
         std::sort(trechos[y].begin(), trechos[y].end(),
                   [](const CamadaEsparsa::Trecho& a, const CamadaEsparsa::Trecho& b) { return a.x0 < b.x0; });
         fileiras[y] = 1;
-        camada.faixas.escreverFileiraFora(m_rascunho, static_cast<int>(y), trechos[y]);
+        camada.faixas.escreverFileiraFora(rascunho, static_cast<int>(y), trechos[y]);
     }
-    const bool mudou = camada.faixas.remendar(m_rascunho, fileiras, cobre, desvio);
+    const bool mudou = camada.faixas.remendar(rascunho, fileiras, cobre, desvio);
     if (opacoMudou)
         *opacoMudou = mudou;
     camada.inteira = QImage();

@@ -95,6 +95,8 @@ private:
     // O desenho sobre o que a imagem já tem, na transformação do lugar.
     static void pintarPorCima(QImage& img, const LugarPronto& lugar, const QPainter& p, const Desenho& desenho);
 
+    // O rascunho de uma camada do tamanho dado, sobre m_rascunho.
+    QImage rascunhoDe(const QSize& tamanho);
     QImage m_rascunho; // sempre o mesmo, sem alocar a cada camada refeita
 };
 
