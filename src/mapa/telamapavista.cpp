@@ -315,7 +315,12 @@ void TelaMapa::navegarPeloMinimapa(const QPointF& ponto)
 
 void TelaMapa::fimDoArrastoNoMinimapa()
 {
-    // Solto: o quadro volta às camadas do repouso.
+    // Solto: o quadro volta às camadas do repouso, e as do pan (duas telas
+    // com margem) não ficam guardadas à toa.
+    if (m_passosNoMinimapa > 1) {
+        m_gestoFixa.limpar();
+        m_gestoNos.limpar();
+    }
     m_passosNoMinimapa = 0;
     update();
     agendarSalvarVista();
