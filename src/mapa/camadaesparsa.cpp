@@ -79,9 +79,6 @@ bool CamadaEsparsa::analisada(quint64 chave, const CamadaEsparsa* sob, QPoint de
 
 void CamadaEsparsa::analisar(const QImage& imagem, quint64 chave, const CamadaEsparsa* sob, QPoint desvio)
 {
-    // Uma camada refeita costuma ter o tamanho da de antes: a memória já vem reservada.
-    const size_t pixelsAntes = m_pixels.size();
-    const size_t faixasAntes = m_faixas.size();
     m_faixas.clear();
     m_inicio.clear();
     m_pixels.clear();
@@ -97,21 +94,30 @@ void CamadaEsparsa::analisar(const QImage& imagem, quint64 chave, const CamadaEs
     if (!m_valida)
         return;
     m_inicio.reserve(static_cast<size_t>(m_tamanho.height()) + 1);
-    m_pixels.reserve(pixelsAntes);
-    m_faixas.reserve(faixasAntes);
-    // Só o conteúdo das faixas fica guardado; a imagem pode ir embora.
-    std::vector<Faixa> achadas;
-    std::vector<Faixa> cortadas;
     for (int y = 0; y < m_tamanho.height(); ++y) {
         m_inicio.push_back(static_cast<int>(m_faixas.size()));
-        guardarFileiraDaImagem(imagem, y, sob, desvio, achadas, cortadas);
+        analisarFileira(reinterpret_cast<const quint32*>(imagem.constScanLine(y)), m_tamanho.width(), rgb);
     }
     m_inicio.push_back(static_cast<int>(m_faixas.size()));
-    // Sobra grande volta ao sistema; a pequena fica (devolvê-la copiaria tudo).
-    if (m_faixas.capacity() > m_faixas.size() + m_faixas.size() / 8)
-        m_faixas.shrink_to_fit();
-    if (m_pixels.capacity() > m_pixels.size() + m_pixels.size() / 8)
-        m_pixels.shrink_to_fit();
+    // Só o conteúdo das faixas fica guardado (a imagem pode ir embora), na
+    // memória certa de uma vez.
+    size_t total = 0;
+    for (const Faixa& f : m_faixas)
+        total += static_cast<size_t>(f.x1 - f.x0);
+    m_pixels.reserve(total);
+    std::vector<Faixa> achadas;
+    achadas.swap(m_faixas);
+    m_faixas.reserve(achadas.size());
+    std::vector<Faixa> cortadas;
+    for (int y = 0; y < m_tamanho.height(); ++y) {
+        const Faixa* primeira = achadas.data() + m_inicio[static_cast<size_t>(y)];
+        const Faixa* fim = achadas.data() + m_inicio[static_cast<size_t>(y) + 1];
+        m_inicio[static_cast<size_t>(y)] = static_cast<int>(m_faixas.size());
+        guardarCortada(imagem, y, primeira, fim, sob, desvio, cortadas);
+    }
+    m_inicio.back() = static_cast<int>(m_faixas.size());
+    m_faixas.shrink_to_fit();
+    m_pixels.shrink_to_fit();
     juntarOpacos();
 }
 
@@ -141,13 +147,17 @@ void CamadaEsparsa::juntarOpacos()
 void CamadaEsparsa::guardarFileiraDaImagem(const QImage& imagem, int y, const CamadaEsparsa* sob, QPoint desvio,
                                            std::vector<Faixa>& achadas, std::vector<Faixa>& cortadas)
 {
-    const auto* fileira = reinterpret_cast<const quint32*>(imagem.constScanLine(y));
     const size_t antes = m_faixas.size();
-    analisarFileira(fileira, m_tamanho.width(), imagem.format() == QImage::Format_RGB32);
+    analisarFileira(reinterpret_cast<const quint32*>(imagem.constScanLine(y)), m_tamanho.width(),
+                    imagem.format() == QImage::Format_RGB32);
     achadas.assign(m_faixas.begin() + static_cast<std::ptrdiff_t>(antes), m_faixas.end());
     m_faixas.resize(antes);
-    const Faixa* primeira = achadas.data();
-    const Faixa* fim = achadas.data() + achadas.size();
+    guardarCortada(imagem, y, achadas.data(), achadas.data() + achadas.size(), sob, desvio, cortadas);
+}
+
+void CamadaEsparsa::guardarCortada(const QImage& imagem, int y, const Faixa* primeira, const Faixa* fim,
+                                   const CamadaEsparsa* sob, QPoint desvio, std::vector<Faixa>& cortadas)
+{
     const Coberto* o = nullptr;
     const Coberto* oFim = nullptr;
     if (m_cortada)
@@ -158,7 +168,7 @@ void CamadaEsparsa::guardarFileiraDaImagem(const QImage& imagem, int y, const Ca
         primeira = cortadas.data();
         fim = cortadas.data() + cortadas.size();
     }
-    guardarFileira(fileira, primeira, fim);
+    guardarFileira(reinterpret_cast<const quint32*>(imagem.constScanLine(y)), primeira, fim);
 }
 
 bool CamadaEsparsa::remendar(const QImage& imagem, const std::vector<char>& fileiras, const CamadaEsparsa* sob,

@@ -78,6 +78,10 @@ private:
         Tipo tipo;
     };
     void analisarFileira(const quint32* fileira, int largura, bool opaca);
+    // As faixas [primeira, fim) achadas na fileira y de 'imagem', cortadas sob
+    // 'sob' (quando a camada é cortada) e guardadas no fim.
+    void guardarCortada(const QImage& imagem, int y, const Faixa* primeira, const Faixa* fim,
+                        const CamadaEsparsa* sob, QPoint desvio, std::vector<Faixa>& cortadas);
     // Acha, corta sob 'sob' e guarda as faixas da fileira y de 'imagem', no fim.
     void guardarFileiraDaImagem(const QImage& imagem, int y, const CamadaEsparsa* sob, QPoint desvio,
                                 std::vector<Faixa>& achadas, std::vector<Faixa>& cortadas);
