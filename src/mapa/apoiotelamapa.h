@@ -26,9 +26,6 @@ constexpr double FOLGA_ENLACE = 70;
 constexpr double FOLGA_NO = 10;
 constexpr double ESCALA_MIN = 0.2;
 constexpr double ESCALA_MAX = 3.0;
-// Quanto depois do tique o quadro que ele pede pode sair (ms): as caixas
-// sujas cobrem a decoração até lá.
-constexpr double FOLGA_DO_QUADRO_MS = 32;
 
 // Chaves das configurações da tela.
 inline const char* const CHAVE_VISTA_POS = "mapa/vista_pos";
