@@ -703,8 +703,10 @@ QRect TelaMapa::caixaNaTela(const PedacoEnlace& pedaco) const
 
 QRect TelaMapa::naTela(const QRectF& mundo) const
 {
+    // O antialiasing toca pixels a até 1,5 pixel da forma.
+    constexpr double MARGEM_AA = 1.5;
     const QRectF r(mundo.topLeft() * m_escala + m_deslocamento, mundo.size() * m_escala);
-    return r.toAlignedRect().adjusted(-2, -2, 2, 2) & rect();
+    return r.adjusted(-MARGEM_AA, -MARGEM_AA, MARGEM_AA, MARGEM_AA).toAlignedRect() & rect();
 }
 
 qint64 TelaMapa::memoriaDasCamadas() const
