@@ -71,6 +71,18 @@ QImage quadroEmRepouso(const Mapa& m, const Tema& tema, bool grade, const QPoint
     return quadro(tela);
 }
 
+// Mostra a tela e espera a pintura inicial acabar; depois, um quadro inteiro
+// agora: dele em diante as decorações contam o quanto andam.
+bool mostrarEmRepouso(TelaMapa& tela)
+{
+    tela.show();
+    if (!QTest::qWaitForWindowExposed(&tela))
+        return false;
+    esperarSemPintura(&tela);
+    tela.repaint();
+    return true;
+}
+
 // Registra onde cada pintura da tela foi pedida.
 class RegistroPintura : public QObject {
 public:
@@ -409,11 +421,7 @@ void TstTelaMapaGestos::tiqueRepintaSoOQueAndou()
     prefs.velocidade = 0;
     montarTela(tela, m, QSize(800, 400), prefs);
     tela.aplicarCentro(QPointF(75, 27 + distancia / 2), escala);
-    tela.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&tela));
-    esperarSemPintura(&tela);
-    // Um quadro inteiro agora: dele em diante a decoração conta o quanto anda.
-    tela.repaint();
+    QVERIFY(mostrarEmRepouso(tela));
     RegistroPintura registro;
     tela.installEventFilter(&registro);
     QElapsedTimer decorrido;
@@ -460,10 +468,7 @@ void TstTelaMapaGestos::tiqueComoQuadroInteiro()
     tela.definirMinimapaVisivel(false);
     double t = 1000;
     tela.fixarRelogioAnimacao(t);
-    tela.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&tela));
-    esperarSemPintura(&tela);
-    tela.repaint();
+    QVERIFY(mostrarEmRepouso(tela));
     RegistroPintura registro;
     tela.installEventFilter(&registro);
     // Passos de um tique, um deles maior (a máquina atrasou um quadro).
