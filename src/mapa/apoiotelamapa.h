@@ -28,9 +28,6 @@ constexpr double FOLGA_ENLACE = 70;
 constexpr double FOLGA_NO = 10;
 constexpr double ESCALA_MIN = 0.2;
 constexpr double ESCALA_MAX = 3.0;
-// Quanto depois do tique o quadro que ele pede pode sair (ms): as caixas
-// sujas cobrem a decoração até lá.
-constexpr double FOLGA_DO_QUADRO_MS = 32;
 
 // Onde um item do mapa (caixa em unidades do mapa) pode pintar, em pixels do
 // dispositivo, com folga para o antialiasing e para as imagens prontas (que

@@ -163,14 +163,25 @@ double alcancePulsosFibra(const NivelAnim& nivel)
     return 3.2 * 3.4 * (0.6 * fracaoNivel(nivel.intensidade) + 0.7);
 }
 
-double alcanceCorrenteCabo(double largura, const NivelAnim& nivel)
+namespace {
+
+// Até onde o rastro da corrente (o brilho e o zigue-zague) pinta para os
+// lados do trecho rabo-cabeça.
+double alcanceRastroCorrente(double largura, double i)
 {
-    const double i = fracaoNivel(nivel.intensidade);
     const double larguraRastro = largura > 0 ? 1.15 * largura : 2.875;
     const double rastro = (larguraRastro + 7 * i + 9) / 2;
     const double zigue = 3.6 * i + 1.8 + (1.8 * i + 3) / 2;
+    return std::max(rastro, zigue);
+}
+
+}
+
+double alcanceCorrenteCabo(double largura, const NivelAnim& nivel)
+{
+    const double i = fracaoNivel(nivel.intensidade);
     const double faisca = (11 * i + 7) * std::sqrt(1.2025) + 3.2 * (0.9 * i + 1);
-    return std::max({rastro, zigue, alcanceGarfos(i), faisca, 3.2 * (1.7 * i + 2)});
+    return std::max({alcanceRastroCorrente(largura, i), alcanceGarfos(i), faisca, 3.2 * (1.7 * i + 2)});
 }
 
 double alcanceOndasRadio(const NivelAnim& nivel)
@@ -258,33 +269,51 @@ void trechosAndados(const Fracao& f, double t0, double t1, double periodo, doubl
 }
 
 // Cada trecho do enlace a + d·[de, ate], crescido de 'folga' para os lados.
+// Um trecho inclinado e longo vai em pedaços de até duas folgas: a caixa de
+// um traço inclinado inteiro é quase toda vazia.
 void caixasDosTrechos(const QPointF& a, const QPointF& d, const QVarLengthArray<std::pair<double, double>, 8>& trechos,
-                      double folga, QVarLengthArray<QRectF, 8>* saida)
+                      double folga, CaixasDecoracao* saida)
 {
-    for (const auto& [de, ate] : trechos)
-        saida->append(QRectF(a + d * de, a + d * ate).normalized().adjusted(-folga, -folga, folga, folga));
+    const double l = comprimento(d);
+    const bool inclinado = std::abs(d.x()) > 2 * folga && std::abs(d.y()) > 2 * folga;
+    for (const auto& [de, ate] : trechos) {
+        const int pedacos = inclinado ? std::max(1, static_cast<int>(std::ceil((ate - de) * l / (2 * folga)))) : 1;
+        const double passo = (ate - de) / pedacos;
+        for (int k = 0; k < pedacos; ++k) {
+            const double ini = de + passo * k;
+            const double fim = k + 1 == pedacos ? ate : ini + passo;
+            saida->append(QRectF(a + d * ini, a + d * fim).normalized().adjusted(-folga, -folga, folga, folga));
+        }
+    }
 }
 
 }
 
 void caixasCorrenteCabo(const QPointF& a, const QPointF& b, double largura, const NivelAnim& nivel, double fase0,
-                        double fase1, QVarLengthArray<QRectF, 8>* saida)
+                        double fase1, CaixasDecoracao* saida)
 {
     const QPointF d = b - a;
     const double l = comprimento(d);
     if (l < COMPRIMENTO_MINIMO_CORRENTE)
         return;
     const CabecasCorrente c(l, nivel);
-    const double folga = alcanceCorrenteCabo(largura, nivel);
-    QVarLengthArray<std::pair<double, double>, 8> trechos;
-    for (int h = 0; h < c.cabecas; ++h)
-        trechosAndados([&](double t) { return c.fracaoDaCabeca(h, t); }, fase0, fase1, c.periodo, c.cauda / l,
-                       &trechos);
-    caixasDosTrechos(a, d, trechos, folga, saida);
+    // As faíscas, os garfos e a luz ficam em volta da cabeça; o rastro, mais
+    // estreito, vai atrás dela.
+    const double folgaCabeca = alcanceCorrenteCabo(largura, nivel);
+    const double folgaRastro = alcanceRastroCorrente(largura, fracaoNivel(nivel.intensidade));
+    QVarLengthArray<std::pair<double, double>, 8> cabecas;
+    QVarLengthArray<std::pair<double, double>, 8> rastros;
+    for (int h = 0; h < c.cabecas; ++h) {
+        const auto fracao = [&](double t) { return c.fracaoDaCabeca(h, t); };
+        trechosAndados(fracao, fase0, fase1, c.periodo, 0, &cabecas);
+        trechosAndados(fracao, fase0, fase1, c.periodo, c.cauda / l, &rastros);
+    }
+    caixasDosTrechos(a, d, cabecas, folgaCabeca, saida);
+    caixasDosTrechos(a, d, rastros, folgaRastro, saida);
 }
 
 void caixasPulsosFibra(const QPointF& a, const QPointF& b, const NivelAnim& nivel, double fase0, double fase1,
-                       QVarLengthArray<QRectF, 8>* saida)
+                       CaixasDecoracao* saida)
 {
     const QPointF d = b - a;
     if (comprimento(d) < COMPRIMENTO_MINIMO_PULSOS)

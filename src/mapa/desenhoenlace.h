@@ -61,14 +61,17 @@ double alcanceOndasRadio(const NivelAnim& nivel);
 // de 'comprimento' pixels: antes disso o quadro sai igual ao último. A
 // corrente do cabo e as ondas do rádio cintilam a cada quadro e não têm isso.
 double msPorPixelPulsosFibra(double comprimento, const NivelAnim& nivel);
+// As caixas de uma decoração num instante ou intervalo (os trechos longos e
+// inclinados vão em pedaços, então são várias por cabeça).
+using CaixasDecoracao = QVarLengthArray<QRectF, 24>;
 // Onde a corrente do cabo e os pulsos da fibra pintam entre os instantes
 // fase0 e fase1 (ms; iguais: só naquele instante): uma caixa por trecho
 // andado de cada cabeça ou pulso, com o rastro e o alcance, em unidades do
 // pintor. Fora delas o desenho desses instantes não deixa marca.
 void caixasCorrenteCabo(const QPointF& a, const QPointF& b, double largura, const NivelAnim& nivel, double fase0,
-                        double fase1, QVarLengthArray<QRectF, 8>* saida);
+                        double fase1, CaixasDecoracao* saida);
 void caixasPulsosFibra(const QPointF& a, const QPointF& b, const NivelAnim& nivel, double fase0, double fase1,
-                       QVarLengthArray<QRectF, 8>* saida);
+                       CaixasDecoracao* saida);
 
 void desenharPratosPtp(QPainter& p, const GeoPtp& geo, const QColor& cor);
 void desenharOndasEstaticasPtp(QPainter& p, const GeoPtp& geo, const QColor& cor);

@@ -366,11 +366,22 @@ void TelaMapa::tickAnimacao()
         update();
         return;
     }
-    const QRegion regiao = regiaoAnimada();
+    // O quadro sai no instante deste tique, mesmo que a pintura venha um
+    // pouco depois: a região pedida é exatamente o que muda até ele.
+    const double agora = relogioAnimacao();
+    const QRegion regiao = regiaoAnimada(agora);
     if (regiao.isEmpty())
         return;
     m_quadroAnimadoPedido = true;
+    m_faseDoTique = agora;
+    m_regiaoDoTique = regiao;
+    m_chaveDoTique = m_camadas.chave;
     update(regiao);
+}
+
+double TelaMapa::relogioAnimacao() const
+{
+    return m_relogioFixo >= 0 ? m_relogioFixo : static_cast<double>(m_relogioAnimacao.elapsed());
 }
 
 void TelaMapa::aplicarPreviaNo(const No& c)

@@ -30,6 +30,7 @@
 #include "mapa/gestomapa.h"
 #include "mapa/graderemendo.h"
 #include "mapa/indiceespacial.h"
+#include "mapa/regiaosuja.h"
 #include "mapa/transformacaovista.h"
 #include "nucleo/enlace.h"
 #include "nucleo/estado.h"
@@ -97,9 +98,6 @@ public:
     // Direitos de edição vindos da sessão; a janela principal escreve direto.
     bool podeEditarMapa = false;
     bool podeEditarRedes = false;
-    // Para comparar quadros animados: o relógio da animação parado neste
-    // instante (ms); negativo, ele anda.
-    double relogioParado = -1;
 
     // --- conteúdo, vista raiz e estado ao vivo
     void definirTema(const Tema& tema);
@@ -205,6 +203,10 @@ public:
     // cartões e rótulos prontos de cada item.
     qint64 memoriaDasCamadas() const;
 
+    // Para testes e benches: o relógio da animação parado em 'ms' (negativo:
+    // o relógio de verdade), para dois quadros saírem no mesmo instante.
+    void fixarRelogioAnimacao(double ms) { m_relogioFixo = ms; }
+
 signals:
     void noAberto(zarn::No no);
     void enlaceAberto(zarn::Enlace enlace);
@@ -278,11 +280,6 @@ private:
     void reconstruirRaiz();
     void atualizarCoresRaiz();
     void tickAnimacao();
-    // O instante da animação do quadro que começa (ms).
-    double instanteDaAnimacao() const
-    {
-        return relogioParado >= 0 ? relogioParado : static_cast<double>(m_relogioAnimacao.elapsed());
-    }
     void retomarAnimacao();
     void gravarSelecaoAgendada();
     // Arranjos da seleção: o direito da vista, as caixas das chaves e a
@@ -350,6 +347,8 @@ private:
         // instante (negativo: não se sabe; vale a caixa inteira).
         double msPorPixel = 0;
         double pintadoEm = -1;
+        // O último tique a pediu inteira (onde estava e onde está) na região dele.
+        bool pedidaNoTique = false;
         // O trecho da decoração (unidades do mapa), a largura da corrente e o
         // nível, para saber por onde ela passa num instante.
         QPointF p0;
@@ -430,9 +429,12 @@ private:
     void encerrarRoda();
     void pintarRoda(QPainter& p, quint64 conteudo);
     void desenharAnimadosDoGesto(QPainter& p, const QRectF& visivel);
-    // O que o tique da animação precisa repintar: a caixa, na tela, das
-    // decorações animadas do quadro que mudariam desde que foram pintadas.
-    QRegion regiaoAnimada() const;
+    // O que o tique da animação precisa repintar para o quadro do instante
+    // 'agora': na tela, as caixas das decorações animadas que mudariam desde
+    // que foram pintadas, onde estavam e onde estarão.
+    QRegion regiaoAnimada(double agora);
+    // O relógio da animação (ms), o de verdade ou o fixo dos testes.
+    double relogioAnimacao() const;
     // A caixa na tela que uma parte animada pode pintar.
     QRect caixaNaTela(const PedacoEnlace& pedaco) const;
     // Um retângulo do mapa na tela, com a margem do antialiasing.
@@ -440,7 +442,7 @@ private:
     // As caixas, na tela, por onde a decoração de uma parte animada passa
     // entre os instantes t0 e t1; falso quando ela não anda por partes (as
     // ondas do rádio pulsam inteiras) e vale a caixa toda.
-    bool caixasAndadas(const PedacoEnlace& pedaco, double t0, double t1, QVarLengthArray<QRect, 8>* saida) const;
+    bool caixasAndadas(const PedacoEnlace& pedaco, double t0, double t1, CaixasSujas* saida) const;
     // Depois de um quadro pintado em 'regiao' no instante 'agora': se tudo o
     // que a parte deixou na tela agora cabe nas caixas de 'agora'.
     void anotarQuadro(PedacoEnlace& pedaco, const QRegion& regiao, double agora) const;
@@ -622,6 +624,13 @@ private:
     // O relógio do quadro em pintura (negativo fora dela): todos os enlaces
     // do quadro andam com o mesmo instante, o que as caixas do tique contam.
     double m_faseDoQuadro = -1;
+    // O instante do quadro que o tique pediu (negativo: nenhum): a região
+    // pedida cobre as decorações nele, então o quadro sai nele.
+    double m_faseDoTique = -1;
+    // A região que ele pediu, e para quais camadas dos enlaces (a chave).
+    QRegion m_regiaoDoTique;
+    quint64 m_chaveDoTique = 0;
+    double m_relogioFixo = -1;
 };
 
 }

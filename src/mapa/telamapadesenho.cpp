@@ -208,7 +208,7 @@ void TelaMapa::desenharEnlaceAnimado(QPainter& p, const Enlace& enlace, const No
     // A corrente do cabo tem cores próprias; nos outros, a cor vem pronta das
     // camadas quando dá (evita as buscas de estado a cada quadro).
     const QColor c = cabo ? QColor() : corPronta ? *corPronta : corDoEnlace(enlace);
-    const double t = m_faseDoQuadro >= 0 ? m_faseDoQuadro : static_cast<double>(m_relogioAnimacao.elapsed());
+    const double t = m_faseDoQuadro >= 0 ? m_faseDoQuadro : relogioAnimacao();
     const bool mon = enlace.monitorar;
     p.save();
     p.setBrush(Qt::NoBrush);

@@ -575,7 +575,7 @@ void TelaMapa::desenharInternosDoGesto(QPainter& p, const QRectF& visivel, const
     p.restore();
 }
 
-QRegion TelaMapa::regiaoAnimada() const
+QRegion TelaMapa::regiaoAnimada(double agora)
 {
     // Sem camadas ainda (nenhum quadro pintado na vista de agora), a tela toda.
     if (!m_camadas.valida)
@@ -584,51 +584,56 @@ QRegion TelaMapa::regiaoAnimada() const
     // região com milhares de retângulos custa mais que pintar a caixa). A
     // região tem de caber na escrita direta, senão as camadas vão pelo pintor.
     constexpr int MAXIMO_RETANGULOS = EscritaDireta::MAXIMO_RECORTES / 2;
-    QRegion regiao;
-    QRegion porPedaco; // a caixa do que cada parte suja, se a região picar demais
+    // Quantas caixas se juntam antes de desistir delas (juntar custa o
+    // quadrado disto).
+    constexpr int MAXIMO_CAIXAS = 4 * MAXIMO_RETANGULOS;
+    CaixasSujas retangulos;
+    CaixasSujas porPedaco; // a caixa do que cada parte suja
     QRect uniao;
-    int n = 0;
-    auto juntar = [&](const QRect& q) {
-        if (q.isEmpty())
-            return;
-        uniao |= q;
-        if (++n <= MAXIMO_RETANGULOS)
-            regiao += q;
-    };
-    const double agora = static_cast<double>(m_relogioAnimacao.elapsed());
-    QVarLengthArray<QRect, 8> caixas;
-    for (const PedacoEnlace& pd : m_camadas.pedacos) {
+    CaixasSujas caixas;
+    for (PedacoEnlace& pd : m_camadas.pedacos) {
+        pd.pedidaNoTique = false;
         if (pd.parte != ParteAnimada)
             continue;
         // Uma decoração que ainda não andou um pixel desde o último quadro
         // dela sairia igual: fica como está.
         if (pd.msPorPixel > 0 && pd.pintadoEm >= 0 && agora - pd.pintadoEm < pd.msPorPixel)
             continue;
+        pd.pedidaNoTique = true;
         // O que anda por partes (as cabeças da corrente, os pulsos da fibra)
-        // suja só onde estava no último quadro e por onde passa até o
-        // próximo sair; o quadro pode sair um pouco depois do tique.
+        // suja só onde estava no último quadro e onde está agora.
         caixas.clear();
-        QRect daParte;
-        if (pd.pintadoEm >= 0 && caixasAndadas(pd, pd.pintadoEm, pd.pintadoEm, &caixas)
-            && caixasAndadas(pd, agora, agora + FOLGA_DO_QUADRO_MS, &caixas)) {
-            for (const QRect& q : caixas) {
-                juntar(q);
-                daParte |= q;
-            }
-        } else {
-            daParte = caixaNaTela(pd);
-            juntar(daParte);
+        if (!(pd.pintadoEm >= 0 && caixasAndadas(pd, pd.pintadoEm, pd.pintadoEm, &caixas)
+              && caixasAndadas(pd, agora, agora, &caixas))) {
+            caixas.clear();
+            caixas.append(caixaNaTela(pd));
         }
-        if (n <= MAXIMO_RETANGULOS && !daParte.isEmpty())
-            porPedaco += daParte;
+        regiaosuja::juntarVizinhas(caixas);
+        QRect daParte;
+        for (const QRect& q : std::as_const(caixas)) {
+            daParte |= q;
+            if (retangulos.size() <= MAXIMO_CAIXAS)
+                retangulos.append(q);
+        }
+        uniao |= daParte;
+        if (!daParte.isEmpty() && porPedaco.size() <= MAXIMO_CAIXAS)
+            porPedaco.append(daParte);
     }
-    if (n > MAXIMO_RETANGULOS)
+    if (retangulos.size() > MAXIMO_CAIXAS)
         return QRegion(uniao);
-    // As faixas da região (o Qt a guarda em fileiras) passam dos retângulos
-    // que a escrita direta acompanha: vale a caixa de cada parte.
-    if (regiao.rectCount() > EscritaDireta::MAXIMO_RECORTES)
-        return porPedaco.rectCount() > EscritaDireta::MAXIMO_RECORTES ? QRegion(uniao) : porPedaco;
-    return regiao;
+    regiaosuja::juntarVizinhas(retangulos);
+    if (retangulos.size() <= MAXIMO_RETANGULOS) {
+        const QRegion regiao = regiaosuja::regiao(retangulos);
+        // As faixas da região passam dos retângulos que a escrita direta
+        // acompanha: vale a caixa de cada parte.
+        if (regiao.rectCount() <= EscritaDireta::MAXIMO_RECORTES)
+            return regiao;
+    }
+    if (porPedaco.size() > MAXIMO_CAIXAS)
+        return QRegion(uniao);
+    regiaosuja::juntarVizinhas(porPedaco);
+    const QRegion partes = regiaosuja::regiao(porPedaco);
+    return partes.rectCount() > EscritaDireta::MAXIMO_RECORTES ? QRegion(uniao) : partes;
 }
 
 namespace {
@@ -653,7 +658,7 @@ void TelaMapa::anotarQuadro(PedacoEnlace& pd, const QRegion& regiao, double agor
     }
     // O que está na tela dela agora e o que podia estar antes deste quadro (as
     // caixas do último quadro, ou a caixa inteira) precisam ter sido repintados.
-    QVarLengthArray<QRect, 8> caixas;
+    CaixasSujas caixas;
     const bool conhecidas = pd.pintadoEm >= 0 && caixasAndadas(pd, agora, agora, &caixas)
         && caixasAndadas(pd, pd.pintadoEm, pd.pintadoEm, &caixas);
     if (!conhecidas) {
@@ -676,11 +681,11 @@ bool TelaMapa::andaPorPartes(Animacao animacao)
     return animacao == Animacao::Corrente || animacao == Animacao::Corrente100 || animacao == Animacao::Pulsos;
 }
 
-bool TelaMapa::caixasAndadas(const PedacoEnlace& pd, double t0, double t1, QVarLengthArray<QRect, 8>* saida) const
+bool TelaMapa::caixasAndadas(const PedacoEnlace& pd, double t0, double t1, CaixasSujas* saida) const
 {
     if (!andaPorPartes(pd.animacao))
         return false;
-    QVarLengthArray<QRectF, 8> mundo;
+    CaixasDecoracao mundo;
     if (pd.animacao == Animacao::Pulsos)
         caixasPulsosFibra(pd.p0, pd.p1, pd.nivelAnim, t0, t1, &mundo);
     else
@@ -700,8 +705,10 @@ QRect TelaMapa::caixaNaTela(const PedacoEnlace& pedaco) const
 
 QRect TelaMapa::naTela(const QRectF& mundo) const
 {
+    // O antialiasing toca pixels a até 1,5 pixel da forma.
+    constexpr double MARGEM_AA = 1.5;
     const QRectF r(mundo.topLeft() * m_escala + m_deslocamento, mundo.size() * m_escala);
-    return r.toAlignedRect().adjusted(-2, -2, 2, 2) & rect();
+    return r.adjusted(-MARGEM_AA, -MARGEM_AA, MARGEM_AA, MARGEM_AA).toAlignedRect() & rect();
 }
 
 qint64 TelaMapa::memoriaDasCamadas() const

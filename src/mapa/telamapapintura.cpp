@@ -38,13 +38,19 @@ QColor comAlfa(const QColor& cor, int alfa)
 void TelaMapa::paintEvent(QPaintEvent* evento)
 {
     m_quadroAnimadoPedido = false;
+    // O instante do quadro: o do tique que o pediu, senão o de agora.
+    const bool doTique = m_faseDoTique >= 0;
+    const double agora = doTique ? m_faseDoTique : relogioAnimacao();
+    m_faseDoTique = -1;
+    QRegion regiaoDoTique;
+    regiaoDoTique.swap(m_regiaoDoTique);
     retomarAnimacao();
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing, true);
     p.setRenderHint(QPainter::TextAntialiasing, true);
     m_chaveFonte = qHash(m_chaveFonteQuadro.de(p.font()));
     if (pintaPeloGesto()) {
-        m_faseDoQuadro = instanteDaAnimacao();
+        m_faseDoQuadro = agora;
         pintarGesto(p);
         m_faseDoQuadro = -1;
         p.end();
@@ -100,7 +106,10 @@ void TelaMapa::paintEvent(QPaintEvent* evento)
     }
     CamadasEnlaces& c = m_camadas;
     const QRegion regiaoExposta = evento->region();
-    const double agora = instanteDaAnimacao();
+    // O quadro que o tique pediu, com a região dele inteira: cada parte que
+    // ele pediu sai inteira, onde estava e onde está, sem conferir caixa por caixa.
+    const bool tiqueInteiro = doTique && c.valida && c.chave == m_chaveDoTique
+        && (regiaoDoTique - regiaoExposta).isEmpty();
     m_faseDoQuadro = agora;
     auto desenharNivel = [this, &c](QPainter& q, int nivel) {
         if (nivel < static_cast<int>(c.porNivel.size()))
@@ -325,7 +334,10 @@ void TelaMapa::paintEvent(QPaintEvent* evento)
                 if (!(k.left() < x1 && x0 < k.right() && k.top() < y1 && y0 < k.bottom()))
                     continue;
                 desenharPedaco(p, pd);
-                anotarQuadro(pd, regiaoExposta, agora);
+                if (tiqueInteiro && pd.pedidaNoTique)
+                    pd.pintadoEm = agora;
+                else
+                    anotarQuadro(pd, regiaoExposta, agora);
             }
             continue;
         }

@@ -8,6 +8,8 @@
 // Com --tema-local e --tema-conta a captura refaz a entrada do programa: o
 // diálogo e a janela começam no tema local, o servidor guarda o da conta e a
 // janela aparece só depois de ler esse (como no programa).
+// Com TAVRIN_AREA_PINTADA=arquivo, conta a área que a tela do mapa repinta
+// (ContagemPintura) e a grava no arquivo a cada segundo.
 // Com --abrir, depois da espera abre algo por cima e grava só isso:
 //   redes         a lista do seletor de redes (grava a tela toda: a lista é outra janela)
 //   aparencia-no  o diálogo de aparência do primeiro dispositivo, na aba "Imagens"
@@ -33,6 +35,7 @@
 #include <memory>
 
 #include "cadastros/janelasala.h"
+#include "contagempintura.h"
 #include "dialogos/dialogoaparenciano.h"
 #include "ficha/janelaconsumo.h"
 #include "ficha/painelagenteia.h"
@@ -41,6 +44,7 @@
 #include "comunicacao/paginaemail.h"
 #include "janela/dialogosobre.h"
 #include "janela/janelaprincipal.h"
+#include "mapa/telamapa.h"
 #include "nucleo/clienteapi.h"
 #include "nucleo/dialogologin.h"
 #include "nucleo/filtroderoda.h"
@@ -128,11 +132,12 @@ int main(int argc, char** argv)
     // Caixas modais (aviso de atualização e outras) fecham sozinhas: a captura
     // é da janela, e um laço modal aberto seguraria a espera para sempre.
     QTimer fechaCaixas;
+    // Só a caixa modal da frente é olhada: varrer todas as janelas a cada
+    // volta passa por todos os widgets do programa, e a medida da CPU parada
+    // (bench/cpu_repouso.sh) contaria isso como do cliente.
     QObject::connect(&fechaCaixas, &QTimer::timeout, [] {
-        for (QWidget* w : QApplication::topLevelWidgets()) {
-            if (auto* caixa = qobject_cast<QMessageBox*>(w); caixa && caixa->isVisible())
-                caixa->done(QMessageBox::Ok);
-        }
+        if (auto* caixa = qobject_cast<QMessageBox*>(QApplication::activeModalWidget()))
+            caixa->done(QMessageBox::Ok);
     });
     fechaCaixas.start(200);
 
@@ -156,6 +161,14 @@ int main(int argc, char** argv)
             const int i = janela.comboRedes() ? janela.comboRedes()->findData(p.value("rede").toInt()) : -1;
             if (i >= 0)
                 janela.comboRedes()->setCurrentIndex(i);
+        });
+    }
+    const QString areaPintada = qEnvironmentVariable("TAVRIN_AREA_PINTADA");
+    if (!areaPintada.isEmpty()) {
+        // A tela do mapa existe depois da primeira resposta e da escolha da rede.
+        QTimer::singleShot(2000, &janela, [&janela, areaPintada] {
+            if (TelaMapa* tela = janela.telaMapa())
+                new ContagemPintura(tela, areaPintada);
         });
     }
     // Abertos depois do mapa e do tema da conta.

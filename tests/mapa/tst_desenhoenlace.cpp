@@ -473,7 +473,7 @@ void TstDesenhoEnlace::transformacaoTrazParaATela()
 // instante: o tique repinta só elas, e um pixel de fora ficaria na tela.
 using DesenhoNoInstante = std::function<void(QPainter&, const QPointF& a, const QPointF& b, double t)>;
 using Caixas = std::function<void(const QPointF& a, const QPointF& b, double t0, double t1,
-                                  QVarLengthArray<QRectF, 8>* saida)>;
+                                  CaixasDecoracao* saida)>;
 Q_DECLARE_METATYPE(DesenhoNoInstante)
 Q_DECLARE_METATYPE(Caixas)
 
@@ -493,14 +493,14 @@ void casosDeCaixas()
             desenharCorrenteCabo(p, a, b, Qt::red, 4.2, nv, t, nullptr);
         };
         const Caixas caixasCabo = [nv](const QPointF& a, const QPointF& b, double t0, double t1,
-                                       QVarLengthArray<QRectF, 8>* saida) {
+                                       CaixasDecoracao* saida) {
             caixasCorrenteCabo(a, b, 4.2, nv, t0, t1, saida);
         };
         const DesenhoNoInstante fibra = [nv](QPainter& p, const QPointF& a, const QPointF& b, double t) {
             desenharPulsosFibra(p, a, b, QColor(236, 72, 153), nv, t, nullptr);
         };
         const Caixas caixasFibra = [nv](const QPointF& a, const QPointF& b, double t0, double t1,
-                                        QVarLengthArray<QRectF, 8>* saida) {
+                                        CaixasDecoracao* saida) {
             caixasPulsosFibra(a, b, nv, t0, t1, saida);
         };
         const QByteArray n = QByteArray::number(intensidade);
@@ -513,12 +513,37 @@ void casosDeCaixas()
     }
 }
 
-bool dentroDeAlguma(const QRectF& r, const QVarLengthArray<QRectF, 8>& caixas)
+// Os pixels que a decoração pinta no instante t fora das caixas (com a
+// margem do antialiasing, como a da tela); 'pintados' conta todos.
+int pixelsFora(const DesenhoNoInstante& desenho, const QPointF& b, double t, const CaixasDecoracao& cx,
+               int* pintados)
 {
-    for (const QRectF& c : caixas)
-        if (c.adjusted(-1e-6, -1e-6, 1e-6, 1e-6).contains(r))
-            return true;
-    return false;
+    QImage img(700, 400, QImage::Format_ARGB32_Premultiplied);
+    img.fill(Qt::transparent);
+    QPainter p(&img);
+    p.setRenderHint(QPainter::Antialiasing);
+    desenho(p, A, b, t);
+    p.end();
+    QImage permitida(img.size(), QImage::Format_Grayscale8);
+    permitida.fill(0);
+    QPainter m(&permitida);
+    for (const QRectF& c : cx)
+        m.fillRect(c.adjusted(-1.5, -1.5, 1.5, 1.5).toAlignedRect(), Qt::white);
+    m.end();
+    int fora = 0;
+    *pintados = 0;
+    for (int y = 0; y < img.height(); ++y) {
+        const auto* linha = reinterpret_cast<const QRgb*>(img.constScanLine(y));
+        const uchar* dentro = permitida.constScanLine(y);
+        for (int x = 0; x < img.width(); ++x) {
+            if (qAlpha(linha[x]) == 0)
+                continue;
+            ++*pintados;
+            if (dentro[x] == 0)
+                ++fora;
+        }
+    }
+    return fora;
 }
 
 }
@@ -536,30 +561,10 @@ void TstDesenhoEnlace::caixasCobremADecoracao()
     // Instantes com as cabeças em lugares diferentes, um deles na volta do
     // fim ao começo do enlace.
     for (double t : {0.0, 333.0, 1234.0, 1549.0, 2590.0}) {
-        QImage img(700, 400, QImage::Format_ARGB32_Premultiplied);
-        img.fill(Qt::transparent);
-        QPainter p(&img);
-        p.setRenderHint(QPainter::Antialiasing);
-        desenho(p, A, b, t);
-        p.end();
-        QVarLengthArray<QRectF, 8> cx;
+        CaixasDecoracao cx;
         caixas(A, b, t, t, &cx);
-        // A margem do antialiasing, como a da tela.
-        QRegion permitida;
-        for (const QRectF& c : std::as_const(cx))
-            permitida += c.adjusted(-1.5, -1.5, 1.5, 1.5).toAlignedRect();
-        int fora = 0;
         int pintados = 0;
-        for (int y = 0; y < img.height(); ++y) {
-            const auto* linha = reinterpret_cast<const QRgb*>(img.constScanLine(y));
-            for (int x = 0; x < img.width(); ++x) {
-                if (qAlpha(linha[x]) == 0)
-                    continue;
-                ++pintados;
-                if (!permitida.contains(QPoint(x, y)))
-                    ++fora;
-            }
-        }
+        const int fora = pixelsFora(desenho, b, t, cx, &pintados);
         QVERIFY2(fora == 0, qPrintable(QStringLiteral("t=%1: %2 de %3 pixels fora").arg(t).arg(fora).arg(pintados)));
         if (QLineF(A, b).length() > 100)
             QVERIFY(pintados > 0);
@@ -571,22 +576,24 @@ void TstDesenhoEnlace::caixasDoIntervaloCobremCadaInstante_data()
     casosDeCaixas();
 }
 
+// Tudo o que a decoração pinta em cada instante de um intervalo cai nas
+// caixas do intervalo.
 void TstDesenhoEnlace::caixasDoIntervaloCobremCadaInstante()
 {
+    QFETCH(DesenhoNoInstante, desenho);
     QFETCH(Caixas, caixas);
     QFETCH(QPointF, b);
-    // Intervalos curtos (o quadro que sai logo depois do tique), os que passam
-    // pela volta do fim ao começo do enlace e um maior que o período.
+    // Intervalos curtos (um quadro), os que passam pela volta do fim ao
+    // começo do enlace e um maior que o período.
     const QList<QPair<double, double>> intervalos = {{0, 32}, {1234, 1266}, {500, 900}, {0, 2599}, {10, 9000}};
     for (const auto& [t0, t1] : intervalos) {
-        QVarLengthArray<QRectF, 8> doIntervalo;
+        CaixasDecoracao doIntervalo;
         caixas(A, b, t0, t1, &doIntervalo);
-        for (double t = t0; t <= t1; t += (t1 - t0) / 64) {
-            QVarLengthArray<QRectF, 8> doInstante;
-            caixas(A, b, t, t, &doInstante);
-            for (const QRectF& r : std::as_const(doInstante))
-                QVERIFY2(dentroDeAlguma(r, doIntervalo),
-                         qPrintable(QStringLiteral("t=%1 em [%2, %3]").arg(t).arg(t0).arg(t1)));
+        for (double t = t0; t <= t1; t += (t1 - t0) / 12) {
+            int pintados = 0;
+            const int fora = pixelsFora(desenho, b, t, doIntervalo, &pintados);
+            QVERIFY2(fora == 0, qPrintable(QStringLiteral("t=%1 em [%2, %3]: %4 de %5 pixels fora")
+                                               .arg(t).arg(t0).arg(t1).arg(fora).arg(pintados)));
         }
     }
 }

@@ -1,6 +1,8 @@
 #include <QElapsedTimer>
 #include <QImage>
 #include <QPaintEvent>
+#include <QPixmap>
+#include <QScreen>
 #include <QWheelEvent>
 #include <QtTest>
 
@@ -69,6 +71,18 @@ QImage quadroEmRepouso(const Mapa& m, const Tema& tema, bool grade, const QPoint
     return quadro(tela);
 }
 
+// Mostra a tela e espera a pintura inicial acabar; depois, um quadro inteiro
+// agora: dele em diante as decorações contam o quanto andam.
+bool mostrarEmRepouso(TelaMapa& tela)
+{
+    tela.show();
+    if (!QTest::qWaitForWindowExposed(&tela))
+        return false;
+    esperarSemPintura(&tela);
+    tela.repaint();
+    return true;
+}
+
 // Registra onde cada pintura da tela foi pedida.
 class RegistroPintura : public QObject {
 public:
@@ -111,6 +125,8 @@ private slots:
     void tiqueSujaSoAsCabecas();
     void tiqueRepintaSoOQueAndou_data();
     void tiqueRepintaSoOQueAndou();
+    void tiqueComoQuadroInteiro_data();
+    void tiqueComoQuadroInteiro();
     void leituraIgualNaoRepinta_data();
     void leituraIgualNaoRepinta();
 };
@@ -435,11 +451,7 @@ void TstTelaMapaGestos::tiqueRepintaSoOQueAndou()
     prefs.velocidade = 0;
     montarTela(tela, m, QSize(800, 400), prefs);
     tela.aplicarCentro(QPointF(75, 27 + distancia / 2), escala);
-    tela.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&tela));
-    esperarSemPintura(&tela);
-    // Um quadro inteiro agora: dele em diante a decoração conta o quanto anda.
-    tela.repaint();
+    QVERIFY(mostrarEmRepouso(tela));
     RegistroPintura registro;
     tela.installEventFilter(&registro);
     QElapsedTimer decorrido;
@@ -454,6 +466,55 @@ void TstTelaMapaGestos::tiqueRepintaSoOQueAndou()
     } else {
         QVERIFY2(quadros >= 3, qPrintable(QString::number(quadros)));
     }
+}
+
+void TstTelaMapaGestos::tiqueComoQuadroInteiro_data()
+{
+    QTest::addColumn<double>("escala");
+    QTest::addColumn<bool>("escuro");
+    QTest::newRow("escuro") << 1.0 << true;
+    QTest::newRow("claro de perto") << 1.7 << false;
+}
+
+// O tique repinta só as caixas do que anda, e o quadro na tela depois de
+// vários tiques é o mesmo, pixel a pixel, de pintar a tela inteira naquele
+// instante: cabos retos e inclinados, a fibra rápida, o rádio, enlaces que
+// se cruzam e um rótulo de tráfego por cima.
+void TstTelaMapaGestos::tiqueComoQuadroInteiro()
+{
+    QFETCH(double, escala);
+    QFETCH(bool, escuro);
+    Mapa m = mapaDeGestos();
+    m.nos.append(dispositivo("7", 1, 560, 330));
+    m.enlaces.append(enlace(6, "3", "7", QStringLiteral("CABO_100M")));
+    m.enlaces.append(enlace(7, "4", "2", QStringLiteral("CABO")));
+    TelaMapa tela;
+    tela.definirTema(escuro ? Tema::escuroPadrao() : Tema::claro());
+    PrefsMapa prefs;
+    prefs.animacao = true;
+    prefs.velocidade = 100;
+    montarTela(tela, m, QSize(800, 400), prefs);
+    tela.aplicarCentro(QPointF(400, 200), escala);
+    tela.definirMinimapaVisivel(false);
+    double t = 1000;
+    tela.fixarRelogioAnimacao(t);
+    QVERIFY(mostrarEmRepouso(tela));
+    RegistroPintura registro;
+    tela.installEventFilter(&registro);
+    // Passos de um tique, um deles maior (a máquina atrasou um quadro).
+    for (const double passo : {16.0, 16.0, 17.0, 45.0, 16.0, 16.0, 16.0}) {
+        t += passo;
+        tela.fixarRelogioAnimacao(t);
+        const qsizetype antes = registro.regioes.size();
+        QTRY_VERIFY_WITH_TIMEOUT(registro.regioes.size() > antes, 2000);
+    }
+    tela.removeEventFilter(&registro);
+    // Os tiques sujaram só pedaços da tela.
+    for (const QRegion& r : std::as_const(registro.regioes))
+        QVERIFY2(area(r) < qint64(tela.width()) * tela.height() / 4, qPrintable(QString::number(area(r))));
+    const QImage naTela = tela.screen()->grabWindow(tela.winId()).toImage().convertToFormat(
+        QImage::Format_ARGB32_Premultiplied);
+    QCOMPARE(naTela, quadro(tela));
 }
 
 // A consulta de estado chega a cada poucos segundos; repetindo a anterior,

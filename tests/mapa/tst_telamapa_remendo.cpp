@@ -94,7 +94,7 @@ QImage quadro(TelaMapa& tela)
 void montar(TelaMapa& tela, const Mapa& m, const PrefsMapa& prefs, double escala)
 {
     tela.resize(900, 520);
-    tela.relogioParado = 1234;
+    tela.fixarRelogioAnimacao(1234);
     tela.definirTema(Tema::escuroPadrao());
     tela.definirMapa(m);
     tela.definirVista(1);
