@@ -37,14 +37,15 @@ int BotaoCopiar::heightForWidth(int largura) const
 {
     const int umaLinha = sizeHint().height();
     const QRect texto = retanguloDoTexto(QRect(0, 0, largura, umaLinha));
-    const int linhas = fontMetrics().boundingRect(QRect(0, 0, texto.width(), 0), FLAGS_TEXTO, text()).height();
+    const int linhas =
+        fontMetrics().boundingRect(QRect(0, 0, texto.width(), 0), FLAGS_TEXTO, colarValores(text())).height();
     return umaLinha - texto.height() + std::max(linhas, texto.height());
 }
 
 int BotaoCopiar::larguraMinimaDoTexto() const
 {
     const QRect texto = retanguloDoTexto(QRect(0, 0, sizeHint().width(), sizeHint().height()));
-    return sizeHint().width() - texto.width() + larguraDaMaiorPalavra(text(), font());
+    return sizeHint().width() - texto.width() + larguraDaMaiorPalavra(colarValores(text()), font());
 }
 
 void BotaoCopiar::paintEvent(QPaintEvent*)
@@ -53,7 +54,7 @@ void BotaoCopiar::paintEvent(QPaintEvent*)
     QStylePainter pintor(this);
     QStyleOptionButton opcao;
     initStyleOption(&opcao);
-    const QString texto = opcao.text;
+    const QString texto = colarValores(opcao.text);
     opcao.text.clear();
     pintor.drawControl(QStyle::CE_PushButton, opcao);
     pintor.drawItemText(retanguloDoTexto(rect()), FLAGS_TEXTO, palette(), isEnabled(), texto, QPalette::ButtonText);

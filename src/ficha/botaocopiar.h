@@ -12,7 +12,8 @@ inline constexpr int MS_CONFIRMACAO_COPIA = 900;
 // Botão chato de célula cujo texto quebra em linhas quando a coluna fica mais
 // estreita que ele: a dica de tamanho é a do texto numa linha só (a largura
 // que a coluna pede), a altura segue a largura dada, e o texto nunca é cortado
-// enquanto a largura couber a maior palavra (larguraMinimaDoTexto).
+// enquanto a largura couber a maior palavra (larguraMinimaDoTexto). Quebra
+// como as células de valores (colarValores): o MAC não se parte.
 class BotaoCopiar : public QPushButton {
     Q_OBJECT
 public:

@@ -12,6 +12,7 @@
 
 #include "ficha/botaocopiar.h"
 #include "ficha/cabecalhoquebrado.h"
+#include "ficha/delegatedevalores.h"
 #include "ficha/textoquebrado.h"
 #include "nucleo/avisodecarga.h"
 
@@ -232,6 +233,7 @@ void TabelaAjustada::repartirLargura()
     connect(cabecalho, &QHeaderView::sortIndicatorChanged, this, &TabelaAjustada::agendarReparticao);
     verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     setWordWrap(true);
+    setItemDelegate(new DelegateDeValores(this));
     setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
     agendarReparticao();
 }
@@ -279,7 +281,7 @@ int TabelaAjustada::larguraMinimaDaColuna(int coluna) const
         if (isRowHidden(r))
             continue;
         if (const QTableWidgetItem* it = item(r, coluna))
-            maior = std::max(maior, larguraDaMaiorPalavra(it->text(), font()) + margem);
+            maior = std::max(maior, larguraDaMaiorPalavra(colarValores(it->text()), font()) + margem);
         if (const QWidget* w = cellWidget(r, coluna)) {
             const auto* botao = qobject_cast<const BotaoCopiar*>(w);
             maior = std::max(maior, botao ? botao->larguraMinimaDoTexto() : w->sizeHint().width());

@@ -9,9 +9,41 @@
 
 namespace zarn {
 
+namespace {
+
+const QChar ESPACO_SEM_QUEBRA(0x00A0);
+const QChar JUNTADOR(0x2060);
+const QChar PONTO_MEDIO(0x00B7);
+
+bool ehSeparador(QChar c)
+{
+    return c == QLatin1Char('/') || c == PONTO_MEDIO;
+}
+
+}
+
+QString colarValores(const QString& texto)
+{
+    QString colado;
+    colado.reserve(texto.size() + 8);
+    const qsizetype n = texto.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        const QChar c = texto.at(i);
+        if (c == QLatin1Char(' ')) {
+            // O separador fica no fim da linha: a seguinte não começa com ele.
+            colado += i + 1 < n && ehSeparador(texto.at(i + 1)) ? ESPACO_SEM_QUEBRA : c;
+        } else {
+            colado += c;
+            if (c == QLatin1Char(':') && i + 1 < n)
+                colado += JUNTADOR;
+        }
+    }
+    return colado;
+}
+
 int larguraDaMaiorPalavra(const QString& texto, const QFont& fonte)
 {
-    static const QRegularExpression espacos(QStringLiteral("\\s+"));
+    static const QRegularExpression espacos(QStringLiteral("[ \\n]+"));
     int maior = 0;
     for (const QString& palavra : texto.split(espacos, Qt::SkipEmptyParts))
         maior = std::max(maior, larguraNumaLinha(palavra, fonte));

@@ -8,7 +8,13 @@ namespace zarn {
 // Quebra de texto em linhas só entre palavras, a mesma do QLabel e das células
 // com quebra: as tabelas que repartem a largura medem e desenham por aqui.
 
-// A largura da maior palavra (separada por espaço) do texto: abaixo dela, a
+// O texto de uma célula de valores como ele é desenhado: um separador " / "
+// ou " · " fica no fim da linha, nunca no começo da seguinte (o espaço antes
+// dele não quebra), e um MAC ou uma hora com ":" não se parte (depois de ":"
+// vai um juntador de palavras, que não aparece).
+QString colarValores(const QString& texto);
+
+// A largura da maior palavra (separada por espaço comum) do texto: abaixo dela, a
 // quebra teria de partir uma palavra. Arredondada para cima, como a medida
 // do texto desenhado.
 int larguraDaMaiorPalavra(const QString& texto, const QFont& fonte);

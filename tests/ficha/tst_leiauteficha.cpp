@@ -20,6 +20,7 @@
 #include "ficha/botaocopiar.h"
 #include "ficha/cabecalhoquebrado.h"
 #include "ficha/tabelaajustada.h"
+#include "ficha/textoquebrado.h"
 #include "ficha/abainterfaces.h"
 #include "ficha/abamemoriaia.h"
 #include "ficha/fichadispositivo.h"
@@ -349,11 +350,12 @@ private slots:
                 if (auto* b = qobject_cast<BotaoCopiar*>(t->cellWidget(r, c))) {
                     QVERIFY2(celula.contains(b->geometry()), qPrintable(QDebug::toString(celula) + QDebug::toString(b->geometry())));
                     const QRect area = b->retanguloDoTexto(b->rect());
-                    const QRect precisa = b->fontMetrics().boundingRect(QRect(0, 0, area.width(), 0), Qt::TextWordWrap, b->text());
+                    const QRect precisa = b->fontMetrics().boundingRect(QRect(0, 0, area.width(), 0), Qt::TextWordWrap,
+                                                                        colarValores(b->text()));
                     QVERIFY2(precisa.width() <= area.width() && precisa.height() <= area.height(), qPrintable(b->text()));
                     continue;
                 }
-                const QString texto = t->item(r, c)->text();
+                const QString texto = colarValores(t->item(r, c)->text());
                 QVERIFY(!texto.isEmpty());
                 const int largura = celula.width() - margem;
                 const QRect precisa = mt.boundingRect(QRect(0, 0, largura, 0), Qt::TextWordWrap, texto);
