@@ -4,8 +4,8 @@
 namespace zarn {
 
 // Delegate das tabelas que quebram as células em linhas: desenha e mede o
-// texto colado (colarValores): um MAC nunca se parte e os separadores " / "
-// e " · " ficam no fim da linha.
+// texto colado (colarValores): a quebra só cai entre valores, e os
+// separadores " / " e " · " ficam no fim da linha.
 class DelegateDeValores : public QStyledItemDelegate {
     Q_OBJECT
 public:

@@ -25,7 +25,7 @@ bool ehSeparador(QChar c)
 QString colarValores(const QString& texto)
 {
     QString colado;
-    colado.reserve(texto.size() + 8);
+    colado.reserve(2 * texto.size());
     const qsizetype n = texto.size();
     for (qsizetype i = 0; i < n; ++i) {
         const QChar c = texto.at(i);
@@ -34,7 +34,8 @@ QString colarValores(const QString& texto)
             colado += i + 1 < n && ehSeparador(texto.at(i + 1)) ? ESPACO_SEM_QUEBRA : c;
         } else {
             colado += c;
-            if (c == QLatin1Char(':') && i + 1 < n)
+            // Dentro de um valor ("4C:5E:…", "20MHz/2S", "cpe-sitio") não há quebra.
+            if (i + 1 < n && texto.at(i + 1) != QLatin1Char(' '))
                 colado += JUNTADOR;
         }
     }

@@ -8,10 +8,11 @@ namespace zarn {
 // Quebra de texto em linhas só entre palavras, a mesma do QLabel e das células
 // com quebra: as tabelas que repartem a largura medem e desenham por aqui.
 
-// O texto de uma célula de valores como ele é desenhado: um separador " / "
-// ou " · " fica no fim da linha, nunca no começo da seguinte (o espaço antes
-// dele não quebra), e um MAC ou uma hora com ":" não se parte (depois de ":"
-// vai um juntador de palavras, que não aparece).
+// O texto de uma célula de valores como ele é desenhado: a linha só quebra
+// num espaço, nunca dentro de um valor ("4C:5E:…", "20MHz/2S": entre os
+// caracteres vai um juntador de palavras, que não aparece), e um separador
+// " / " ou " · " fica no fim da linha, nunca no começo da seguinte (o espaço
+// antes dele não quebra).
 QString colarValores(const QString& texto);
 
 // A largura da maior palavra (separada por espaço comum) do texto: abaixo dela, a

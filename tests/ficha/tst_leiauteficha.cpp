@@ -283,15 +283,20 @@ private slots:
     {
         QTest::addColumn<QString>("tema");
         QTest::addColumn<int>("pinturas");
-        QTest::newRow("claro, primeira pintura") << QStringLiteral("claro") << 1;
-        QTest::newRow("escuro, primeira pintura") << QStringLiteral("escuro") << 1;
-        QTest::newRow("claro, repintada") << QStringLiteral("claro") << 3;
+        // A coluna ordenada leva a seta no título, que toma largura dele.
+        QTest::addColumn<int>("ordenarPor");
+        QTest::newRow("claro, primeira pintura") << QStringLiteral("claro") << 1 << -1;
+        QTest::newRow("escuro, primeira pintura") << QStringLiteral("escuro") << 1 << -1;
+        QTest::newRow("claro, repintada") << QStringLiteral("claro") << 3 << -1;
+        QTest::newRow("ordenada por Aproveitamento (CCQ)") << QStringLiteral("claro") << 1 << 5;
+        QTest::newRow("ordenada por Taxa negociada") << QStringLiteral("escuro") << 1 << 7;
     }
 
     void clientesWifiDoDemoCabemSemCortar()
     {
         QFETCH(QString, tema);
         QFETCH(int, pinturas);
+        QFETCH(int, ordenarPor);
         // A folha de estilo do tema, como no programa: ela muda margens e fontes.
         const Tema t0 = Tema::porNome(tema);
         qApp->setStyleSheet(t0.folhaDeEstilo());
@@ -317,6 +322,8 @@ private slots:
             ficha->definirIntervalos(100, 5000, 1500);
         ESPERAR(t->rowCount() == 9 && t->cellWidget(0, 0) && pintadas >= pinturas);
         ficha->definirIntervalos(60000, 60000, 60000);
+        if (ordenarPor >= 0)
+            t->horizontalHeader()->setSortIndicator(ordenarPor, Qt::AscendingOrder);
         QTest::qWait(100); // a repartição corre na volta seguinte do laço
 
         QVERIFY(!t->horizontalScrollBar()->isVisible());
