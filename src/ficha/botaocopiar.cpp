@@ -3,14 +3,67 @@
 
 #include <QClipboard>
 #include <QGuiApplication>
-#include <QPushButton>
+#include <QPainter>
+#include <QStyleOptionButton>
+#include <QStylePainter>
 #include <QTimer>
+
+#include "ficha/textoquebrado.h"
 
 namespace zarn {
 
+namespace {
+
+// Quebra só entre palavras, à esquerda e no meio da altura.
+constexpr int FLAGS_TEXTO = Qt::AlignLeft | Qt::AlignVCenter | Qt::TextWordWrap;
+
+}
+
+BotaoCopiar::BotaoCopiar(const QString& texto, QWidget* pai) : QPushButton(texto, pai)
+{
+    QSizePolicy politica = sizePolicy();
+    politica.setHeightForWidth(true);
+    setSizePolicy(politica);
+}
+
+QRect BotaoCopiar::retanguloDoTexto(const QRect& botao) const
+{
+    QStyleOptionButton opcao;
+    initStyleOption(&opcao);
+    opcao.rect = botao;
+    return style()->subElementRect(QStyle::SE_PushButtonContents, &opcao, this);
+}
+
+int BotaoCopiar::heightForWidth(int largura) const
+{
+    const int umaLinha = sizeHint().height();
+    const QRect texto = retanguloDoTexto(QRect(0, 0, largura, umaLinha));
+    const int linhas =
+        fontMetrics().boundingRect(QRect(0, 0, texto.width(), 0), FLAGS_TEXTO, colarValores(text())).height();
+    return umaLinha - texto.height() + std::max(linhas, texto.height());
+}
+
+int BotaoCopiar::larguraMinimaDoTexto() const
+{
+    const QRect texto = retanguloDoTexto(QRect(0, 0, sizeHint().width(), sizeHint().height()));
+    return sizeHint().width() - texto.width() + larguraDaMaiorPalavra(colarValores(text()), font());
+}
+
+void BotaoCopiar::paintEvent(QPaintEvent*)
+{
+    // O fundo e a borda pelo estilo; o texto, quebrado, por cima.
+    QStylePainter pintor(this);
+    QStyleOptionButton opcao;
+    initStyleOption(&opcao);
+    const QString texto = colarValores(opcao.text);
+    opcao.text.clear();
+    pintor.drawControl(QStyle::CE_PushButton, opcao);
+    pintor.drawItemText(retanguloDoTexto(rect()), FLAGS_TEXTO, palette(), isEnabled(), texto, QPalette::ButtonText);
+}
+
 QPushButton* criarBotaoCopiar(const QString& texto, const QString& valor, QWidget* pai)
 {
-    auto* botao = new QPushButton(texto, pai);
+    auto* botao = new BotaoCopiar(texto, pai);
     botao->setObjectName(QStringLiteral("botaoCopiar"));
     botao->setFlat(true);
     botao->setCursor(Qt::PointingHandCursor);

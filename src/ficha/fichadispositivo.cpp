@@ -22,6 +22,7 @@
 #include "ficha/janelaconsumo.h"
 #include "ficha/painelagenteia.h"
 #include "ficha/pintorinventario.h"
+#include "ficha/tabelaajustada.h"
 #include "nucleo/avisodecarga.h"
 #include "nucleo/clienteapi.h"
 #include "nucleo/enlace.h"
@@ -163,6 +164,8 @@ void FichaDispositivo::montar()
                             tr("Aproveitamento (CCQ)"), tr("Passando agora (↓ / ↑)"), tr("Taxa negociada"),
                             tr("Passou (TX / RX)"), tr("Conectado")},
                            tr("Filtrar cliente, MAC ou rádio…"));
+    // Dez colunas numa ficha de 880 px: elas repartem a largura e quebram em linhas.
+    qobject_cast<TabelaAjustada*>(m_painelWifi.tabela)->repartirLargura();
     registrar(Aba::Wifi, m_painelWifi.pagina, tr("WiFi"));
     m_timerSinal.setInterval(MS_SINAL);
     connect(&m_timerSinal, &QTimer::timeout, this, &FichaDispositivo::aoTickSinal);

@@ -5,10 +5,15 @@
 #include <QFontMetricsF>
 #include <QHeaderView>
 #include <QSet>
+#include <QTimer>
 #include <algorithm>
 #include <limits>
 #include <vector>
 
+#include "ficha/botaocopiar.h"
+#include "ficha/cabecalhoquebrado.h"
+#include "ficha/delegatedevalores.h"
+#include "ficha/textoquebrado.h"
 #include "nucleo/avisodecarga.h"
 
 namespace zarn {
@@ -17,13 +22,15 @@ namespace {
 
 // Largura ainda não medida no cache dos caracteres latinos.
 constexpr double NAO_MEDIDO = -1;
+// A barra vertical aparece ou some no máximo uma vez por repartição.
+constexpr int VOLTAS_DA_REPARTICAO = 2;
 
 }
 
 TabelaAjustada::TabelaAjustada(int linhas, int colunas, QWidget* parent) : QTableWidget(linhas, colunas, parent)
 {
     m_latim.fill(NAO_MEDIDO);
-    auto esquecer = [this] { m_larguras.clear(); };
+    auto esquecer = [this] { this->esquecer(); };
     const QAbstractItemModel* m = model();
     connect(m, &QAbstractItemModel::rowsRemoved, this, esquecer);
     connect(m, &QAbstractItemModel::columnsInserted, this, esquecer);
@@ -31,7 +38,10 @@ TabelaAjustada::TabelaAjustada(int linhas, int colunas, QWidget* parent) : QTabl
     connect(m, &QAbstractItemModel::modelReset, this, esquecer);
     connect(m, &QAbstractItemModel::layoutChanged, this, esquecer);
     // Esconder ou mostrar uma linha muda o tamanho da seção dela.
-    connect(verticalHeader(), &QHeaderView::sectionResized, this, esquecer);
+    connect(verticalHeader(), &QHeaderView::sectionResized, this, [this] {
+        if (!m_repartindo)
+            this->esquecer();
+    });
 }
 
 TabelaAjustada::~TabelaAjustada()
@@ -41,28 +51,37 @@ TabelaAjustada::~TabelaAjustada()
     disconnect(verticalHeader(), nullptr, this, nullptr);
 }
 
-void TabelaAjustada::dataChanged(const QModelIndex& de, const QModelIndex& ate, const QList<int>& papeis)
+void TabelaAjustada::esquecer()
 {
     m_larguras.clear();
+    if (m_repartir)
+        agendarReparticao();
+}
+
+void TabelaAjustada::dataChanged(const QModelIndex& de, const QModelIndex& ate, const QList<int>& papeis)
+{
+    esquecer();
     QTableWidget::dataChanged(de, ate, papeis);
 }
 
 void TabelaAjustada::rowsInserted(const QModelIndex& pai, int inicio, int fim)
 {
-    m_larguras.clear();
+    esquecer();
     QTableWidget::rowsInserted(pai, inicio, fim);
 }
 
 void TabelaAjustada::rowsAboutToBeRemoved(const QModelIndex& pai, int inicio, int fim)
 {
-    m_larguras.clear();
+    esquecer();
     QTableWidget::rowsAboutToBeRemoved(pai, inicio, fim);
 }
 
 void TabelaAjustada::showEvent(QShowEvent* evento)
 {
     QTableWidget::showEvent(evento);
-    if (m_medirAoMostrar) {
+    if (m_repartir) {
+        agendarReparticao();
+    } else if (m_medirAoMostrar) {
         m_medirAoMostrar = false;
         horizontalHeader()->resizeSections(QHeaderView::ResizeToContents);
     }
@@ -71,14 +90,16 @@ void TabelaAjustada::showEvent(QShowEvent* evento)
 void TabelaAjustada::changeEvent(QEvent* evento)
 {
     if (evento->type() == QEvent::FontChange || evento->type() == QEvent::StyleChange)
-        m_larguras.clear();
+        esquecer();
     QTableWidget::changeEvent(evento);
 }
 
 bool TabelaAjustada::viewportEvent(QEvent* evento)
 {
     if (evento->type() == QEvent::ChildAdded || evento->type() == QEvent::ChildRemoved)
-        m_larguras.clear();
+        esquecer();
+    else if (evento->type() == QEvent::Resize && m_repartir)
+        agendarReparticao();
     return QTableWidget::viewportEvent(evento);
 }
 
@@ -191,6 +212,148 @@ int TabelaAjustada::medirColuna(int coluna) const
         ++medidos;
     }
     return showGrid() ? dica + 1 : dica;
+}
+
+void TabelaAjustada::repartirLargura()
+{
+    if (m_repartir)
+        return;
+    m_repartir = true;
+    const bool ordenavel = isSortingEnabled();
+    const int secaoOrdem = horizontalHeader()->sortIndicatorSection();
+    const Qt::SortOrder ordem = horizontalHeader()->sortIndicatorOrder();
+    auto* cabecalho = new CabecalhoQuebrado(this);
+    cabecalho->setSectionsClickable(true);
+    cabecalho->setHighlightSections(horizontalHeader()->highlightSections());
+    setHorizontalHeader(cabecalho);
+    cabecalho->setSectionResizeMode(QHeaderView::Fixed);
+    cabecalho->setSortIndicator(secaoOrdem, ordem);
+    setSortingEnabled(ordenavel);
+    // A seta da ordenação muda de seção: a mínima das duas muda.
+    connect(cabecalho, &QHeaderView::sortIndicatorChanged, this, &TabelaAjustada::agendarReparticao);
+    verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    setWordWrap(true);
+    setItemDelegate(new DelegateDeValores(this));
+    setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
+    agendarReparticao();
+}
+
+QList<int> TabelaAjustada::repartir(const QList<int>& naturais, const QList<int>& minimas, int disponivel)
+{
+    const int n = int(naturais.size());
+    QList<int> minimo(n);
+    qint64 somaNaturais = 0, somaMinimas = 0;
+    for (int c = 0; c < n; ++c) {
+        minimo[c] = std::clamp(minimas.value(c), 0, naturais.at(c));
+        somaNaturais += naturais.at(c);
+        somaMinimas += minimo.at(c);
+    }
+    if (somaNaturais <= disponivel)
+        return naturais;
+    if (somaMinimas >= disponivel)
+        return minimo;
+    // As presas na mínima saem da conta até nenhuma outra cair abaixo dela.
+    QList<bool> presa(n, false);
+    qint64 livre = disponivel, pedido = somaNaturais;
+    for (bool prendeu = true; prendeu;) {
+        prendeu = false;
+        for (int c = 0; c < n; ++c) {
+            if (presa.at(c) || pedido <= 0 || livre * naturais.at(c) / pedido >= minimo.at(c))
+                continue;
+            presa[c] = true;
+            prendeu = true;
+            livre -= minimo.at(c);
+            pedido -= naturais.at(c);
+        }
+    }
+    QList<int> larguras(n);
+    for (int c = 0; c < n; ++c)
+        larguras[c] = presa.at(c) || pedido <= 0 ? minimo.at(c) : int(livre * naturais.at(c) / pedido);
+    return larguras;
+}
+
+int TabelaAjustada::larguraMinimaDaColuna(int coluna) const
+{
+    ensurePolished();
+    const int margem = 2 * (style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, this) + 1);
+    int maior = 0;
+    for (int r = 0; r < rowCount(); ++r) {
+        if (isRowHidden(r))
+            continue;
+        if (const QTableWidgetItem* it = item(r, coluna))
+            maior = std::max(maior, larguraDaMaiorPalavra(colarValores(it->text()), font()) + margem);
+        if (const QWidget* w = cellWidget(r, coluna)) {
+            const auto* botao = qobject_cast<const BotaoCopiar*>(w);
+            maior = std::max(maior, botao ? botao->larguraMinimaDoTexto() : w->sizeHint().width());
+        }
+    }
+    return showGrid() ? maior + 1 : maior;
+}
+
+void TabelaAjustada::agendarReparticao()
+{
+    if (m_reparticaoAgendada)
+        return;
+    m_reparticaoAgendada = true;
+    QTimer::singleShot(0, this, [this] {
+        m_reparticaoAgendada = false;
+        aplicarReparticao();
+    });
+}
+
+int TabelaAjustada::alturaDaLinha(int linha) const
+{
+    QStyleOptionViewItem opcao;
+    initViewItemOption(&opcao);
+    const int grade = showGrid() ? 1 : 0;
+    int altura = verticalHeader()->defaultSectionSize();
+    for (int c = 0; c < columnCount(); ++c) {
+        if (isColumnHidden(c))
+            continue;
+        const int largura = columnWidth(c) - grade;
+        if (const QWidget* w = cellWidget(linha, c))
+            altura = std::max(altura, (w->hasHeightForWidth() ? w->heightForWidth(largura) : w->sizeHint().height())
+                                          + grade);
+        const QModelIndex indice = model()->index(linha, c);
+        // A altura da célula com quebra depende da largura dela, como no QTableView.
+        opcao.rect = QRect(0, 0, largura, 1);
+        altura = std::max(altura, itemDelegateForIndex(indice)->sizeHint(opcao, indice).height() + grade);
+    }
+    return altura;
+}
+
+void TabelaAjustada::aplicarReparticao()
+{
+    if (!m_repartir || !isVisible())
+        return;
+    auto* cabecalho = qobject_cast<CabecalhoQuebrado*>(horizontalHeader());
+    const int n = columnCount();
+    QList<int> naturais(n, 0), minimas(n, 0);
+    for (int c = 0; c < n; ++c) {
+        if (isColumnHidden(c))
+            continue;
+        naturais[c] = std::max(sizeHintForColumn(c), cabecalho->larguraNatural(c));
+        minimas[c] = std::max(larguraMinimaDaColuna(c), cabecalho->larguraMinima(c));
+    }
+    // Linhas mais altas podem trazer a barra vertical, que estreita a vista:
+    // reparte de novo na largura nova (ela não volta a crescer por isso).
+    for (int volta = 0; volta < VOLTAS_DA_REPARTICAO; ++volta) {
+        const int disponivel = viewport()->width();
+        const QList<int> larguras = repartir(naturais, minimas, disponivel);
+        m_repartindo = true;
+        for (int c = 0; c < n; ++c) {
+            if (!isColumnHidden(c))
+                cabecalho->resizeSection(c, larguras.at(c));
+        }
+        for (int r = 0; r < rowCount(); ++r) {
+            if (!isRowHidden(r))
+                verticalHeader()->resizeSection(r, alturaDaLinha(r));
+        }
+        m_repartindo = false;
+        updateGeometries();
+        if (viewport()->width() == disponivel)
+            break;
+    }
 }
 
 }

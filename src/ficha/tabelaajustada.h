@@ -21,6 +21,13 @@ namespace zarn {
 // trocar de aba): a de cada coluna fica guardada até o conteúdo, as linhas
 // escondidas, a fonte ou o estilo mudarem; um widget posto numa célula vira
 // filho do viewport, e isso também conta como mudança.
+//
+// Com repartirLargura, as colunas dividem a largura da vista em proporção ao
+// que pedem, cada uma com no mínimo a sua maior palavra (célula ou título),
+// títulos e células quebram entre palavras e cada linha tem a altura do seu
+// conteúdo: nada é cortado e a barra horizontal só aparece se nem os mínimos
+// couberem. Refeito (uma vez por volta do laço) quando a vista, o conteúdo ou
+// a fonte mudam.
 class TabelaAjustada : public QTableWidget {
     Q_OBJECT
 public:
@@ -28,6 +35,16 @@ public:
     ~TabelaAjustada() override;
 
     int sizeHintForColumn(int coluna) const override;
+
+    // Liga a repartição da largura (para sempre): troca o cabeçalho por um
+    // CabecalhoQuebrado e deixa as seções sob o controle da tabela.
+    void repartirLargura();
+    // As larguras das colunas: as naturais se couberem; senão cada uma em
+    // proporção à natural, nunca abaixo da mínima (as presas na mínima saem
+    // da conta); os mínimos, se nem eles couberem.
+    static QList<int> repartir(const QList<int>& naturais, const QList<int>& minimas, int disponivel);
+    // A menor largura da coluna em que nenhuma célula visível parte uma palavra.
+    int larguraMinimaDaColuna(int coluna) const;
 
     // Quantos textos, no máximo, são medidos de fato por coluna, e a folga:
     // entra na medida todo texto estimado em pelo menos FOLGA da maior estimativa.
@@ -46,6 +63,11 @@ protected:
 
 private:
     int medirColuna(int coluna) const;
+    // Esquece as larguras medidas e, repartindo, agenda a repartição.
+    void esquecer();
+    void agendarReparticao();
+    void aplicarReparticao();
+    int alturaDaLinha(int linha) const;
     // Refaz as larguras dos caracteres se a fonte mudou desde a última medida.
     void conferirFonte() const;
     double estimar(const QString& texto) const;
@@ -58,6 +80,10 @@ private:
     mutable double m_largo = 0; // metade de um par substituto (emoji e afins)
     mutable QHash<int, int> m_larguras; // coluna -> largura já medida
     mutable bool m_medirAoMostrar = false;
+    bool m_repartir = false;
+    bool m_reparticaoAgendada = false;
+    // A própria repartição redimensiona as linhas: isso não a agenda de novo.
+    bool m_repartindo = false;
 };
 
 }

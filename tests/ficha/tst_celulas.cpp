@@ -1,4 +1,5 @@
 #include "ficha/botaocopiar.h"
+#include "ficha/textoquebrado.h"
 #include "ficha/itemnumerico.h"
 #include "ficha/itemtexto.h"
 #include "apoio/textovisto.h"
@@ -129,6 +130,66 @@ private slots:
         QVERIFY(relogio.elapsed() >= 300);
         QTest::qWait(MS_CONFIRMACAO_COPIA + 100);
         QCOMPARE(b->text(), QStringLiteral("AA:BB"));
+    }
+
+    // O texto das células que quebram: em qualquer largura, nenhuma linha
+    // começa com um separador e o MAC (ou a hora) fica inteiro numa linha.
+    void valoresQuebramDepoisDoSeparador_data()
+    {
+        QTest::addColumn<QString>("texto");
+        QTest::addColumn<QString>("inteiro");
+        QTest::newRow("cliente") << QStringLiteral("cpe-sitio-aurora · 4C:5E:0B:C6:42:00 · 192.168.50.100")
+                                 << QStringLiteral("4C:5E:0B:C6:42:00");
+        QTest::newRow("taxas") << QStringLiteral("130Mbps-20MHz/2S / 117Mbps-20MHz/2S")
+                               << QStringLiteral("130Mbps-20MHz/2S");
+        QTest::newRow("tráfego") << QStringLiteral("1.4 Mbps / 3.3 Mbps") << QStringLiteral("1.4");
+        QTest::newRow("conectado") << QStringLiteral("1d 18h · 11 km · retx 7 · RouterOS 7.14.2 · 12:30")
+                                   << QStringLiteral("12:30");
+    }
+
+    void valoresQuebramDepoisDoSeparador()
+    {
+        QFETCH(QString, texto);
+        QFETCH(QString, inteiro);
+        const QString colado = colarValores(texto);
+        QString visivel = colado;
+        visivel.remove(QChar(0x2060)).replace(QChar(0x00A0), QLatin1Char(' '));
+        QCOMPARE(visivel, texto);
+        const QFont fonte;
+        const int maiorPalavra = larguraDaMaiorPalavra(colado, fonte);
+        for (int largura = maiorPalavra; largura <= larguraNumaLinha(texto, fonte) + 10; largura += 7) {
+            QStringList linhas = quebrarEmLinhas(colado, fonte, largura).split(QLatin1Char('\n'));
+            bool achou = false;
+            for (QString& l : linhas) {
+                l.remove(QChar(0x2060)).replace(QChar(0x00A0), QLatin1Char(' '));
+                QVERIFY2(!l.startsWith(QLatin1Char('/')) && !l.startsWith(QChar(0x00B7)), qPrintable(l));
+                QVERIFY2(larguraNumaLinha(l, fonte) <= largura, qPrintable(l));
+                achou = achou || l.contains(inteiro);
+            }
+            QVERIFY2(achou, qPrintable(linhas.join(QLatin1Char('|'))));
+        }
+    }
+
+    // O botão de copiar numa coluna estreita: o texto quebra, o botão fica
+    // mais alto e, na largura mínima, nada do texto passa da área dele.
+    void botaoCopiarQuebraNaColunaEstreita()
+    {
+        QWidget pai;
+        auto* b = qobject_cast<BotaoCopiar*>(
+            criarBotaoCopiar(QStringLiteral("cpe-escola-rural · 4C:5E:0B:61:FB:04 · 192.168.50.104"),
+                             QStringLiteral("4C:5E:0B:61:FB:04"), &pai));
+        QVERIFY(b);
+        const int umaLinha = b->sizeHint().height();
+        QCOMPARE(b->heightForWidth(b->sizeHint().width()), umaLinha);
+        const int minima = b->larguraMinimaDoTexto();
+        QVERIFY(minima < b->sizeHint().width() / 2);
+        b->resize(minima, b->heightForWidth(minima));
+        QVERIFY(b->height() >= 3 * b->fontMetrics().height());
+        const QRect area = b->retanguloDoTexto(b->rect());
+        const QRect precisa =
+            b->fontMetrics().boundingRect(QRect(0, 0, area.width(), 0), Qt::TextWordWrap, colarValores(b->text()));
+        QVERIFY(precisa.width() <= area.width());
+        QVERIFY(precisa.height() <= area.height());
     }
 
     void botaoCopiarSomeSemEfeitoPendente()

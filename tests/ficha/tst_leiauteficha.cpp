@@ -10,11 +10,17 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QTabWidget>
+#include <QScrollBar>
 #include <QTableWidget>
 #include <QTextLayout>
 #include <QtTest>
 
+#include "apoio/apoiodemo.h"
 #include "apoio/apoioteste.h"
+#include "ficha/botaocopiar.h"
+#include "ficha/cabecalhoquebrado.h"
+#include "ficha/tabelaajustada.h"
+#include "ficha/textoquebrado.h"
 #include "ficha/abainterfaces.h"
 #include "ficha/abamemoriaia.h"
 #include "ficha/fichadispositivo.h"
@@ -37,6 +43,8 @@ const QString VIVO = QStringLiteral("/app/estado_ao_vivo.php");
 const QString INTERFACES = QStringLiteral("/app/interfaces_ao_vivo.php");
 const QString INVENTARIO = QStringLiteral("/app/inventario_ao_vivo.php");
 const QString ENLACES = QStringLiteral("/app/enlaces_dispositivo.php");
+// O ponto de acesso setorial do mapa da demonstração.
+constexpr int CODIGO_AP_DEMO = 11;
 
 RespostaRoteirizada ok(QJsonObject o = {})
 {
@@ -176,6 +184,7 @@ private slots:
 
     void cleanup()
     {
+        qApp->setStyleSheet(QString());
         delete ficha;
         api.reset();
         srv.reset();
@@ -264,6 +273,103 @@ private slots:
         QVERIFY(pior->width() <= pior->maximumWidth());
         QVERIFY(pior->toolTip().contains(QStringLiteral("&lt;b&gt;cliente&lt;/b&gt;")));
         QVERIFY(Qt::mightBeRichText(pior->toolTip()));
+    }
+
+    // O ponto de acesso da demonstração no tamanho padrão da ficha: as dez
+    // colunas cabem sem barra horizontal e nenhum título nem célula fica
+    // cortado (o texto quebrado na largura de cada um cabe no retângulo dele),
+    // na primeira pintura e depois que as leituras seguintes repintam a lista.
+    void clientesWifiDoDemoCabemSemCortar_data()
+    {
+        QTest::addColumn<QString>("tema");
+        QTest::addColumn<int>("pinturas");
+        // A coluna ordenada leva a seta no título, que toma largura dele.
+        QTest::addColumn<int>("ordenarPor");
+        QTest::newRow("claro, primeira pintura") << QStringLiteral("claro") << 1 << -1;
+        QTest::newRow("escuro, primeira pintura") << QStringLiteral("escuro") << 1 << -1;
+        QTest::newRow("claro, repintada") << QStringLiteral("claro") << 3 << -1;
+        QTest::newRow("ordenada por Aproveitamento (CCQ)") << QStringLiteral("claro") << 1 << 5;
+        QTest::newRow("ordenada por Taxa negociada") << QStringLiteral("escuro") << 1 << 7;
+    }
+
+    void clientesWifiDoDemoCabemSemCortar()
+    {
+        QFETCH(QString, tema);
+        QFETCH(int, pinturas);
+        QFETCH(int, ordenarPor);
+        // A folha de estilo do tema, como no programa: ela muda margens e fontes.
+        const Tema t0 = Tema::porNome(tema);
+        qApp->setStyleSheet(t0.folhaDeEstilo());
+        DemoConectado demo;
+        QVERIFY(demo.iniciar());
+        No no;
+        no.codigo = CODIGO_AP_DEMO;
+        no.nome = QStringLiteral("ap-setorial-leste");
+        no.tipo = QStringLiteral("Rádio");
+        ficha = new FichaDispositivo(&demo.api, no, t0);
+        ficha->show();
+        QCOMPARE(ficha->size(), QSize(880, 620));
+        auto* t = qobject_cast<TabelaAjustada*>(pagina(FichaDispositivo::Aba::Ip)->findChild<QTableWidget*>());
+        QVERIFY(t);
+        t = pagina(FichaDispositivo::Aba::Wifi)->findChild<TabelaAjustada*>();
+        QVERIFY(t);
+        ESPERAR(ficha->findChild<QTabWidget*>(QStringLiteral("abasFicha"))
+                    ->isTabVisible(ficha->indiceDaAba(FichaDispositivo::Aba::Wifi)));
+        ficha->mostrarAba(FichaDispositivo::Aba::Wifi);
+        int pintadas = 0;
+        connect(t->model(), &QAbstractItemModel::dataChanged, ficha, [&pintadas] { ++pintadas; });
+        if (pinturas > 1)
+            ficha->definirIntervalos(100, 5000, 1500);
+        ESPERAR(t->rowCount() == 9 && t->cellWidget(0, 0) && pintadas >= pinturas);
+        ficha->definirIntervalos(60000, 60000, 60000);
+        if (ordenarPor >= 0)
+            t->horizontalHeader()->setSortIndicator(ordenarPor, Qt::AscendingOrder);
+        QTest::qWait(100); // a repartição corre na volta seguinte do laço
+
+        QVERIFY(!t->horizontalScrollBar()->isVisible());
+        int soma = 0;
+        for (int c = 0; c < t->columnCount(); ++c)
+            soma += t->columnWidth(c);
+        QVERIFY2(soma <= t->viewport()->width(), qPrintable(QStringLiteral("%1 > %2").arg(soma).arg(t->viewport()->width())));
+
+        // Títulos: a quebra na largura do texto cabe na seção e na altura do cabeçalho.
+        auto* cab = qobject_cast<CabecalhoQuebrado*>(t->horizontalHeader());
+        QVERIFY(cab);
+        QFont negrito = cab->font();
+        negrito.setBold(true);
+        const QFontMetrics mc(negrito);
+        for (int c = 0; c < t->columnCount(); ++c) {
+            const QString titulo = t->horizontalHeaderItem(c)->text();
+            const int largura = cab->larguraDoTexto(c);
+            const QRect precisa = mc.boundingRect(QRect(0, 0, largura, 0), Qt::TextWordWrap, titulo);
+            QVERIFY2(precisa.width() <= largura && largura < cab->sectionSize(c), qPrintable(titulo));
+            QVERIFY2(precisa.height() <= cab->height(), qPrintable(titulo));
+            QCOMPARE(QString(cab->tituloQuebrado(c)).replace(QLatin1Char('\n'), QLatin1Char(' ')), titulo);
+        }
+
+        // Células: o texto quebrado entre palavras cabe no retângulo dela; o
+        // botão do cliente, na sua área de texto, e ele cabe na célula.
+        const QFontMetrics mt(t->font());
+        const int margem = 2 * (t->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, t) + 1);
+        for (int r = 0; r < t->rowCount(); ++r) {
+            for (int c = 0; c < t->columnCount(); ++c) {
+                const QRect celula = t->visualRect(t->model()->index(r, c));
+                if (auto* b = qobject_cast<BotaoCopiar*>(t->cellWidget(r, c))) {
+                    QVERIFY2(celula.contains(b->geometry()), qPrintable(QDebug::toString(celula) + QDebug::toString(b->geometry())));
+                    const QRect area = b->retanguloDoTexto(b->rect());
+                    const QRect precisa = b->fontMetrics().boundingRect(QRect(0, 0, area.width(), 0), Qt::TextWordWrap,
+                                                                        colarValores(b->text()));
+                    QVERIFY2(precisa.width() <= area.width() && precisa.height() <= area.height(), qPrintable(b->text()));
+                    continue;
+                }
+                const QString texto = colarValores(t->item(r, c)->text());
+                QVERIFY(!texto.isEmpty());
+                const int largura = celula.width() - margem;
+                const QRect precisa = mt.boundingRect(QRect(0, 0, largura, 0), Qt::TextWordWrap, texto);
+                QVERIFY2(precisa.width() <= largura && precisa.height() <= celula.height(),
+                         qPrintable(QStringLiteral("%1 em %2 × %3").arg(texto).arg(largura).arg(celula.height())));
+            }
+        }
     }
 
     void historicoSemTextoSobreOutro_data()

@@ -1,7 +1,8 @@
 // A tabela que ajusta as colunas ao conteúdo estimando os textos: a largura
 // tem de ser a que o QTableView mediria célula por célula, e tem de
 // acompanhar o que muda depois (texto, widget na célula, linha escondida,
-// fonte). E o enchimento em bloco: um aviso só pelas linhas novas.
+// fonte). A repartição da largura entre as colunas. E o enchimento em bloco:
+// um aviso só pelas linhas novas.
 #include <QHeaderView>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -195,6 +196,38 @@ private slots:
     }
 
     // O bloco cala o aviso de cada célula e avisa uma vez pelas linhas novas.
+    // A repartição da largura: as naturais quando cabem; senão em proporção,
+    // nunca abaixo da mínima e sem passar da largura; os mínimos quando nem
+    // eles cabem.
+    void repartirLargura_data()
+    {
+        QTest::addColumn<QList<int>>("naturais");
+        QTest::addColumn<QList<int>>("minimas");
+        QTest::addColumn<int>("disponivel");
+        QTest::addColumn<QList<int>>("esperado");
+        QTest::newRow("cabe") << QList<int>{100, 200} << QList<int>{50, 50} << 400 << QList<int>{100, 200};
+        QTest::newRow("justo") << QList<int>{100, 200} << QList<int>{50, 50} << 300 << QList<int>{100, 200};
+        QTest::newRow("proporção") << QList<int>{100, 300} << QList<int>{10, 10} << 200 << QList<int>{50, 150};
+        // A de 100 cairia a 25, abaixo dos 60: fica nos 60 e as outras dividem o resto.
+        QTest::newRow("presa na mínima") << QList<int>{100, 300, 400} << QList<int>{60, 10, 10} << 200
+                                         << QList<int>{60, 60, 80};
+        QTest::newRow("mínimos não cabem") << QList<int>{100, 300} << QList<int>{120, 200} << 250
+                                           << QList<int>{100, 200};
+        QTest::newRow("coluna escondida") << QList<int>{0, 300, 300} << QList<int>{0, 10, 10} << 300
+                                          << QList<int>{0, 150, 150};
+        QTest::newRow("sem largura") << QList<int>{100, 100} << QList<int>{20, 30} << 0 << QList<int>{20, 30};
+    }
+
+    void repartirLargura()
+    {
+        QFETCH(QList<int>, naturais);
+        QFETCH(QList<int>, minimas);
+        QFETCH(int, disponivel);
+        QFETCH(QList<int>, esperado);
+        const QList<int> larguras = TabelaAjustada::repartir(naturais, minimas, disponivel);
+        QCOMPARE(larguras, esperado);
+    }
+
     void enchimentoAvisaUmaVezPeloBloco_data()
     {
         QTest::addColumn<int>("existentes");
