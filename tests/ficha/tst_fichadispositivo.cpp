@@ -15,6 +15,7 @@
 
 #include "apoio/textovisto.h"
 #include "apoio/apoioteste.h"
+#include "ficha/rotasficha.h"
 #include "ficha/abageral.h"
 #include "ficha/abamemoriaia.h"
 #include "ficha/cartaometrica.h"
@@ -23,6 +24,7 @@
 
 using namespace zarn;
 using namespace zarn::teste;
+using namespace zarn::teste::rotasficha;
 
 // Esperas longas: com a máquina carregada e os sanitizers, 5 s não bastam.
 #define ESPERAR(cond) QTRY_VERIFY_WITH_TIMEOUT(cond, 15000)
@@ -32,16 +34,6 @@ namespace {
 
 const QString GET = QStringLiteral("GET");
 const QString POST = QStringLiteral("POST");
-const QString SERIES = QStringLiteral("/app/metricas_series.php");
-const QString CADASTRO = QStringLiteral("/app/dispositivo_cadastro.php");
-const QString SALVAR = QStringLiteral("/app/dispositivo_basico_salvar.php");
-const QString MEMORIA = QStringLiteral("/app/dispositivo.php");
-const QString RECONHECER = QStringLiteral("/app/reconhecer.php");
-const QString VIVO = QStringLiteral("/app/estado_ao_vivo.php");
-const QString INTERFACES = QStringLiteral("/app/interfaces_ao_vivo.php");
-const QString INVENTARIO = QStringLiteral("/app/inventario_ao_vivo.php");
-const QString FORCAR = QStringLiteral("/app/inventario_forcar.php");
-const QString ENLACES = QStringLiteral("/app/enlaces_dispositivo.php");
 
 RespostaRoteirizada ok(QJsonObject o = {})
 {

@@ -17,6 +17,7 @@
 
 #include "apoio/apoiodemo.h"
 #include "apoio/apoioteste.h"
+#include "ficha/rotasficha.h"
 #include "ficha/botaocopiar.h"
 #include "ficha/cabecalhoquebrado.h"
 #include "ficha/tabelaajustada.h"
@@ -30,19 +31,13 @@
 
 using namespace zarn;
 using namespace zarn::teste;
+using namespace zarn::teste::rotasficha;
 
 #define ESPERAR(cond) QTRY_VERIFY_WITH_TIMEOUT(cond, 15000)
 
 namespace {
 
 const QString GET = QStringLiteral("GET");
-const QString SERIES = QStringLiteral("/app/metricas_series.php");
-const QString CADASTRO = QStringLiteral("/app/dispositivo_cadastro.php");
-const QString MEMORIA = QStringLiteral("/app/dispositivo.php");
-const QString VIVO = QStringLiteral("/app/estado_ao_vivo.php");
-const QString INTERFACES = QStringLiteral("/app/interfaces_ao_vivo.php");
-const QString INVENTARIO = QStringLiteral("/app/inventario_ao_vivo.php");
-const QString ENLACES = QStringLiteral("/app/enlaces_dispositivo.php");
 // O ponto de acesso setorial do mapa da demonstração.
 constexpr int CODIGO_AP_DEMO = 11;
 
