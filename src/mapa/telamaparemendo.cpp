@@ -3,6 +3,7 @@
 #include "mapa/apoiotelamapa.h"
 #include "mapa/telamapa.h"
 
+#include <algorithm>
 #include <vector>
 
 namespace zarn {
@@ -70,7 +71,8 @@ void TelaMapa::remendarPedacos(const QTransform& paraDispositivo, const QSize& d
         antes[static_cast<size_t>(pd.k) * PARTES + pd.parte] = static_cast<int>(j);
     }
     std::vector<char> visto(c.pedacos.size(), 0);
-    const size_t niveis = std::max(novo.porNivel.size(), c.porNivel.size());
+    // O nível 0 (o fundo) é remendado sempre, mesmo sem enlace nenhum.
+    const size_t niveis = std::max({size_t{1}, novo.porNivel.size(), c.porNivel.size()});
     regioes->niveis.assign(niveis, GradeRemendo(dispositivo));
     auto marcar = [&](const PedacoEnlace& pd) {
         regioes->niveis[static_cast<size_t>(pd.nivel)].marcar(noDispositivoParaRemendo(paraDispositivo, pd.caixa));

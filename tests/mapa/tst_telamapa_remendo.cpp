@@ -129,15 +129,18 @@ void TstTelaMapaRemendo::estadoNovoComoQuadroInteiro_data()
     QTest::addColumn<bool>("mudaStatus");
     QTest::addColumn<bool>("mudaTrafego");
     QTest::addColumn<bool>("translucido");
-    QTest::newRow("parado, status") << false << false << 1.0 << true << false << false;
-    QTest::newRow("parado, tráfego") << false << false << 1.0 << false << true << false;
-    QTest::newRow("animado, status") << true << false << 1.0 << true << false << false;
-    QTest::newRow("animado, cartão fica opaco") << true << false << 1.0 << true << false << true;
-    QTest::newRow("animado, status e tráfego") << true << false << 1.0 << true << true << true;
-    QTest::newRow("animado afastado, status e tráfego") << true << false << 0.45 << true << true << true;
-    QTest::newRow("animado por dados, tráfego") << true << true << 1.0 << false << true << false;
-    QTest::newRow("animado por dados afastado, tudo") << true << true << 0.45 << true << true << true;
-    QTest::newRow("animado de perto, tudo") << true << false << 1.8 << true << true << true;
+    QTest::addColumn<bool>("semEnlaces");
+    QTest::newRow("parado, status") << false << false << 1.0 << true << false << false << false;
+    QTest::newRow("parado, tráfego") << false << false << 1.0 << false << true << false << false;
+    QTest::newRow("animado, status") << true << false << 1.0 << true << false << false << false;
+    QTest::newRow("animado, cartão fica opaco") << true << false << 1.0 << true << false << true << false;
+    QTest::newRow("animado, status e tráfego") << true << false << 1.0 << true << true << true << false;
+    QTest::newRow("animado afastado, status e tráfego") << true << false << 0.45 << true << true << true << false;
+    QTest::newRow("animado por dados, tráfego") << true << true << 1.0 << false << true << false << false;
+    QTest::newRow("animado por dados afastado, tudo") << true << true << 0.45 << true << true << true << false;
+    QTest::newRow("animado de perto, tudo") << true << false << 1.8 << true << true << true << false;
+    // Sem enlace nenhum, as camadas não têm nível além do fundo.
+    QTest::newRow("sem enlaces, status") << true << false << 1.0 << true << false << false << true;
 }
 
 // Uma consulta de estado nova remenda as camadas guardadas só onde os nós e
@@ -151,10 +154,13 @@ void TstTelaMapaRemendo::estadoNovoComoQuadroInteiro()
     QFETCH(bool, mudaStatus);
     QFETCH(bool, mudaTrafego);
     QFETCH(bool, translucido);
+    QFETCH(bool, semEnlaces);
     PrefsMapa prefs;
     prefs.animacao = animacao;
     prefs.por_dados = porDados;
-    const Mapa m = mapaDenso(translucido);
+    Mapa m = mapaDenso(translucido);
+    if (semEnlaces)
+        m.enlaces.clear();
     const QHash<QString, Estado> antes = estados(m, false);
     const QHash<int, Enlace> trafegoAntes = trafego(m, false);
     const QHash<QString, Estado> depois = estados(m, mudaStatus);
