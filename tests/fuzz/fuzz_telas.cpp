@@ -27,6 +27,7 @@
 #include <QNetworkReply>
 #include <QSet>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QRegularExpression>
 #include <QSpinBox>
 #include <QTabWidget>
@@ -242,8 +243,8 @@ QString retrato(const QList<QWidget*>& raizes)
             }
         }
     }
-    // "há 16 s" vira "há 17 s" só com o relógio de parede andando.
-    static const QRegularExpression idade(QStringLiteral("há \\d+"));
+    // "agora" vira "há 16 s" e depois "há 17 s" só com o relógio de parede andando.
+    static const QRegularExpression idade(QStringLiteral("há \\d+ \\w+|\\bagora\\b"));
     return linhas.join(QLatin1Char('\n')).replace(idade, QStringLiteral("há #"));
 }
 
@@ -533,7 +534,13 @@ void Bancada::rodar(const QByteArray& entrada)
     m_corpoAlvo = fim >= 0 ? entrada.mid(fim + 1) : entrada;
     t->recarregar(t->raizes);
     const int antes = m_pedidos;
-    if (!assentar(LIMITE_ASSENTAR_MS)) {
+    QElapsedTimer estragada;
+    estragada.start();
+    const bool assentou = assentar(LIMITE_ASSENTAR_MS);
+    if (qEnvironmentVariableIsSet("TAVRIN_FUZZ_DIZER"))
+        std::fprintf(stderr, "fuzz_telas: %s com %s estragada: %lld ms\n", qPrintable(t->nome), qPrintable(rota),
+                     estragada.elapsed());
+    if (!assentou) {
         QStringList ultimos;
         const QList<RequisicaoGravada> reqs = m_demo.demo.servidor().requisicoes();
         for (qsizetype i = qMax<qsizetype>(0, reqs.size() - 5); i < reqs.size(); ++i)
@@ -575,7 +582,11 @@ void Bancada::rodar(const QByteArray& entrada)
     t->recarregar(t->raizes);
     assentar(LIMITE_ASSENTAR_MS);
     const QString nova = retrato(t->raizes);
-    qDeleteAll(t->raizes);
+    // Uma raiz pode ser filha de outra (as páginas da comunicação): cada uma
+    // só é apagada se ainda vive.
+    QList<QPointer<QWidget>> novas(t->raizes.begin(), t->raizes.end());
+    for (const QPointer<QWidget>& w : novas)
+        delete w.data();
     t->raizes = antigas;
     mostrar(*t, true);
     if (nova == obtido) {
