@@ -12,6 +12,7 @@
 
 #include "administracao/dialogopolitica.h"
 #include "nucleo/clienteapi.h"
+#include "nucleo/leituras.h"
 
 namespace zarn {
 
@@ -33,26 +34,13 @@ QString campo(const QJsonObject& o, const char* chave)
     return o.value(QLatin1String(chave)).toString();
 }
 
-// Uma seção mostra no máximo isto de cartões: milhares deles travariam a
-// tela por segundos; o que sobra vira uma linha com a conta.
+// Uma seção mostra no máximo isto de cartões (lerObjetos); o que sobra vira
+// uma linha com a conta.
 constexpr int MAX_CARTOES_POR_SECAO = 200;
 
-// Os itens de uma lista que viram cartão: só objetos (um número ou um texto
-// no lugar de um item não é um cartão em branco), até o máximo; quantos
-// objetos ficaram de fora vai em deFora.
-QList<QJsonObject> cartoesDaSecao(const QJsonValue& lista, int& deFora)
+QList<QJsonObject> cartoes(const QJsonObject& resposta, const char* chave, int& deFora)
 {
-    QList<QJsonObject> itens;
-    deFora = 0;
-    for (const QJsonValue& v : lista.toArray()) {
-        if (!v.isObject())
-            continue;
-        if (itens.size() < MAX_CARTOES_POR_SECAO)
-            itens << v.toObject();
-        else
-            ++deFora;
-    }
-    return itens;
+    return lerObjetos(resposta.value(QLatin1String(chave)), MAX_CARTOES_POR_SECAO, &deFora);
 }
 
 // Um bloco tirado do painel some já: até o deleteLater correr ele seguiria
@@ -220,7 +208,7 @@ void TelaVigia::pintarVigia(const QJsonObject& resposta)
 
     inserir(tituloSecao(tr("Diagnósticos em aberto")));
     int deFora = 0;
-    const QList<QJsonObject> abertos = cartoesDaSecao(resposta.value(QStringLiteral("abertos")), deFora);
+    const QList<QJsonObject> abertos = cartoes(resposta, "abertos", deFora);
     if (abertos.isEmpty())
         inserir(texto(tr("Nenhuma anomalia em aberto — o parque está quieto.")));
     for (const QJsonObject& a : abertos) {
@@ -234,7 +222,7 @@ void TelaVigia::pintarVigia(const QJsonObject& resposta)
 
     if (m_ehAdministrador) {
         inserir(tituloSecao(tr("Propostas da IA (ajustes do monitoramento)")));
-        const QList<QJsonObject> propostas = cartoesDaSecao(resposta.value(QStringLiteral("propostas")), deFora);
+        const QList<QJsonObject> propostas = cartoes(resposta, "propostas", deFora);
         if (propostas.isEmpty())
             inserir(texto(tr("Nenhuma proposta em aberto.")));
         for (const QJsonObject& p : propostas) {
@@ -260,7 +248,7 @@ void TelaVigia::pintarVigia(const QJsonObject& resposta)
     }
 
     inserir(tituloSecao(tr("Diário da IA (o que as políticas fizeram)")));
-    const QList<QJsonObject> diario = cartoesDaSecao(resposta.value(QStringLiteral("diario")), deFora);
+    const QList<QJsonObject> diario = cartoes(resposta, "diario", deFora);
     if (diario.isEmpty())
         inserir(texto(tr("Ainda nada — as ações das políticas entram aqui.")));
     for (const QJsonObject& d : diario) {
@@ -307,7 +295,7 @@ void TelaVigia::pintarPoliticas(const QJsonObject& resposta)
     inserir(titulo);
     const QJsonObject catalogos = resposta.value(QStringLiteral("catalogos")).toObject();
     int deFora = 0;
-    const QList<QJsonObject> politicas = cartoesDaSecao(resposta.value(QStringLiteral("politicas")), deFora);
+    const QList<QJsonObject> politicas = cartoes(resposta, "politicas", deFora);
     if (politicas.isEmpty())
         inserir(texto(tr("Nenhuma política ainda — a IA está só observando.")));
     for (const QJsonObject& p : politicas) {

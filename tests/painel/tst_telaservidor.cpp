@@ -235,6 +235,33 @@ private slots:
         QCOMPARE(tela->findChildren<CartaoServidor*>().size(), 2);
     }
 
+    // Só objetos viram cartão de disco, e no máximo 200: um número no lugar
+    // de um disco não é um "Disco " em branco, e 10.000 discos não travam a
+    // tela montando (e depois desmontando) um cartão para cada.
+    void cartoesDeDiscoSoDeObjetosEAteOMaximo_data()
+    {
+        QTest::addColumn<QJsonArray>("discos");
+        QTest::addColumn<int>("cartoesDeDisco");
+        const QJsonObject raiz{{"ponto", "/"}, {"usado", 1}, {"livre", 1}, {"total", 2}, {"percentual", 50}};
+        QJsonArray muitos;
+        for (int i = 0; i < 260; ++i)
+            muitos.append(raiz);
+        QTest::newRow("lixo no meio") << QJsonArray{7, "sda", QJsonValue(), raiz} << 1;
+        QTest::newRow("só lixo") << QJsonArray{7, QJsonArray{raiz}} << 0;
+        QTest::newRow("além do máximo") << muitos << 200;
+    }
+
+    void cartoesDeDiscoSoDeObjetosEAteOMaximo()
+    {
+        QFETCH(QJsonArray, discos);
+        QFETCH(int, cartoesDeDisco);
+        tela->aplicar(QJsonObject{{"dados", QJsonObject{{"discos", discos}}}});
+        const QList<CartaoServidor*> cartoes = tela->findChildren<CartaoServidor*>();
+        QCOMPARE(cartoes.size(), 2 + cartoesDeDisco); // a CPU e a memória, depois os discos
+        for (int i = 2; i < cartoes.size(); ++i)
+            QCOMPARE(cartoes.at(i)->titulo->text(), QStringLiteral("Disco /"));
+    }
+
     // --- Tabelas -------------------------------------------------------------
 
     void servicos()
