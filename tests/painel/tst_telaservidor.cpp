@@ -262,6 +262,33 @@ private slots:
             QCOMPARE(cartoes.at(i)->titulo->text(), QStringLiteral("Disco /"));
     }
 
+    // As zonas de temperatura: só objetos viram linha (um número não é uma
+    // zona ": 0,0 °C"), e no máximo 100, com a conta do resto; 10.000 linhas
+    // num rótulo rico travavam o leiaute da tela.
+    void temperaturasSoDeObjetosEAteOMaximo_data()
+    {
+        QTest::addColumn<QJsonArray>("zonas");
+        QTest::addColumn<int>("linhas");
+        QTest::addColumn<QString>("ultima");
+        const QJsonObject cpu{{"zona", "cpu"}, {"celsius", 40}};
+        QJsonArray muitas;
+        for (int i = 0; i < 130; ++i)
+            muitas.append(cpu);
+        QTest::newRow("lixo no meio") << QJsonArray{7, "x", cpu} << 1 << QStringLiteral("cpu: <b>40,0 °C</b>");
+        QTest::newRow("além do máximo") << muitas << 101 << QStringLiteral("… e mais 30 zonas");
+    }
+
+    void temperaturasSoDeObjetosEAteOMaximo()
+    {
+        QFETCH(QJsonArray, zonas);
+        QFETCH(int, linhas);
+        QFETCH(QString, ultima);
+        tela->aplicar(QJsonObject{{"dados", QJsonObject{{"temperaturas", zonas}}}});
+        const QStringList texto = rotulo("rotuloTemperatura")->text().split(QStringLiteral("<br>"));
+        QCOMPARE(texto.size(), linhas);
+        QCOMPARE(texto.last(), ultima);
+    }
+
     // --- Tabelas -------------------------------------------------------------
 
     void servicos()
