@@ -5,6 +5,7 @@
 #include <QJsonObject>
 #include <QLabel>
 #include <QScrollArea>
+#include <QSet>
 #include <QTableWidget>
 #include <QVBoxLayout>
 
@@ -19,11 +20,20 @@ constexpr int MARGEM = 14;
 const QString MARCA_SIM = QStringLiteral("\u2713");
 const QString MARCA_NAO = QStringLiteral("\u2014");
 
+// Os nomes de uma lista, cada um uma vez: uma ação ou um recurso repetido é a
+// mesma coluna ou linha (10.000 "ver" davam 10.000 colunas e travavam a
+// tela), e um nome vazio ou que não é texto não é nenhuma.
 QStringList textos(const QJsonValue& v)
 {
     QStringList r;
-    for (const QJsonValue& e : lerArray(v))
-        r << lerTexto(e);
+    QSet<QString> vistos;
+    for (const QJsonValue& e : lerArray(v)) {
+        const QString t = lerTexto(e);
+        if (!t.isEmpty() && !vistos.contains(t)) {
+            vistos.insert(t);
+            r << t;
+        }
+    }
     return r;
 }
 
