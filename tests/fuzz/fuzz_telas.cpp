@@ -566,7 +566,13 @@ void Bancada::rodar(const QByteArray& entrada)
     QString obtido;
     do {
         t->recarregar(t->raizes);
-        assentar(LIMITE_ASSENTAR_MS);
+        // Travar com a resposta boa é travamento, não desenho errado: o que
+        // a estragada deixou montado (um rótulo enorme) pesa no leiaute.
+        if (!assentar(LIMITE_ASSENTAR_MS)) {
+            std::fprintf(stderr, "fuzz_telas: %s não assentou com a resposta boa depois de %s estragada\n",
+                         qPrintable(t->nome), qPrintable(rota));
+            std::abort();
+        }
         obtido = retrato(t->raizes);
     } while (obtido != t->retrato && relogio.elapsed() < LIMITE_RETRATO_MS);
     limparJanelasAvulsas();
