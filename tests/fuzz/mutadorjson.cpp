@@ -107,6 +107,14 @@ MutadorJson::Caminho MutadorJson::sortearNo(const QJsonValue& raiz,
     return candidatos.at(int(m_sorteio.bounded(quint32(candidatos.size()))));
 }
 
+bool MutadorJson::algum(const QJsonValue& raiz, const std::function<bool(const QJsonValue&)>& serve) const
+{
+    for (const Caminho& c : nos(raiz))
+        if (serve(pegar(raiz, c)))
+            return true;
+    return false;
+}
+
 QJsonValue MutadorJson::pegar(const QJsonValue& raiz, const Caminho& caminho)
 {
     QJsonValue v = raiz;
@@ -231,12 +239,7 @@ QByteArray MutadorJson::mutar(const QByteArray& corpo, Tipo tipo, qsizetype maxi
                         });
         break;
     case NumeroEstranho: {
-        const bool temNumero = [&] {
-            for (const Caminho& c : nos(raiz))
-                if (pegar(raiz, c).isDouble())
-                    return true;
-            return false;
-        }();
+        const bool temNumero = algum(raiz, [](const QJsonValue& v) { return v.isDouble(); });
         feito = aplicar(temNumero ? std::function<bool(const QJsonValue&)>(
                                         [](const QJsonValue& v) { return v.isDouble(); })
                                   : std::function<bool(const QJsonValue&)>(
@@ -306,12 +309,7 @@ QByteArray MutadorJson::mutar(const QByteArray& corpo, Tipo tipo, qsizetype maxi
         });
         break;
     case TextoEstranho: {
-        const bool temTexto = [&] {
-            for (const Caminho& c : nos(raiz))
-                if (pegar(raiz, c).isString())
-                    return true;
-            return false;
-        }();
+        const bool temTexto = algum(raiz, [](const QJsonValue& v) { return v.isString(); });
         feito = aplicar([temTexto](const QJsonValue& v) { return temTexto ? v.isString() : !v.isObject(); },
                         [this](const QJsonValue&) { return QJsonValue(textoEstranho()); });
         break;

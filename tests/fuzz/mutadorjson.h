@@ -45,6 +45,7 @@ private:
     using Caminho = QList<Passo>;
 
     QList<Caminho> nos(const QJsonValue& raiz) const;
+    bool algum(const QJsonValue& raiz, const std::function<bool(const QJsonValue&)>& serve) const;
     Caminho sortearNo(const QJsonValue& raiz, const std::function<bool(const QJsonValue&)>& serve);
     static QJsonValue pegar(const QJsonValue& raiz, const Caminho& caminho);
     static QJsonValue trocar(const QJsonValue& raiz, const Caminho& caminho, int passo, const QJsonValue& novo);

@@ -51,6 +51,19 @@ constexpr int MAX_REGISTRO = 20000;
 constexpr int ATRASO_MINIMO_MS = 32000;
 constexpr int ATRASO_VARIACAO_MS = 4000;
 
+// Uma falha com "mensagem", e uma com "erros", que valem mais que a "mensagem".
+RespostaRoteirizada comMensagem(const QString& mensagem, int status)
+{
+    return RespostaRoteirizada::json({{"ok", false}, {"mensagem", mensagem}}, status);
+}
+
+RespostaRoteirizada comErros(const QStringList& erros, int status)
+{
+    return RespostaRoteirizada::json(
+        {{"ok", false}, {"mensagem", QStringLiteral("esta não aparece")}, {"erros", QJsonArray::fromStringList(erros)}},
+        status);
+}
+
 // Números viram texto em qualquer profundidade.
 QJsonValue numerosComoTexto(const QJsonValue& v)
 {
@@ -232,13 +245,10 @@ void FalhasDemo::aplicar(Tipo tipo, RespostaRoteirizada& r)
         r.atrasoMs = ATRASO_MINIMO_MS + int(m_sorteio.bounded(ATRASO_VARIACAO_MS + 1));
         break;
     case Erro500Mensagem:
-        r = RespostaRoteirizada::json({{"ok", false}, {"mensagem", MENSAGEM_500}}, 500);
+        r = comMensagem(MENSAGEM_500, 500);
         break;
     case Erro500Erros:
-        r = RespostaRoteirizada::json({{"ok", false},
-                                       {"mensagem", QStringLiteral("esta não aparece")},
-                                       {"erros", QJsonArray::fromStringList(ERROS_500)}},
-                                      500);
+        r = comErros(ERROS_500, 500);
         break;
     case Erro500Vazio:
         // Sem corpo, ou com um objeto que não diz nada: os dois dão "HTTP 500".
@@ -300,22 +310,19 @@ void FalhasDemo::aplicar(Tipo tipo, RespostaRoteirizada& r)
         break;
     case SessaoExpirada:
         m_servidor.revogarTodos();
-        r = RespostaRoteirizada::json({{"ok", false}, {"mensagem", MENSAGEM_SESSAO}}, 401);
+        r = comMensagem(MENSAGEM_SESSAO, 401);
         break;
     case Recusa400Mensagem:
-        r = RespostaRoteirizada::json({{"ok", false}, {"mensagem", MENSAGEM_RECUSA}}, 400);
+        r = comMensagem(MENSAGEM_RECUSA, 400);
         break;
     case Recusa400Erros:
-        r = RespostaRoteirizada::json({{"ok", false},
-                                       {"mensagem", QStringLiteral("esta não aparece")},
-                                       {"erros", QJsonArray::fromStringList(ERROS_RECUSA)}},
-                                      400);
+        r = comErros(ERROS_RECUSA, 400);
         break;
     case Recusa403:
-        r = RespostaRoteirizada::json({{"ok", false}, {"mensagem", MENSAGEM_403}}, 403);
+        r = comMensagem(MENSAGEM_403, 403);
         break;
     case Recusa409:
-        r = RespostaRoteirizada::json({{"ok", false}, {"mensagem", MENSAGEM_409}}, 409);
+        r = comMensagem(MENSAGEM_409, 409);
         break;
     case QUANTIDADE_TIPOS:
         break;
