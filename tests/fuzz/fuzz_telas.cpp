@@ -25,10 +25,10 @@
 #include <QLocale>
 #include <QMutex>
 #include <QNetworkReply>
-#include <QSet>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QRegularExpression>
+#include <QSet>
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QTableWidget>
