@@ -145,6 +145,18 @@ private slots:
         QCOMPARE(t->rowCount(), 2);
         QCOMPARE(t->item(1, 0)->text(), QStringLiteral("usuarios"));
     }
+
+    // Uma tabela por perfil que é objeto, no máximo 50, e a conta do resto.
+    void perfisSoDeObjetosEAteOMaximo()
+    {
+        PaginaPermissoes p(api.get());
+        QJsonArray perfis{7, "x"};
+        for (int i = 0; i < 60; ++i)
+            perfis.append(QJsonObject{{"perfil", QStringLiteral("P%1").arg(i)}});
+        p.desenhar({{"acoes", QJsonArray{"ver"}}, {"recursos", QJsonArray{"mapa"}}, {"perfis", perfis}});
+        QCOMPARE(p.findChildren<QTableWidget*>().size(), 50);
+        QVERIFY(textos(&p).contains(QStringLiteral("… e mais 10 perfis que não cabem nesta página.")));
+    }
 };
 
 QTEST_MAIN(TestePaginaPermissoes)

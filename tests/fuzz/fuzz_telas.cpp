@@ -41,6 +41,7 @@
 #include <cstdlib>
 #include <functional>
 #include <memory>
+#include <type_traits>
 #include <vector>
 
 #include "administracao/telaadministracao.h"
@@ -315,27 +316,21 @@ bool Bancada::iniciar()
         w->show();
         return w;
     };
-    m_telas.emplace_back(QStringLiteral("servidor"),
-                           [=] {
-                               auto* t = new TelaServidor(api);
-                               t->definirTema(Tema::claro());
-                               return QList<QWidget*>{mostrar(t)};
-                           },
-                           [](const QList<QWidget*>& r) { static_cast<TelaServidor*>(r.first())->atualizar(); });
-    m_telas.emplace_back(QStringLiteral("painel"),
-                           [=] {
-                               auto* t = new TelaPainel(api);
-                               t->definirTema(Tema::claro());
-                               return QList<QWidget*>{mostrar(t)};
-                           },
-                           [](const QList<QWidget*>& r) { static_cast<TelaPainel*>(r.first())->recarregar(); });
-    m_telas.emplace_back(QStringLiteral("cadastros"),
-                           [=] {
-                               auto* t = new TelaCadastros(api);
-                               t->definirTema(Tema::claro());
-                               return QList<QWidget*>{mostrar(t)};
-                           },
-                           [](const QList<QWidget*>& r) { static_cast<TelaCadastros*>(r.first())->atualizar(); });
+    // As telas que nascem só com o cliente e o tema e recarregam por um método.
+    auto simples = [&](const QString& nome, auto criar, auto recarga) {
+        using T = std::remove_pointer_t<decltype(criar())>;
+        m_telas.emplace_back(
+            nome,
+            [=] {
+                T* t = criar();
+                t->definirTema(Tema::claro());
+                return QList<QWidget*>{mostrar(t)};
+            },
+            [recarga](const QList<QWidget*>& r) { (static_cast<T*>(r.first())->*recarga)(); });
+    };
+    simples(QStringLiteral("servidor"), [api] { return new TelaServidor(api); }, &TelaServidor::atualizar);
+    simples(QStringLiteral("painel"), [api] { return new TelaPainel(api); }, &TelaPainel::recarregar);
+    simples(QStringLiteral("cadastros"), [api] { return new TelaCadastros(api); }, &TelaCadastros::atualizar);
     m_telas.emplace_back(QStringLiteral("administracao"),
                            [=] {
                                auto* t = new TelaAdministracao(api);
