@@ -48,39 +48,72 @@ public:
     template<typename Piso, typename Medido>
     void medir(benchmark::State& st, const std::string& nome, const Piso& piso, const Medido& medido)
     {
+        medir(st, nome, piso, medido, [] {});
+    }
+    // 'preparo' roda antes de cada vez do lado medido, fora do tempo (a tabela
+    // esvaziada antes de uma primeira carga, por exemplo).
+    template<typename Piso, typename Medido, typename Preparo>
+    void medir(benchmark::State& st, const std::string& nome, const Piso& piso, const Medido& medido,
+               const Preparo& preparo)
+    {
         using Relogio = std::chrono::steady_clock;
         std::vector<double>& razoes = m_razoes[nome];
-        auto segunda = [](const auto& f) {
+        std::vector<double>& tempos = m_tempos[nome];
+        auto segunda = [](const auto& f, const auto& antes) {
+            antes();
             f();
+            antes();
             const auto a = Relogio::now();
             f();
             benchmark::ClobberMemory();
             return std::chrono::duration<double>(Relogio::now() - a).count();
         };
         for (auto _ : st) {
-            const double tPiso = segunda(piso);
-            const double tMedido = segunda(medido);
+            const double tPiso = segunda(piso, [] {});
+            const double tMedido = segunda(medido, preparo);
             st.SetIterationTime(tPiso + tMedido);
             razoes.push_back(tMedido / tPiso);
+            tempos.push_back(tMedido * 1000);
         }
     }
 
-    // A linha do resumo com a mediana das razões de 'nome' e a meta; nada
-    // quando o par não rodou (filtrado).
-    void imprimir(const char* texto, const std::string& nome, double alvo) const
+    // A linha do resumo com a mediana das razões de 'nome', a meta e a
+    // mediana do tempo medido; nada quando o par não rodou (filtrado). Com
+    // 'alvoMs' (positivo), a meta em milissegundos também é conferida.
+    void imprimir(const char* texto, const std::string& nome, double alvo, double alvoMs = -1) const
     {
         const auto it = m_razoes.find(nome);
         if (it == m_razoes.end() || it->second.empty())
             return;
-        std::vector<double> r = it->second;
-        std::nth_element(r.begin(), r.begin() + r.size() / 2, r.end());
-        const double m = r[r.size() / 2];
-        std::printf("  %-44s %7.3fx  (alvo <= %gx: %s; mediana de %zu pares)\n", texto, m, alvo,
-                    m <= alvo ? "ok" : "ACIMA", r.size());
+        const double m = mediana(it->second);
+        const double ms = mediana(m_tempos.at(nome));
+        std::printf("  %-44s %7.3fx  (alvo <= %gx: %s; mediana de %zu pares)  %8.2f ms", texto, m, alvo,
+                    veredito(m, alvo), it->second.size(), ms);
+        if (alvoMs > 0)
+            std::printf("  (alvo <= %g ms: %s)", alvoMs, veredito(ms, alvoMs));
+        std::printf("\n");
+    }
+    // Só a meta em milissegundos (a razão sai como referência).
+    void imprimirMs(const char* texto, const std::string& nome, double alvoMs) const
+    {
+        const auto it = m_razoes.find(nome);
+        if (it == m_razoes.end() || it->second.empty())
+            return;
+        const double ms = mediana(m_tempos.at(nome));
+        std::printf("  %-44s %7.3fx  (mediana de %zu pares)  %8.2f ms  (alvo <= %g ms: %s)\n", texto,
+                    mediana(it->second), it->second.size(), ms, alvoMs, veredito(ms, alvoMs));
     }
 
+    static const char* veredito(double valor, double alvo) { return valor <= alvo ? "ok" : "ACIMA"; }
+
 private:
+    static double mediana(std::vector<double> r)
+    {
+        std::nth_element(r.begin(), r.begin() + r.size() / 2, r.end());
+        return r[r.size() / 2];
+    }
     std::map<std::string, std::vector<double>> m_razoes;
+    std::map<std::string, std::vector<double>> m_tempos;
 };
 
 // 'intercalar': as repetições de cada medida se alternam com as das outras

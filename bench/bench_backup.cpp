@@ -391,10 +391,16 @@ int main(int argc, char** argv)
     using T = Transferencia;
     std::printf("\nResumo (%.0f MiB; vazões pelas medianas; memória de cada uma sozinha num processo novo):\n",
                 double(ambiente.destinos.tamanho) / MIB);
-    std::printf("  baixa: pico de memória / tamanho = %.4f (meta <= 0,02); vazão / QNAM puro = %.2f (meta >= 0,8)\n",
-                pico(T::Baixa), razao(T::Baixa, T::BaixaPura));
-    std::printf("  envio: pico de memória / tamanho = %.4f (meta <= 0,02); vazão / QNAM puro = %.2f (meta >= 0,8)\n",
-                pico(T::Envio), razao(T::Envio, T::EnvioPura));
+    // As mesmas palavras de veredito dos outros benchmarks.
+    auto linha = [&](const char* nome, Transferencia medida, Transferencia piso) {
+        const double m = pico(medida);
+        const double v = razao(medida, piso);
+        std::printf("  %s: pico de memória / tamanho = %.4f (meta <= 0,02: %s); vazão / QNAM puro = %.2f (meta >= 0,8: "
+                    "%s)\n",
+                    nome, m, zarn::bench::Pares::veredito(m, 0.02), v, v >= 0.8 ? "ok" : "ABAIXO");
+    };
+    linha("baixa", T::Baixa, T::BaixaPura);
+    linha("envio", T::Envio, T::EnvioPura);
     std::printf("  referência: baixa / QNAM puro descartando (sem disco) = %.2f\n",
                 razao(T::Baixa, T::BaixaDescartada));
     std::printf("  pisos em memória / tamanho: baixa pura %.4f, descartando %.4f, envio puro %.4f\n",

@@ -86,18 +86,22 @@ void preparar()
 }
 
 // Piso: um modelo padrão, sem vista, cheio com as mesmas 5000 x 6 células.
+void encherPiso()
+{
+    QStandardItemModel modelo(0, COLUNAS);
+    modelo.setRowCount(N_CIDADES);
+    for (int i = 0; i < N_CIDADES; ++i) {
+        const QStringList& textos = g->linhas[static_cast<size_t>(i)];
+        for (int c = 0; c < COLUNAS; ++c)
+            modelo.setItem(i, c, new QStandardItem(textos.at(c)));
+    }
+    benchmark::DoNotOptimize(modelo.rowCount());
+}
+
 void BM_PisoModeloPadrao(benchmark::State& st)
 {
-    for (auto _ : st) {
-        QStandardItemModel modelo(0, COLUNAS);
-        modelo.setRowCount(N_CIDADES);
-        for (int i = 0; i < N_CIDADES; ++i) {
-            const QStringList& textos = g->linhas[static_cast<size_t>(i)];
-            for (int c = 0; c < COLUNAS; ++c)
-                modelo.setItem(i, c, new QStandardItem(textos.at(c)));
-        }
-        benchmark::DoNotOptimize(modelo.rowCount());
-    }
+    for (auto _ : st)
+        encherPiso();
 }
 
 // A carga: a resposta inteira vira tabela, listas de escolha e filtro, e a vista se pinta.
@@ -143,6 +147,40 @@ BENCHMARK(BM_CarregarCidades)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PrimeiraCarga)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_TeclaDoFiltro)->Unit(benchmark::kMillisecond);
 
+// Os pares medida / piso (apoiobench.h): a carga e uma tecla no filtro, lado
+// a lado com o piso, para a meta não depender da carga da máquina de um
+// minuto para outro. A tecla alterna "c" e "cu" (esconde ou mostra a maioria
+// das linhas); antes da primeira carga a tabela é esvaziada fora do tempo.
+zarn::bench::Pares g_pares;
+
+void cargaETecla()
+{
+    static int tecla = 0;
+    g->pagina->preencher(g->resposta);
+    QCoreApplication::processEvents();
+    g->pagina->filtroCidades->setText((++tecla & 1) != 0 ? QStringLiteral("c") : QStringLiteral("cu"));
+    QCoreApplication::processEvents();
+}
+
+void BM_ParRecargaETecla(benchmark::State& st)
+{
+    g->pagina->filtroCidades->clear();
+    g_pares.medir(st, "recarga", encherPiso, cargaETecla);
+    g->pagina->filtroCidades->clear();
+}
+BENCHMARK(BM_ParRecargaETecla)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+void BM_ParPrimeiraCargaETecla(benchmark::State& st)
+{
+    g->pagina->filtroCidades->clear();
+    g_pares.medir(st, "primeira", encherPiso, cargaETecla, [] {
+        g->pagina->tabelaCidades->setRowCount(0);
+        QCoreApplication::processEvents();
+    });
+    g->pagina->filtroCidades->clear();
+}
+BENCHMARK(BM_ParPrimeiraCargaETecla)->UseManualTime()->Unit(benchmark::kMillisecond);
+
 }
 
 int main(int argc, char** argv)
@@ -163,9 +201,14 @@ int main(int argc, char** argv)
         std::printf("  recarga / piso                  %.2fx\n", carga / piso);
         std::printf("  primeira carga / piso           %.2fx\n", primeira / piso);
         std::printf("  tecla / piso                    %.2fx\n", tecla / piso);
-        std::printf("  (recarga + tecla) / piso        %.2fx (meta <= 3x)\n", (carga + tecla) / piso);
-        std::printf("  (primeira carga + tecla) / piso %.2fx (meta <= 3x)\n", (primeira + tecla) / piso);
+        std::printf("  separados: (recarga + tecla) / piso        %.2fx (meta <= 3x: %s)\n", (carga + tecla) / piso,
+                    zarn::bench::Pares::veredito((carga + tecla) / piso, 3));
+        std::printf("  separados: (primeira carga + tecla) / piso %.2fx (meta <= 3x: %s)\n", (primeira + tecla) / piso,
+                    zarn::bench::Pares::veredito((primeira + tecla) / piso, 3));
     }
+    // As metas pelos pares, medidos lado a lado.
+    g_pares.imprimir("recarga e uma tecla / piso", "recarga", 3);
+    g_pares.imprimir("primeira carga e uma tecla / piso", "primeira", 3);
     delete g->tela;
     delete g;
     benchmark::Shutdown();

@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <map>
 #include <string>
 #include <vector>
@@ -35,6 +36,10 @@ struct Sitio {
     Mapa mapa;
     QHash<QString, Estado> porNo;
     QHash<int, Enlace> porEnlace;
+    // A consulta seguinte: 5% dos status trocados e o tráfego de todo enlace
+    // mudado (o caso comum de um mapa grande ao vivo).
+    QHash<QString, Estado> porNoSeguinte;
+    QHash<int, Enlace> porEnlaceSeguinte;
     TelaMapa* tela = nullptr;
     QPointF centro;
 };
@@ -43,16 +48,38 @@ Sitio* g_sitio = nullptr;
 
 constexpr QSize TAMANHO(1920, 1080);
 
+// O tamanho do sítio (--nos=N; os enlaces são 1,6 vezes os nós, como no de 5.000).
+bench::ParametrosSitio g_parametros;
+
+// De cada 20 dispositivos, um troca de status; todo enlace muda de tráfego.
+void estadoSeguinte(Sitio* s)
+{
+    int i = 0;
+    for (auto it = s->porNo.constBegin(); it != s->porNo.constEnd(); ++it, ++i) {
+        Estado e = it.value();
+        if (i % 20 == 0)
+            e.status = e.status == QLatin1String("online") ? QStringLiteral("offline") : QStringLiteral("online");
+        s->porNoSeguinte.insert(it.key(), e);
+    }
+    for (auto it = s->porEnlace.constBegin(); it != s->porEnlace.constEnd(); ++it) {
+        Enlace e = it.value();
+        e.entrada_bps = e.entrada_bps * 0.7 + 1000;
+        e.saida_bps = e.saida_bps * 1.3 + 1000;
+        s->porEnlaceSeguinte.insert(it.key(), e);
+    }
+}
+
 void prepararSitio()
 {
     auto* s = new Sitio;
-    bench::ParametrosSitio p;
+    const bench::ParametrosSitio p = g_parametros;
     s->respostaMapa = bench::gerarRespostaMapa(p);
     s->respostaEstado = bench::gerarRespostaEstado(p);
     Catalogos c;
     PrefsMapa prefs;
     lerRespostaMapa(ClienteApi::lerCorpo(s->respostaMapa), s->mapa, c, prefs);
     lerRespostaEstado(ClienteApi::lerCorpo(s->respostaEstado), s->porNo, s->porEnlace);
+    estadoSeguinte(s);
     s->tela = new TelaMapa;
     s->tela->resize(TAMANHO);
     s->tela->definirTema(Tema::escuroPadrao());
@@ -134,6 +161,27 @@ void BM_AplicarEstadoSoTela(benchmark::State& st)
         g_sitio->tela->aplicarEstado(g_sitio->porNo, g_sitio->porEnlace);
 }
 BENCHMARK(BM_AplicarEstadoSoTela)->Unit(benchmark::kMillisecond);
+
+// A resposta de estado lida até os mapas de estado, e o piso: o parse puro
+// dos mesmos bytes.
+void lerEstadoUmaVez()
+{
+    QHash<QString, Estado> porNo;
+    QHash<int, Enlace> porEnlace;
+    lerRespostaEstado(ClienteApi::lerCorpo(g_sitio->respostaEstado), porNo, porEnlace);
+    benchmark::DoNotOptimize(porNo.size());
+}
+
+void parseEstadoUmaVez()
+{
+    benchmark::DoNotOptimize(QJsonDocument::fromJson(g_sitio->respostaEstado).isObject());
+}
+
+void BM_ParLeituraEstado(benchmark::State& st)
+{
+    medirPares(st, "leitura do estado / parse", parseEstadoUmaVez, lerEstadoUmaVez);
+}
+BENCHMARK(BM_ParLeituraEstado)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 // ------------------------------------------------------------ quadros
 
@@ -476,6 +524,106 @@ void BM_ParRodaAproximado(benchmark::State& st)
 }
 BENCHMARK(BM_ParRodaAproximado)->UseManualTime()->Unit(benchmark::kMillisecond);
 
+// ------------------------------------------------------------ estado e vista
+
+// Do aplicarEstado ao fim do primeiro quadro pintado, com a animação ligada;
+// a consulta alterna entre a do sítio e a seguinte (5% dos status, todo o
+// tráfego), para cada passo mudar o mesmo tanto.
+void medirEstado(benchmark::State& st, const char* nome, double escala)
+{
+    TelaMapa* t = g_sitio->tela;
+    PrefsMapa prefs;
+    prefs.animacao = true;
+    t->definirPrefs(prefs);
+    t->aplicarCentro(g_sitio->centro, escala);
+    const Visiveis v = visiveis(escala);
+    renderizar();
+    int k = 0;
+    auto passo = [&] {
+        const bool seguinte = (++k & 1) != 0;
+        t->aplicarEstado(seguinte ? g_sitio->porNoSeguinte : g_sitio->porNo,
+                         seguinte ? g_sitio->porEnlaceSeguinte : g_sitio->porEnlace);
+        renderizar();
+    };
+    medirPares(st, nome, [&] { pintarPisoUmaVez(v, escala); }, passo);
+    t->aplicarEstado(g_sitio->porNo, g_sitio->porEnlace);
+    renderizar();
+}
+
+void BM_ParEstadoAfastado(benchmark::State& st)
+{
+    medirEstado(st, "estado ao vivo afastado / piso", 0.2);
+}
+BENCHMARK(BM_ParEstadoAfastado)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+void BM_ParEstadoAproximado(benchmark::State& st)
+{
+    medirEstado(st, "estado ao vivo aproximado / piso", 1.0);
+}
+BENCHMARK(BM_ParEstadoAproximado)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// Mudanças de vista que não são gesto do mouse: os botões de zoom (aproximar
+// e afastar, alternados) e o arrasto no minimapa (passos de 1/30 da tela, em
+// vaivém), cada uma seguida do primeiro quadro.
+enum class Vista { Botoes, Minimapa };
+
+void medirVista(benchmark::State& st, const char* nome, Vista vista, double escala)
+{
+    TelaMapa* t = g_sitio->tela;
+    PrefsMapa prefs;
+    prefs.animacao = true;
+    t->definirPrefs(prefs);
+    t->aplicarCentro(g_sitio->centro, escala);
+    const Visiveis v = visiveis(escala);
+    renderizar();
+    constexpr double FATOR = 1.25;
+    int k = 0;
+    auto passo = [&] {
+        ++k;
+        if (vista == Vista::Botoes) {
+            // Afastado, a escala mínima prende o afastar: lá começa aproximando.
+            const bool aproxima = ((k & 1) != 0) == (escala <= 0.2);
+            t->aproximar(aproxima ? FATOR : 1 / FATOR);
+        } else {
+            t->navegarPeloMinimapa(g_sitio->centro + QPointF(vaivem(k) * TAMANHO.width() / 90.0 / escala, 0));
+        }
+        renderizar();
+    };
+    medirPares(st, nome, [&] { pintarPisoUmaVez(v, escala); }, passo);
+    if (vista == Vista::Minimapa)
+        t->fimDoArrastoNoMinimapa();
+    t->aplicarCentro(g_sitio->centro, escala);
+    renderizar();
+}
+
+void BM_ParBotoesAfastado(benchmark::State& st)
+{
+    medirVista(st, "botão de zoom afastado / piso", Vista::Botoes, 0.2);
+}
+BENCHMARK(BM_ParBotoesAfastado)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+void BM_ParBotoesAproximado(benchmark::State& st)
+{
+    medirVista(st, "botão de zoom aproximado / piso", Vista::Botoes, 1.0);
+}
+BENCHMARK(BM_ParBotoesAproximado)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// Na escala mínima o sítio de 5.000 nós cabe inteiro na tela e o minimapa não
+// tem para onde levar a vista: afastado, aqui, é 0,3.
+constexpr double ESCALA_MINIMAPA_AFASTADO = 0.3;
+
+void BM_ParMinimapaAfastado(benchmark::State& st)
+{
+    medirVista(st, "arrasto no minimapa afastado / piso", Vista::Minimapa, ESCALA_MINIMAPA_AFASTADO);
+}
+BENCHMARK(BM_ParMinimapaAfastado)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+void BM_ParMinimapaAproximado(benchmark::State& st)
+{
+    medirVista(st, "arrasto no minimapa aproximado / piso", Vista::Minimapa, 1.0);
+}
+BENCHMARK(BM_ParMinimapaAproximado)->UseManualTime()->Unit(benchmark::kMillisecond);
+
 // ------------------------------------------------------------ hover
 
 QList<QPointF> pontosDeHover()
@@ -530,9 +678,27 @@ void razao(const bench::Relator& relator, const char* texto, const char* a, cons
     std::printf("  %-44s %7.3fx\n", texto, ta / tb);
 }
 
-void parear(const char* texto, const char* nome, double alvo)
+void parear(const char* texto, const char* nome, double alvo, double alvoMs = -1)
 {
-    g_pares.imprimir(texto, nome, alvo);
+    g_pares.imprimir(texto, nome, alvo, alvoMs);
+}
+
+// --nos=N (sai de argv): o tamanho do sítio.
+void lerTamanho(int& argc, char** argv)
+{
+    int j = 1;
+    for (int i = 1; i < argc; ++i) {
+        if (qstrncmp(argv[i], "--nos=", 6) == 0) {
+            const int n = std::atoi(argv[i] + 6);
+            if (n > 0) {
+                g_parametros.nos = n;
+                g_parametros.enlaces = n * 8 / 5;
+            }
+            continue;
+        }
+        argv[j++] = argv[i];
+    }
+    argc = j;
 }
 
 }
@@ -631,6 +797,7 @@ int main(int argc, char** argv)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    lerTamanho(argc, argv);
     QApplication app(argc, argv);
     prepararSitio();
     if (argc > 2 && qstrcmp(argv[1], "--gravar-quadros") == 0) {
@@ -651,13 +818,15 @@ int main(int argc, char** argv)
     bench::iniciar(argc, argv, true);
     bench::Relator relator;
     benchmark::RunSpecifiedBenchmarks(&relator);
-    std::printf("\nRazões (5000 nós, 8000 enlaces, quadro 1920x1080 com animação; medianas):\n");
+    std::printf("\nRazões (%d nós, %d enlaces, quadro 1920x1080 com animação; medianas):\n", g_parametros.nos,
+                g_parametros.enlaces);
     // As metas pelos pares: medidos lado a lado, a carga da máquina pesa
     // igual na medida e no piso. As medidas separadas, que a carga de um
     // minuto para outro move muito, ficam como referência.
     parear("leitura do mapa / parse puro", "leitura / parse", 2);
-    parear("quadro afastado / piso (todos)", "quadro afastado / piso", 3);
-    parear("quadro aproximado / piso (visíveis)", "quadro aproximado / piso", 2);
+    parear("leitura do estado / parse puro", "leitura do estado / parse", 1.5);
+    parear("quadro afastado / piso (todos)", "quadro afastado / piso", 3, 33);
+    parear("quadro aproximado / piso (visíveis)", "quadro aproximado / piso", 2, 16);
     parear("pan afastado / piso", "pan afastado / piso", 3);
     parear("pan aproximado / piso", "pan aproximado / piso", 2);
     parear("arrasto de um nó afastado / piso", "arrasto de um nó afastado / piso", 3);
@@ -666,6 +835,16 @@ int main(int argc, char** argv)
     parear("arrasto de 50 nós aproximado / piso", "arrasto de 50 nós aproximado / piso", 2);
     parear("passo da roda afastado / piso", "passo da roda afastado / piso", 3);
     parear("passo da roda aproximado / piso", "passo da roda aproximado / piso", 2);
+    // Metas em milissegundos: o primeiro quadro depois de uma consulta de
+    // estado ou de uma mudança de vista que não é gesto.
+    g_pares.imprimirMs("estado ao vivo afastado / piso", "estado ao vivo afastado / piso", 100);
+    g_pares.imprimirMs("estado ao vivo aproximado / piso", "estado ao vivo aproximado / piso", 33);
+    g_pares.imprimirMs("botão de zoom afastado / piso", "botão de zoom afastado / piso", 100);
+    g_pares.imprimirMs("botão de zoom aproximado / piso", "botão de zoom aproximado / piso", 33);
+    g_pares.imprimirMs("minimapa afastado (0,3) / piso", "arrasto no minimapa afastado / piso", 33);
+    g_pares.imprimirMs("minimapa aproximado / piso", "arrasto no minimapa aproximado / piso", 33);
+    g_pares.imprimirMs("arrasto de um nó afastado (ms)", "arrasto de um nó afastado / piso", 33);
+    g_pares.imprimirMs("arrasto de um nó aproximado (ms)", "arrasto de um nó aproximado / piso", 16);
     razao(relator, "  separados: leitura / parse", "BM_LerRespostaMapa", "BM_ParsePuroMapa");
     razao(relator, "  separados: afastado / piso", "BM_QuadroAfastado", "BM_PisoAfastado");
     razao(relator, "  separados: aproximado / piso", "BM_QuadroAproximado", "BM_PisoAproximado");

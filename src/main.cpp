@@ -1,6 +1,7 @@
 #include <QApplication>
 #include <QIcon>
 #include <QMenuBar>
+#include <QSettings>
 #include <QTranslator>
 #include <cstdio>
 #include <cstring>
@@ -11,6 +12,8 @@
 #include "nucleo/clienteapi.h"
 #include "nucleo/cofresessao.h"
 #include "nucleo/dialogologin.h"
+#include "nucleo/filtroderoda.h"
+#include "nucleo/temaatual.h"
 #include "nucleo/versaoprograma.h"
 #ifdef TAVRIN_SONDA
 #include "sonda/sonda.h"
@@ -19,6 +22,8 @@
 namespace {
 // O cofre costuma responder em milissegundos; isto só segura um cofre travado.
 constexpr int ESPERA_COFRE_AO_SAIR_MS = 5000;
+// A janela espera no máximo isto pelo tema da conta antes de aparecer.
+constexpr int ESPERA_TEMA_DA_CONTA_MS = 3000;
 }
 
 int main(int argc, char** argv)
@@ -39,6 +44,8 @@ int main(int argc, char** argv)
     QCoreApplication::setApplicationName(QStringLiteral("Cliente"));
     QGuiApplication::setApplicationDisplayName(QStringLiteral("Tavrin"));
     QCoreApplication::setApplicationVersion(QString::fromLatin1(zarn::VERSAO_PROGRAMA));
+    // Antes de qualquer tela: a roda não muda valor de editor sem foco.
+    zarn::instalarFiltroDeRoda();
 
     // O ícone da janela, nos tamanhos embutidos; o sistema escolhe o que usar.
     QIcon icone;
@@ -62,12 +69,16 @@ int main(int argc, char** argv)
 #ifdef TAVRIN_SONDA
     zarn::Sonda::instalarSePedida(&api);
 #endif
+    // O diálogo de entrada já aparece no tema guardado neste computador; sem
+    // nenhum guardado, no padrão das telas (o escuro).
+    const QString temaGuardado = QSettings().value(QStringLiteral("tema")).toString();
+    zarn::TemaAtual::aplicar(temaGuardado.isEmpty() ? zarn::Tema::escuroPadrao() : zarn::Tema::porNome(temaGuardado));
     zarn::DialogoLogin login(&api);
     if (login.exec() == QDialog::Accepted) {
         auto atualizador = std::make_unique<zarn::AtualizadorApp>(&api);
         if (!atualizador->conferirAoEntrar(nullptr)) {
             auto janela = std::make_unique<zarn::JanelaPrincipal>(&api);
-            janela->show();
+            janela->mostrarComTemaDaConta(ESPERA_TEMA_DA_CONTA_MS);
             codigo = app.exec();
         }
     }

@@ -10,6 +10,8 @@
 #include <QPushButton>
 #include <QSpinBox>
 
+#include "nucleo/leituras.h"
+
 namespace zarn {
 
 namespace {
@@ -35,9 +37,10 @@ QJsonObject itemDoCatalogo(const QJsonArray& lista, const QString& chave)
 
 DialogoPolitica::DialogoPolitica(const QJsonObject& politica, const QJsonObject& catalogos, const Tema& tema,
                                  QWidget* parent)
-    : QDialog(parent), m_catalogos(catalogos), m_codigo(politica.value(QStringLiteral("codigo")).toInt())
+    : QDialog(parent), m_catalogos(catalogos), m_nova(politica.isEmpty()),
+      m_codigo(lerInteiro(politica.value(QStringLiteral("codigo")), 0))
 {
-    const bool nova = politica.isEmpty();
+    const bool nova = m_nova;
     setWindowTitle(nova ? tr("Nova política") : tr("Editar política"));
     setMinimumWidth(LARGURA_MINIMA);
     auto* f = new QFormLayout(this);
@@ -104,7 +107,17 @@ DialogoPolitica::DialogoPolitica(const QJsonObject& politica, const QJsonObject&
     connect(escolhaCondicao, &QComboBox::currentIndexChanged, this, &DialogoPolitica::ajustar);
     connect(escolhaAcao, &QComboBox::currentIndexChanged, this, &DialogoPolitica::ajustar);
     connect(botoes, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    // Uma edição sem código não diria ao servidor qual política gravar, e um
+    // corpo sem "codigo" cria uma nova: o diálogo não salva.
+    if (!nova && m_codigo < 1) {
+        rotuloErro->setText(tr("Esta política veio do servidor sem código: não dá para saber qual gravar. "
+                               "Atualize o painel e tente de novo."));
+        rotuloErro->show();
+        botoes->button(QDialogButtonBox::Save)->setEnabled(false);
+    }
     connect(botoes, &QDialogButtonBox::accepted, this, [this] {
+        if (!m_nova && m_codigo < 1)
+            return;
         rotuloErro->hide();
         botoes->button(QDialogButtonBox::Save)->setEnabled(false);
         emit salvar(corpo());
@@ -140,7 +153,7 @@ QJsonObject DialogoPolitica::corpo() const
                   {QStringLiteral("acao"), escolhaAcao->currentData().toString()},
                   {QStringLiteral("parametro"), campoParametro->text().trimmed()},
                   {QStringLiteral("ativo"), caixaAtiva->isChecked() ? 1 : 0}};
-    if (m_codigo > 0)
+    if (!m_nova)
         c.insert(QStringLiteral("codigo"), m_codigo);
     return c;
 }

@@ -18,7 +18,9 @@ namespace zarn {
 // ação pede). Condições e ações vêm do servidor nos catálogos; o diálogo não
 // conhece nenhuma pelo nome. Não fala com o servidor: "Salvar" emite o corpo
 // e espera quem abriu dizer o resultado (concluir ou mostrarErro), para uma
-// gravação recusada não perder o que foi digitado.
+// gravação recusada não perder o que foi digitado. O corpo de uma edição
+// sempre leva o "codigo" dela; uma política que veio sem código não se salva,
+// para uma edição nunca virar política nova.
 class DialogoPolitica : public QDialog {
     Q_OBJECT
 public:
@@ -47,6 +49,8 @@ private:
     void ajustar();
 
     QJsonObject m_catalogos;
+    bool m_nova = true;
+    // O código da política editada; menor que 1 quando ela veio sem um.
     int m_codigo = 0;
     QLabel* m_rotuloParametro = nullptr;
 };

@@ -3,8 +3,8 @@
 #include <QCoreApplication>
 #include <QJsonArray>
 #include <QLocale>
-#include <QTimeZone>
 
+#include "nucleo/auxiliares.h"
 #include "nucleo/leituras.h"
 
 namespace zarn {
@@ -12,7 +12,6 @@ namespace zarn {
 namespace {
 
 constexpr qint64 ATRASO_MAXIMO_S = 7200;
-const char* const FORMATO_PROGRESSO = "yyyy-MM-dd HH:mm:ss";
 
 QString tr(const char* texto)
 {
@@ -85,10 +84,9 @@ QStringList EstadoHistorico::notas(const QJsonObject& r, const QDateTime& agoraU
 
 bool EstadoHistorico::agregacaoAtrasada(const QString& texto, const QDateTime& agoraUtc)
 {
-    QDateTime quando = QDateTime::fromString(texto, QLatin1String(FORMATO_PROGRESSO));
+    const QDateTime quando = lerHoraUtc(texto);
     if (!quando.isValid())
         return false;
-    quando.setTimeZone(QTimeZone::utc());
     return quando < agoraUtc.addSecs(-ATRASO_MAXIMO_S);
 }
 

@@ -1,9 +1,10 @@
 #include "administracao/paginaadministracao.h"
+#include "nucleo/temaatual.h"
 
 namespace zarn {
 
 PaginaAdministracao::PaginaAdministracao(ClienteApi* api, QWidget* parent)
-    : QWidget(parent), m_api(api), m_tema(Tema::escuroPadrao())
+    : QWidget(parent), m_api(api), m_tema(TemaAtual::tema())
 {
 }
 

@@ -16,8 +16,8 @@ class PaginaAdministracao : public QWidget {
 public:
     explicit PaginaAdministracao(ClienteApi* api, QWidget* parent = nullptr);
 
-    // Só troca a cópia: o que já foi pintado com o tema antigo fica até a
-    // próxima carga da página.
+    // Troca a cópia; o que já foi pintado segue a troca por TemaAtual (as
+    // folhas, textos e itens que as páginas ligam ao tema).
     virtual void definirTema(const Tema& tema) { m_tema = tema; }
     const Tema& tema() const { return m_tema; }
 

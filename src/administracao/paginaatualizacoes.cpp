@@ -17,6 +17,8 @@
 #include <QVBoxLayout>
 
 #include "nucleo/clienteapi.h"
+#include "nucleo/temaatual.h"
+#include "nucleo/textopuro.h"
 
 namespace zarn {
 
@@ -32,18 +34,18 @@ const QString FORMATO_HORA = QStringLiteral("HH:mm");
 
 enum ColunaHistorico { ColQuando, ColDe, ColPara, ColOrigem, ColSituacao, ColDetalhe, ColPedida, NumColunas };
 
-QString estiloCor(const QColor& cor, bool negrito = false)
+TemaAtual::Folha estiloCor(PapelCor papel, bool negrito = false)
 {
-    return negrito ? QStringLiteral("font-weight: 600; color: %1;").arg(cor.name())
-                   : QStringLiteral("color: %1;").arg(cor.name());
+    return TemaAtual::corDoTexto(papel, negrito);
 }
 
-QLabel* rotulo(const QString& texto, QWidget* pai, const QString& estilo = {}, bool quebra = true)
+// Com estilo, a cor segue o tema em vigor e as trocas dele.
+QLabel* rotulo(const QString& texto, QWidget* pai, TemaAtual::Folha estilo = {}, bool quebra = true)
 {
     auto* l = new QLabel(texto, pai);
     l->setWordWrap(quebra);
-    if (!estilo.isEmpty())
-        l->setStyleSheet(estilo);
+    if (estilo)
+        TemaAtual::estilizar(l, std::move(estilo));
     return l;
 }
 
@@ -133,17 +135,17 @@ QWidget* PaginaAtualizacoes::montarConteudo()
     auto* c = new QWidget(this);
     auto* l = new QVBoxLayout(c);
     l->setContentsMargins(MARGEM, MARGEM, MARGEM, MARGEM);
-    const QString neutro = estiloCor(m_tema.neutro);
+    const TemaAtual::Folha neutro = estiloCor(PapelCor::Neutro);
     l->addWidget(rotulo(tr("<b>Atualizações do sistema</b>"), c, {}, false));
     l->addWidget(rotulo(tr("O servidor confere o endereço das versões uma vez por hora e, havendo versão nova, a "
                            "baixa, confere a assinatura e a aplica sozinho dentro da janela — com cópia de segurança "
                            "antes e volta automática se o teste de saúde falhar. \"Atualizar agora\" aplica fora da "
                            "janela."),
                         c, neutro));
-    avisoMigracao = rotulo(tr("O servidor ainda não tem a migração 29 (atualizações)."), c, estiloCor(m_tema.erro, true));
-    avisoServico = rotulo(tr("O serviço de atualização não está respondendo."), c, estiloCor(m_tema.erro, true));
+    avisoMigracao = rotulo(tr("O servidor ainda não tem a migração 29 (atualizações)."), c, estiloCor(PapelCor::Erro, true));
+    avisoServico = rotulo(tr("O serviço de atualização não está respondendo."), c, estiloCor(PapelCor::Erro, true));
     avisoFonte = rotulo(tr("Esta instalação roda a partir do fonte: a atualização automática só verifica, não aplica."),
-                        c, estiloCor(m_tema.neutro, true));
+                        c, estiloCor(PapelCor::Neutro, true));
     for (QLabel* aviso : {avisoMigracao, avisoServico, avisoFonte}) {
         aviso->hide();
         l->addWidget(aviso);
@@ -163,11 +165,11 @@ QWidget* PaginaAtualizacoes::montarConteudo()
     versao->addRow(tr("Última verificação"), rotuloVerificada);
     l->addLayout(versao);
 
-    linhaFalha = rotulo(QString(), c, estiloCor(m_tema.erro));
+    linhaFalha = rotulo(QString(), c, estiloCor(PapelCor::Erro));
     linhaFalha->setTextFormat(Qt::PlainText);
     linhaFalha->hide();
     l->addWidget(linhaFalha);
-    linhaProgresso = rotulo(QString(), c, estiloCor(m_tema.destaque, true));
+    linhaProgresso = rotulo(QString(), c, estiloCor(PapelCor::Destaque, true));
     linhaProgresso->setTextFormat(Qt::PlainText);
     linhaProgresso->hide();
     l->addWidget(linhaProgresso);
@@ -264,7 +266,7 @@ QWidget* PaginaAtualizacoes::linhaComAjuda(QWidget* pai, QWidget* campo, const Q
     l->setContentsMargins(0, 0, 0, 0);
     l->setSpacing(4);
     l->addWidget(campo);
-    auto* texto = rotulo(ajuda, w, estiloCor(m_tema.neutro));
+    auto* texto = rotulo(ajuda, w, estiloCor(PapelCor::Neutro));
     texto->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     l->addWidget(texto);
     l->addStretch();
@@ -406,9 +408,9 @@ void PaginaAtualizacoes::preencherHistorico(const QJsonArray& historico)
         for (int c = 0; c < NumColunas; ++c)
             tabelaHistorico->setItem(i, c, new QTableWidgetItem(celulas.at(c)));
         if (status == QLatin1String("CONCLUIDA"))
-            tabelaHistorico->item(i, ColSituacao)->setForeground(m_tema.sucesso);
+            TemaAtual::colorir(tabelaHistorico->item(i, ColSituacao), PapelCor::Sucesso, m_tema);
         else if (status == QLatin1String("FALHOU") || status == QLatin1String("REVERTIDA"))
-            tabelaHistorico->item(i, ColSituacao)->setForeground(m_tema.erro);
+            TemaAtual::colorir(tabelaHistorico->item(i, ColSituacao), PapelCor::Erro, m_tema);
     }
 }
 
@@ -433,6 +435,8 @@ bool PaginaAtualizacoes::confirmar(const QString& objeto, int icone, const QStri
 {
     QMessageBox caixa(QMessageBox::Icon(icone), titulo, texto, QMessageBox::NoButton, this);
     caixa.setObjectName(objeto);
+    // A versão no texto vem do servidor.
+    textoPuro(&caixa);
     QPushButton* nao = caixa.addButton(recusar, QMessageBox::RejectRole);
     QPushButton* sim = caixa.addButton(aceitar, QMessageBox::ButtonRole(papelAceitar));
     caixa.setDefaultButton(nao);
@@ -530,7 +534,7 @@ void PaginaAtualizacoes::salvarAtualizacoes()
             m_configEditada = false;
             aplicarEstadoAtualizacoes(r.value(QStringLiteral("atualizacoes")).toObject());
             linhaResultadoSalvar->setText(tr("Configuração de atualização salva."));
-            linhaResultadoSalvar->setStyleSheet(estiloCor(m_tema.sucesso));
+            TemaAtual::estilizar(linhaResultadoSalvar, m_tema, estiloCor(PapelCor::Sucesso));
             linhaResultadoSalvar->show();
         },
         tr("salvar a configuração de atualização"), this,
@@ -538,7 +542,7 @@ void PaginaAtualizacoes::salvarAtualizacoes()
             botaoSalvar->setEnabled(true);
             botaoSalvar->setText(tr("Salvar"));
             linhaResultadoSalvar->setText(m);
-            linhaResultadoSalvar->setStyleSheet(estiloCor(m_tema.erro));
+            TemaAtual::estilizar(linhaResultadoSalvar, m_tema, estiloCor(PapelCor::Erro));
             linhaResultadoSalvar->show();
         });
 }

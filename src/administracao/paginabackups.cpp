@@ -21,6 +21,8 @@
 #include "administracao/arquivobackup.h"
 #include "nucleo/clienteapi.h"
 #include "nucleo/leituras.h"
+#include "nucleo/temaatual.h"
+#include "nucleo/textopuro.h"
 
 namespace zarn {
 
@@ -60,11 +62,11 @@ PaginaBackups::PaginaBackups(ClienteApi* api, QWidget* parent) : PaginaAdministr
         return QFileDialog::getOpenFileName(pai, titulo, inicial, filtro);
     };
 
-    // Os textos apagados levam a cor neutra do tema de quando a página nasce.
-    const QString estiloApagado = QStringLiteral("color: %1;").arg(m_tema.neutro.name());
+    // Os textos apagados levam a cor neutra do tema em vigor, e a trocam com ele.
+    const auto estiloApagado = [](const Tema& t) { return QStringLiteral("color: %1;").arg(t.neutro.name()); };
     auto apagado = [this, &estiloApagado](const QString& texto) {
         QLabel* r = rotulo(texto, this);
-        r->setStyleSheet(estiloApagado);
+        TemaAtual::estilizar(r, m_tema, estiloApagado);
         return r;
     };
 
@@ -108,7 +110,7 @@ PaginaBackups::PaginaBackups(ClienteApi* api, QWidget* parent) : PaginaAdministr
     col->addWidget(new QLabel(tr("<b>Backups no servidor</b>"), this));
     m_rotuloSemBackups = new QLabel(tr("Nenhum backup gerado ainda."), this);
     m_rotuloSemBackups->setObjectName(QStringLiteral("rotuloSemBackups"));
-    m_rotuloSemBackups->setStyleSheet(estiloApagado);
+    TemaAtual::estilizar(m_rotuloSemBackups, m_tema, estiloApagado);
     m_rotuloSemBackups->hide();
     col->addWidget(m_rotuloSemBackups);
     m_tabelaBackups = new QTableWidget(0, NUM_COLUNAS, this);
@@ -187,17 +189,22 @@ void PaginaBackups::aplicarBackups(const QJsonObject& r)
     for (QPushButton* b : {m_botaoEnviarBackup, m_botaoApagarBackup}) {
         b->setEnabled(gravavel);
         if (!gravavel)
-            b->setToolTip(tr("A pasta de backups do servidor (%1) não aceita escrita de quem serve o site — é "
-                             "configuração do servidor, não deste programa. Gerar e baixar continuam funcionando.")
-                              .arg(lerTexto(r.value(QStringLiteral("pasta")))));
+            b->setToolTip(dicaLiteral(
+                tr("A pasta de backups do servidor (%1) não aceita escrita de quem serve o site — é "
+                   "configuração do servidor, não deste programa. Gerar e baixar continuam funcionando.")
+                    .arg(lerTexto(r.value(QStringLiteral("pasta"))))));
     }
 
     const QJsonObject estado = lerObjeto(r.value(QStringLiteral("estado")));
     const QString status = lerTexto(estado.value(QStringLiteral("status")));
-    auto estiloEstado = [](const QColor& cor) { return QStringLiteral("font-weight: 600; color: %1;").arg(cor.name()); };
+    auto estiloEstado = [this](PapelCor papel) {
+        TemaAtual::estilizar(m_rotuloEstadoBackup, m_tema, [papel](const Tema& t) {
+            return QStringLiteral("font-weight: 600; color: %1;").arg(t.cor(papel).name());
+        });
+    };
     if (emAndamento(status)) {
         m_rotuloEstadoBackup->setText(tr("Gerando o backup… com todo o histórico isso leva alguns minutos."));
-        m_rotuloEstadoBackup->setStyleSheet(estiloEstado(m_tema.neutro));
+        estiloEstado(PapelCor::Neutro);
         m_rotuloEstadoBackup->show();
         m_botaoGerarBackup->setEnabled(false);
         m_botaoGerarBackup->setText(tr("Gerando…"));
@@ -210,7 +217,7 @@ void PaginaBackups::aplicarBackups(const QJsonObject& r)
         if (status == QLatin1String("ERRO")) {
             m_rotuloEstadoBackup->setText(
                 tr("O último backup falhou: %1").arg(lerTexto(estado.value(QStringLiteral("erro")))));
-            m_rotuloEstadoBackup->setStyleSheet(estiloEstado(m_tema.erro));
+            estiloEstado(PapelCor::Erro);
             m_rotuloEstadoBackup->show();
         } else {
             m_rotuloEstadoBackup->hide();
@@ -221,7 +228,6 @@ void PaginaBackups::aplicarBackups(const QJsonObject& r)
     m_rotuloSemBackups->setVisible(backups.isEmpty());
     m_tabelaBackups->setVisible(!backups.isEmpty());
     m_tabelaBackups->setRowCount(int(backups.size()));
-    const QColor ambar(m_tema.escuro ? QStringLiteral("#eab308") : QStringLiteral("#ca8a04"));
     for (int i = 0; i < backups.size(); ++i) {
         const QJsonObject b = lerObjeto(backups.at(i));
         const bool invalido = b.contains(QStringLiteral("invalido"));
@@ -232,10 +238,10 @@ void PaginaBackups::aplicarBackups(const QJsonObject& r)
                                                   ? tr("banco + histórico")
                                                   : tr("só a configuração"));
         if (invalido)
-            conteudo->setForeground(ambar);
+            TemaAtual::colorir(conteudo, PapelCor::Aviso, m_tema);
         auto* protecao = new QTableWidgetItem(comSenha ? tr("com senha") : tr("sem senha"));
         if (!comSenha)
-            protecao->setForeground(ambar);
+            TemaAtual::colorir(protecao, PapelCor::Aviso, m_tema);
         m_tabelaBackups->setItem(i, ColArquivo, new QTableWidgetItem(lerTexto(b.value(QStringLiteral("arquivo")))));
         m_tabelaBackups->setItem(i, ColGerado, new QTableWidgetItem(ArquivoBackup::textoData(b)));
         m_tabelaBackups->setItem(i, ColOrigem,

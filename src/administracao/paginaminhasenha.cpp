@@ -13,6 +13,7 @@
 
 #include "nucleo/clienteapi.h"
 #include "nucleo/leituras.h"
+#include "nucleo/temaatual.h"
 
 namespace zarn {
 
@@ -354,7 +355,7 @@ void PaginaMinhaSenha::mostrarRetornoContaIa(const QString& texto, bool erro)
 void PaginaMinhaSenha::mostrarRetorno(QLabel* rotulo, const QString& texto, bool erro)
 {
     rotulo->setText(texto);
-    rotulo->setStyleSheet(estiloResultado(erro ? m_tema.erro : m_tema.sucesso));
+    TemaAtual::estilizar(rotulo, m_tema, [erro](const Tema& t) { return estiloResultado(erro ? t.erro : t.sucesso); });
     rotulo->show();
 }
 

@@ -11,6 +11,7 @@
 
 #include "nucleo/clienteapi.h"
 #include "nucleo/leituras.h"
+#include "nucleo/temaatual.h"
 
 namespace zarn {
 
@@ -112,7 +113,7 @@ void PaginaPermissoes::desenhar(const QJsonObject& resposta)
             m_conteudoMatriz);
         alerta->setWordWrap(true);
         alerta->setTextFormat(Qt::PlainText);
-        alerta->setStyleSheet(estiloResultado(m_tema.erro));
+        TemaAtual::estilizar(alerta, m_tema, [](const Tema& t) { return estiloResultado(t.erro); });
         layout->addWidget(alerta);
     }
 
@@ -148,7 +149,7 @@ void PaginaPermissoes::desenhar(const QJsonObject& resposta)
                 const bool sim = lerFlag(doRecurso.value(acoes.at(j)), false);
                 auto* marca = new QTableWidgetItem(sim ? MARCA_SIM : MARCA_NAO);
                 marca->setTextAlignment(Qt::AlignCenter);
-                marca->setForeground(sim ? m_tema.sucesso : m_tema.neutro);
+                TemaAtual::colorir(marca, sim ? PapelCor::Sucesso : PapelCor::Neutro, m_tema);
                 tabela->setItem(i, j + 1, marca);
             }
         }

@@ -24,6 +24,7 @@
 #include "ficha/itemnumerico.h"
 #include "nucleo/clienteapi.h"
 #include "nucleo/leituras.h"
+#include "nucleo/temaatual.h"
 
 namespace zarn {
 
@@ -554,7 +555,8 @@ void PaginaSistema::salvarConfiguracoes()
 void PaginaSistema::mostrarResultado(const QString& texto, bool erro)
 {
     m_rotuloResultadoConfiguracoes->setText(texto);
-    m_rotuloResultadoConfiguracoes->setStyleSheet(estiloResultado(erro ? m_tema.erro : m_tema.sucesso));
+    TemaAtual::estilizar(m_rotuloResultadoConfiguracoes, m_tema,
+                         [erro](const Tema& t) { return estiloResultado(erro ? t.erro : t.sucesso); });
     m_rotuloResultadoConfiguracoes->show();
 }
 

@@ -11,6 +11,7 @@
 #include "administracao/formulariousuario.h"
 #include "nucleo/clienteapi.h"
 #include "nucleo/leituras.h"
+#include "nucleo/temaatual.h"
 
 namespace zarn {
 
@@ -109,7 +110,7 @@ void PaginaUsuarios::aplicarUsuarios(const QJsonObject& resposta)
                                   celula(lerTexto(u.value(QStringLiteral("acesso_ia_rotulo")))));
         const bool ativo = lerFlag(u.value(QStringLiteral("ativo")), false);
         auto* celAtivo = celula(ativo ? tr("Sim") : tr("Não"));
-        celAtivo->setForeground(ativo ? m_tema.sucesso : m_tema.neutro);
+        TemaAtual::colorir(celAtivo, ativo ? PapelCor::Sucesso : PapelCor::Neutro, m_tema);
         m_tabelaUsuarios->setItem(linha, Ativo, celAtivo);
     }
 

@@ -11,6 +11,7 @@
 #include "administracao/paginausuarios.h"
 #include "administracao/telavigia.h"
 #include "nucleo/clienteapi.h"
+#include "nucleo/temaatual.h"
 
 namespace zarn {
 
@@ -19,7 +20,7 @@ constexpr int MARGEM_TELA = 8;
 }
 
 TelaAdministracao::TelaAdministracao(ClienteApi* api, QWidget* parent)
-    : QWidget(parent), m_api(api), m_tema(Tema::escuroPadrao())
+    : QWidget(parent), m_api(api), m_tema(TemaAtual::tema())
 {
     montar();
 }
@@ -119,9 +120,7 @@ void TelaAdministracao::mostrarMinhaSenha()
 
 QString TelaAdministracao::folhaDeEstilo(const Tema& tema)
 {
-    const QColor& s = tema.textoSuave;
-    const QString desabilitado =
-        QStringLiteral("rgba(%1,%2,%3,0.45)").arg(s.red()).arg(s.green()).arg(s.blue());
+    const QString desabilitado = corDeTextoDesabilitado(tema);
     // Vermelho fixo por família (escura ou clara), qualquer que seja o perigo do tema.
     const QString perigo = tema.escuro ? QStringLiteral("#ef4444") : QStringLiteral("#b91c1c");
     return QStringLiteral(

@@ -13,6 +13,8 @@
 #include "administracao/dialogopolitica.h"
 #include "nucleo/clienteapi.h"
 #include "nucleo/leituras.h"
+#include "nucleo/temaatual.h"
+#include "nucleo/textopuro.h"
 
 namespace zarn {
 
@@ -24,9 +26,21 @@ constexpr double AUMENTO_TITULO = 1.5;
 const QString ROTA_POLITICAS = QStringLiteral("/politicas_ia.php");
 const char* const MARCA_POLITICAS = "titulo_politicas";
 
-QString cor(const QColor& c)
+const QString CARTAO = QStringLiteral("cartaoVigia");
+const QString LINHA_DO_CARTAO = QStringLiteral("linhaCartaoVigia");
+
+QString corSuave(const Tema& t)
 {
-    return QStringLiteral("color: %1;").arg(c.name());
+    return QStringLiteral("color: %1;").arg(t.textoSuave.name());
+}
+
+// O cartão sobre a cor de cartão do tema; o que vai dentro fica sem fundo
+// próprio, senão cada linha pintaria uma faixa com o fundo da tela.
+QString folhaDoCartao(const Tema& t)
+{
+    return QStringLiteral("QFrame#%1 { background: %2; border: 1px solid %3; border-radius: 8px; }"
+                          "QFrame#%1 QLabel, QWidget#%4 { background: transparent; }")
+        .arg(CARTAO, t.cartao.name(), t.borda.name(), LINHA_DO_CARTAO);
 }
 
 QString campo(const QJsonObject& o, const char* chave)
@@ -57,6 +71,8 @@ TelaVigia::TelaVigia(ClienteApi* api, const Tema& tema, QWidget* parent)
     : QWidget(parent), m_api(api), m_tema(tema),
       m_ehAdministrador(api->sessao().ehAdministrador())
 {
+    // A tela recebe só uma cópia do tema: sem isto ela ficaria no de quando nasceu.
+    TemaAtual::acompanhar(this, &m_tema);
     montar();
     atualizar();
 }
@@ -69,7 +85,7 @@ void TelaVigia::montar()
     m_rotuloAviso = new QLabel(this);
     m_rotuloAviso->setWordWrap(true);
     m_rotuloAviso->setTextFormat(Qt::PlainText);
-    m_rotuloAviso->setStyleSheet(cor(m_tema.textoSuave));
+    TemaAtual::estilizar(m_rotuloAviso, m_tema, corSuave);
     topo->addWidget(m_rotuloAviso, 1);
     m_botaoAtualizar = new QPushButton(tr("Atualizar"), this);
     connect(m_botaoAtualizar, &QPushButton::clicked, this, &TelaVigia::atualizar);
@@ -90,7 +106,7 @@ void TelaVigia::montar()
 
 void TelaVigia::atualizar()
 {
-    m_rotuloAviso->setStyleSheet(cor(m_tema.textoSuave));
+    TemaAtual::estilizar(m_rotuloAviso, m_tema, corSuave);
     m_rotuloAviso->setText(tr("Lendo o painel…"));
     m_api->buscarApp(QStringLiteral("/vigia.php"),
                      [this](const QJsonObject& r) {
@@ -103,8 +119,9 @@ void TelaVigia::atualizar()
 
 void TelaVigia::mostrarAviso(const QString& texto, bool ok)
 {
-    m_rotuloAviso->setStyleSheet(
-        QStringLiteral("color: %1; font-weight: 600;").arg((ok ? m_tema.sucesso : m_tema.erro).name()));
+    TemaAtual::estilizar(m_rotuloAviso, m_tema, [ok](const Tema& t) {
+        return QStringLiteral("color: %1; font-weight: 600;").arg((ok ? t.sucesso : t.erro).name());
+    });
     m_rotuloAviso->setText(texto);
 }
 
@@ -158,9 +175,8 @@ QWidget* TelaVigia::montarCartao(const QList<QWidget*>& widgets)
 {
     // A borda é só do cartão: um seletor geral a passaria a cada rótulo de dentro.
     auto* c = new QFrame(this);
-    c->setObjectName(QStringLiteral("cartaoVigia"));
-    c->setStyleSheet(QStringLiteral("QFrame#cartaoVigia { background: %1; border: 1px solid %2; border-radius: 8px; }")
-                         .arg(palette().color(QPalette::Base).name(), palette().color(QPalette::Mid).name()));
+    c->setObjectName(CARTAO);
+    TemaAtual::estilizar(c, m_tema, folhaDoCartao);
     auto* l = new QVBoxLayout(c);
     l->setContentsMargins(10, 8, 10, 8);
     for (QWidget* w : widgets) {
@@ -186,8 +202,10 @@ void TelaVigia::pintarVigia(const QJsonObject& resposta)
     } else if (!config.value(QStringLiteral("ativo")).toBool(false)) {
         resumo = tr("O vigia está DESLIGADO nas Configurações.");
     } else {
-        const QJsonValue intervalo = config.value(QStringLiteral("intervalo_min"));
-        const int minutos = intervalo.isDouble() ? intervalo.toInt() : INTERVALO_PADRAO_MIN;
+        // Só um inteiro positivo é um intervalo; fração, zero, negativo ou outro tipo dão o padrão.
+        int minutos = lerInteiro(config.value(QStringLiteral("intervalo_min")), INTERVALO_PADRAO_MIN);
+        if (minutos < 1)
+            minutos = INTERVALO_PADRAO_MIN;
         const bool agir = config.value(QStringLiteral("pode_agir")).toBool(false);
         const bool reiniciar = config.value(QStringLiteral("pode_reiniciar")).toBool(false);
         resumo = tr("O vigia analisa o parque a cada %1 minutos e a IA escreve o diagnóstico dos problemas. ")
@@ -228,6 +246,7 @@ void TelaVigia::pintarVigia(const QJsonObject& resposta)
         for (const QJsonObject& p : propostas) {
             const int codigo = p.value(QStringLiteral("codigo")).toInt();
             auto* linha = new QWidget(this);
+            linha->setObjectName(LINHA_DO_CARTAO);
             auto* botoes = new QHBoxLayout(linha);
             botoes->setContentsMargins(0, 0, 0, 0);
             auto* aprovar = new QPushButton(tr("Aprovar"), linha);
@@ -307,6 +326,7 @@ void TelaVigia::pintarPoliticas(const QJsonObject& resposta)
                                        campo(p, "unidade"), campo(p, "acao_rotulo"),
                                        parametro.isEmpty() ? QString() : QStringLiteral(" → ") + parametro);
         auto* botoes = new QWidget(this);
+        botoes->setObjectName(LINHA_DO_CARTAO);
         auto* l = new QHBoxLayout(botoes);
         l->setContentsMargins(0, 0, 0, 0);
         auto* editar = new QPushButton(tr("Editar"), botoes);
@@ -362,9 +382,8 @@ void TelaVigia::salvarPolitica(const QJsonObject& corpo, DialogoPolitica* dialog
 
 void TelaVigia::excluirPolitica(int codigo, const QString& nome)
 {
-    if (QMessageBox::question(this, tr("Excluir política"), tr("Excluir a política \"%1\"?").arg(nome),
-                              QMessageBox::Yes | QMessageBox::No)
-        != QMessageBox::Yes)
+    // O nome vem do servidor: texto puro.
+    if (!perguntarEmTextoPuro(this, tr("Excluir política"), tr("Excluir a política \"%1\"?").arg(nome)))
         return;
     m_api->enviarApp(
         ROTA_POLITICAS, QJsonObject{{QStringLiteral("codigo"), codigo}, {QStringLiteral("excluir"), 1}},

@@ -10,6 +10,7 @@
 #include <QVBoxLayout>
 
 #include "nucleo/clienteapi.h"
+#include "nucleo/textopuro.h"
 
 namespace zarn {
 
@@ -134,7 +135,7 @@ void DialogoPermissoesDispositivo::aoCarregar(const QJsonObject& r)
         if (i < m_permissoes.size()) {
             const QJsonObject p = m_permissoes.at(i).toObject();
             c->setText(p.value(L("rotulo")).toString());
-            c->setToolTip(p.value(L("descricao")).toString());
+            c->setToolTip(dicaLiteral(p.value(L("descricao")).toString()));
             c->show();
         } else {
             c->hide();
@@ -210,10 +211,14 @@ void DialogoPermissoesDispositivo::salvar()
         if (m_caixas.at(i)->isChecked())
             marcadas.append(chave);
     }
-    // O que o conjunto salvo tem e não tem caixa aqui fica como estava.
-    for (const auto& v : conjuntoDo(alvo)) {
-        if (!mostradas.contains(v.toString()) && !marcadas.contains(v))
-            marcadas.append(v);
+    // O que o conjunto salvo tem e não tem caixa aqui fica como estava, enquanto
+    // alguma caixa fica marcada; nada marcado manda o conjunto vazio, que
+    // devolve o alvo ao padrão do perfil.
+    if (!marcadas.isEmpty()) {
+        for (const auto& v : conjuntoDo(alvo)) {
+            if (!mostradas.contains(v.toString()) && !marcadas.contains(v))
+                marcadas.append(v);
+        }
     }
     m_botaoSalvar->setEnabled(false);
     m_rotuloStatus->setStyleSheet(QString());

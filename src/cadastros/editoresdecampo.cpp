@@ -20,6 +20,7 @@
 #include <limits>
 
 #include "nucleo/tema.h"
+#include "nucleo/temaatual.h"
 
 namespace zarn::editores {
 
@@ -58,11 +59,26 @@ QString aparado(const CampoForm& c, const QString& texto)
     return t;
 }
 
+// Desabilitado, a amostra fica desbotada no fundo da tela e o texto apagado:
+// sem isso o botão parece o mesmo ligado e desligado.
+constexpr float PESO_DA_COR_DESBOTADA = 0.35f;
+
+QColor desbotada(const QColor& cor, const QColor& fundo)
+{
+    const float p = PESO_DA_COR_DESBOTADA;
+    return QColor::fromRgbF(cor.redF() * p + fundo.redF() * (1 - p), cor.greenF() * p + fundo.greenF() * (1 - p),
+                            cor.blueF() * p + fundo.blueF() * (1 - p));
+}
+
 void pintarBotaoCor(QPushButton* b, const QString& cor)
 {
     b->setProperty(PROPRIEDADE_COR, cor);
     b->setText(cor);
-    b->setStyleSheet(QStringLiteral("background: %1; color: #fff;").arg(cor));
+    TemaAtual::estilizar(b, [cor](const Tema& t) {
+        return QStringLiteral("QPushButton { background: %1; color: #fff; }"
+                              "QPushButton:disabled { background: %2; color: %3; border: 1px dashed %4; }")
+            .arg(cor, hex(desbotada(QColor(cor), t.fundo)), corDeTextoDesabilitado(t), hex(t.borda));
+    });
 }
 
 QWidget* montarTexto(const CampoForm& c, QWidget* pai, std::function<void()> aoMudar)

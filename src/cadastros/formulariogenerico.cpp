@@ -14,7 +14,9 @@
 
 #include "cadastros/editoresdecampo.h"
 #include "cadastros/linhadelink.h"
+#include "cadastros/rolagemdoformulario.h"
 #include "nucleo/clienteapi.h"
+#include "nucleo/textopuro.h"
 
 namespace zarn {
 
@@ -29,8 +31,11 @@ constexpr int MARGEM_SECAO = 8;
 constexpr int PESO_SECAO = 700;
 constexpr int FOLGA_AJUDA = 40;
 constexpr int LARGURA_MINIMA_AJUDA = 280;
-constexpr double FRACAO_TELA = 0.62;
-constexpr int ALTURA_SEM_TELA = 496;
+// O diálogo inteiro abre até esta fração da altura útil da tela; só além dela rola.
+constexpr double FRACAO_TELA = 0.85;
+constexpr int ALTURA_SEM_TELA = 680;
+// Fora da rolagem, a coluna guarda lugar para a linha de erro.
+constexpr int LINHAS_FORA_DA_ROLAGEM = 1;
 constexpr int MENOR_PONTO_AJUDA = 8;
 
 QString hex(const QColor& c)
@@ -81,7 +86,6 @@ void FormularioGenerico::montar(const QString& titulo)
 {
     setWindowTitle(titulo);
     setModal(true);
-    setMinimumWidth(LARGURA_MINIMA);
 
     auto* coluna = new QVBoxLayout(this);
     coluna->setContentsMargins(MARGEM_LADO, MARGEM_TOPO, MARGEM_LADO, MARGEM_TOPO);
@@ -90,6 +94,7 @@ void FormularioGenerico::montar(const QString& titulo)
     m_rotuloSubtitulo = new QLabel(this);
     m_rotuloSubtitulo->setObjectName(QStringLiteral("subtituloDoFormulario"));
     m_rotuloSubtitulo->setWordWrap(true);
+    m_rotuloSubtitulo->setTextFormat(Qt::PlainText);
     m_rotuloSubtitulo->setStyleSheet(QStringLiteral("color: %1;").arg(hex(m_tema.textoSuave)));
     m_rotuloSubtitulo->hide();
     coluna->addWidget(m_rotuloSubtitulo);
@@ -99,12 +104,17 @@ void FormularioGenerico::montar(const QString& titulo)
     m_formulario->setLabelAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     m_formulario->setRowWrapPolicy(QFormLayout::WrapAllRows);
     m_formulario->setFieldGrowthPolicy(QFormLayout::AllNonFixedFieldsGrow);
+    // Sem margem própria: os campos começam na mesma coluna do subtítulo, do
+    // erro e dos botões.
+    m_formulario->setContentsMargins(0, 0, 0, 0);
 
     QString ultimaSecao;
     for (int i = 0; i < m_campos.size(); ++i)
         montarLinha(i, ultimaSecao);
 
-    m_rolagem = new QScrollArea(this);
+    auto* rolagem = new RolagemDoFormulario(this);
+    rolagem->definirLarguraMinima(LARGURA_MINIMA - 2 * MARGEM_LADO);
+    m_rolagem = rolagem;
     m_rolagem->setWidgetResizable(true);
     m_rolagem->setFrameShape(QFrame::NoFrame);
     m_rolagem->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -112,14 +122,12 @@ void FormularioGenerico::montar(const QString& titulo)
     conteudo->setObjectName(QStringLiteral("conteudoDoFormulario"));
     conteudo->setLayout(m_formulario);
     m_rolagem->setWidget(conteudo);
-    const QScreen* tela = QGuiApplication::primaryScreen();
-    m_rolagem->setMaximumHeight(tela ? static_cast<int>(FRACAO_TELA * tela->availableGeometry().height())
-                                     : ALTURA_SEM_TELA);
     coluna->addWidget(m_rolagem, 1);
 
     m_rotuloRodape = new QLabel(this);
     m_rotuloRodape->setObjectName(QStringLiteral("rodapeDoFormulario"));
     m_rotuloRodape->setWordWrap(true);
+    m_rotuloRodape->setTextFormat(Qt::PlainText);
     m_rotuloRodape->setStyleSheet(QStringLiteral("color: %1;").arg(hex(m_tema.textoSuave)));
     m_rotuloRodape->hide();
     coluna->addWidget(m_rotuloRodape);
@@ -127,6 +135,7 @@ void FormularioGenerico::montar(const QString& titulo)
     m_rotuloErro = new QLabel(this);
     m_rotuloErro->setObjectName(QStringLiteral("erroDoFormulario"));
     m_rotuloErro->setWordWrap(true);
+    m_rotuloErro->setTextFormat(Qt::PlainText);
     m_rotuloErro->hide();
     coluna->addWidget(m_rotuloErro);
 
@@ -147,6 +156,20 @@ void FormularioGenerico::montar(const QString& titulo)
     coluna->addLayout(botoes);
 
     setStyleSheet(folhaDoFormulario(m_tema));
+    m_rolagem->setMaximumHeight(alturaMaximaDaRolagem());
+}
+
+int FormularioGenerico::alturaMaximaDaRolagem() const
+{
+    const QScreen* tela = QGuiApplication::primaryScreen();
+    const int alturaDoDialogo = tela ? static_cast<int>(FRACAO_TELA * tela->availableGeometry().height())
+                                     : ALTURA_SEM_TELA;
+    // O que fica fora da rolagem: margens, os botões, o erro, e
+    // o espaço entre eles.
+    const int linha = fontMetrics().lineSpacing();
+    const int fora = 2 * MARGEM_TOPO + m_botaoConfirmar->sizeHint().height()
+                     + LINHAS_FORA_DA_ROLAGEM * (linha + ESPACO_COLUNA) + ESPACO_COLUNA;
+    return qMax(alturaDoDialogo - fora, linha);
 }
 
 void FormularioGenerico::montarLinha(int i, QString& ultimaSecao)
@@ -188,6 +211,7 @@ void FormularioGenerico::montarAjuda(int i)
     }
     auto* ajuda = new QLabel(c.ajuda, this);
     ajuda->setWordWrap(true);
+    ajuda->setTextFormat(Qt::PlainText);
     QFont f = ajuda->font();
     f.setPointSizeF(qMax(f.pointSizeF() - 2, static_cast<qreal>(MENOR_PONTO_AJUDA)));
     ajuda->setFont(f);
@@ -198,7 +222,7 @@ void FormularioGenerico::montarAjuda(int i)
     const QRect r = QFontMetrics(f).boundingRect(QRect(0, 0, largura, 100000), Qt::TextWordWrap, c.ajuda);
     ajuda->setMinimumHeight(r.height() + 4);
     if (QWidget* editor = m_editores.at(i))
-        editor->setToolTip(c.ajuda);
+        editor->setToolTip(dicaLiteral(c.ajuda));
     m_formulario->addRow(ajuda);
     if (c.ajuda.isEmpty())
         m_formulario->setRowVisible(ajuda, false);
@@ -243,11 +267,12 @@ QJsonObject FormularioGenerico::valores() const
     return v;
 }
 
-QStringList FormularioGenerico::checagemLocal() const
+QList<FormularioGenerico::FalhaLocal> FormularioGenerico::falhasLocais() const
 {
     const QJsonObject v = valores();
-    QStringList erros;
-    for (const CampoForm& c : m_campos) {
+    QList<FalhaLocal> erros;
+    for (int i = 0; i < m_campos.size(); ++i) {
+        const CampoForm& c = m_campos.at(i);
         if (c.tipo == TipoCampo::Senha)
             continue;
         const QJsonValue valor = v.value(c.chave);
@@ -256,10 +281,10 @@ QStringList FormularioGenerico::checagemLocal() const
             // Inteiro obrigatório precisa ser maior que zero ("" lê como 0).
             const bool falta = c.tipo == TipoCampo::Inteiro ? valor.toInt() <= 0 : s.trimmed().isEmpty();
             if (falta)
-                erros << tr("Informe: %1.").arg(c.rotulo);
+                erros.append({i, tr("Informe: %1.").arg(c.rotulo)});
         }
         if (c.tamanhoMaximo > 0 && s.size() > c.tamanhoMaximo)
-            erros << tr("%1 muito longo (máx. %2).").arg(c.rotulo).arg(c.tamanhoMaximo);
+            erros.append({i, tr("%1 muito longo (máx. %2).").arg(c.rotulo).arg(c.tamanhoMaximo)});
     }
     return erros;
 }
@@ -268,15 +293,20 @@ void FormularioGenerico::aoConfirmar()
 {
     if (m_somenteLeitura || m_salvando)
         return;
-    const QStringList erros = checagemLocal();
-    if (!erros.isEmpty()) {
+    const QList<FalhaLocal> falhas = falhasLocais();
+    if (!falhas.isEmpty()) {
+        QStringList erros;
+        for (const FalhaLocal& f : falhas)
+            erros << f.texto;
         mostrarErro(erros.join(QLatin1Char(' ')));
+        focarCampo(falhas.first().indice);
         return;
     }
     if (m_checagemExtra) {
         const QString erro = m_checagemExtra(valores());
         if (!erro.isEmpty()) {
             mostrarErro(erro);
+            focarCampo(campoNomeadoEm(erro));
             return;
         }
     }
@@ -288,6 +318,48 @@ void FormularioGenerico::aoConfirmar()
     // Segredo à mostra não fica na tela enquanto grava (nem depois de um erro).
     m_segredos.ocultarTodos();
     emit confirmado(v);
+}
+
+int FormularioGenerico::campoNomeadoEm(const QString& texto) const
+{
+    // O primeiro rótulo que aparece no texto; no mesmo ponto, o mais longo
+    // ("Nome do host" antes de "Nome").
+    int melhor = -1;
+    int posicao = -1;
+    for (int i = 0; i < m_campos.size(); ++i) {
+        const QString& rotulo = m_campos.at(i).rotulo;
+        if (rotulo.isEmpty() || !m_editores.at(i))
+            continue;
+        const int p = texto.indexOf(rotulo, 0, Qt::CaseInsensitive);
+        if (p < 0)
+            continue;
+        if (melhor < 0 || p < posicao || (p == posicao && rotulo.size() > m_campos.at(melhor).rotulo.size())) {
+            melhor = i;
+            posicao = p;
+        }
+    }
+    return melhor;
+}
+
+void FormularioGenerico::focarCampo(int i)
+{
+    if (i < 0 || i >= m_editores.size())
+        return;
+    QWidget* editor = m_editores.at(i);
+    if (!editor || !editor->isVisibleTo(this))
+        return;
+    // Escala e Paleta: o primeiro filho que aceita foco (a barra, a amostra).
+    QWidget* alvo = editor;
+    if (editor->focusPolicy() == Qt::NoFocus) {
+        for (QWidget* filho : editor->findChildren<QWidget*>()) {
+            if (filho->focusPolicy() != Qt::NoFocus) {
+                alvo = filho;
+                break;
+            }
+        }
+    }
+    alvo->setFocus(Qt::OtherFocusReason);
+    m_rolagem->ensureWidgetVisible(editor);
 }
 
 void FormularioGenerico::mostrarNaLinhaDeErro(const QString& texto, const QString& estilo)
@@ -408,7 +480,7 @@ void FormularioGenerico::definirDica(const QString& chave, const QString& texto)
         ajuda->setText(texto);
         m_formulario->setRowVisible(ajuda, !texto.isEmpty());
         if (QWidget* editor = m_editores.at(i))
-            editor->setToolTip(texto);
+            editor->setToolTip(dicaLiteral(texto));
         return;
     }
 }

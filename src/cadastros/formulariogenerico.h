@@ -101,7 +101,16 @@ private:
     void montar(const QString& titulo);
     void montarLinha(int i, QString& ultimaSecao);
     void montarAjuda(int i);
-    QStringList checagemLocal() const;
+    struct FalhaLocal {
+        int indice;     // campo que falhou
+        QString texto;  // a mensagem dele
+    };
+    QList<FalhaLocal> falhasLocais() const;
+    // Índice do campo cujo rótulo o texto cita primeiro; -1 quando nenhum.
+    int campoNomeadoEm(const QString& texto) const;
+    // Foco no editor do campo (quando visível), rolado até aparecer.
+    void focarCampo(int i);
+    int alturaMaximaDaRolagem() const;
     int indiceDe(const QString& chave) const;
     // O widget que ocupa o campo da linha: o editor, ou a caixa do segredo.
     QWidget* widgetDaLinha(int i) const;

@@ -13,6 +13,8 @@
 #include "ficha/itemnumerico.h"
 #include "nucleo/clienteapi.h"
 #include "nucleo/leituras.h"
+#include "nucleo/temaatual.h"
+#include "nucleo/textopuro.h"
 
 namespace zarn {
 
@@ -172,7 +174,7 @@ void PaginaCidades::preencher(const QJsonObject& resposta)
                       descricao.isEmpty()                       ? SEM_ALTERACAO
                       : descricao.size() > LIMITE_DESCRICAO ? descricao.left(LIMITE_DESCRICAO) + QStringLiteral("…")
                                                                 : descricao)
-            ->setToolTip(descricao);
+            ->setToolTip(dicaLiteral(descricao));
         celulaDeNumero(tabelaCidades, i, EMPRESAS, inteiro(c, "empresas"));
         celulaDeNumero(tabelaCidades, i, REDES, inteiro(c, "redes"));
         celulaDeTexto(tabelaCidades, i, CADASTRADO, texto(c, "cadastrado"));
@@ -192,9 +194,11 @@ void PaginaCidades::preencher(const QJsonObject& resposta)
     botaoEditarCidade->setEnabled(podeEditarCidades);
     botaoExcluirCidade->setEnabled(lerFlag(direitos.value(QStringLiteral("excluir")), false));
 
-    alertaCidades->setText(tr("Nenhum estado cadastrado ainda. Cadastre o estado primeiro em <a href=\"#\" "
-                              "style=\"color:%1\">Estados</a>.")
-                               .arg(tema().erro.name(QColor::HexRgb).toLower()));
+    TemaAtual::escrever(alertaCidades,
+                        tr("Nenhum estado cadastrado ainda. Cadastre o estado primeiro em <a href=\"#\" "
+                           "style=\"color:%1\">Estados</a>.")
+                            .arg(TemaAtual::corNoTexto(PapelCor::Erro)),
+                        tema());
     alertaCidades->setVisible(semEstados);
     filtrar();
 }

@@ -17,6 +17,7 @@
 #include "cadastros/formulariogenerico.h"
 #include "ficha/itemnumerico.h"
 #include "nucleo/clienteapi.h"
+#include "nucleo/temaatual.h"
 
 namespace zarn {
 
@@ -172,10 +173,10 @@ void PaginaObjetos::preencher(const QJsonObject& r)
                         .toHtmlEscaped();
     if (pode(QStringLiteral("mapa"), QStringLiteral("ver")))
         texto += QStringLiteral(" <a href=\"#\" style=\"color:%1\">%2</a>.")
-                     .arg(tema().erro.name(), tr("Abrir o mapa nesse grupo").toHtmlEscaped());
+                     .arg(TemaAtual::corNoTexto(PapelCor::Erro), tr("Abrir o mapa nesse grupo").toHtmlEscaped());
     if (podeEditarObjetos)
         texto += QLatin1Char(' ') + tr("Para trazê-los para o seu mapa, use Editar e escolha a rede.").toHtmlEscaped();
-    alertaObjetos->setText(texto);
+    TemaAtual::escrever(alertaObjetos, texto, tema());
     alertaObjetos->setVisible(semRede != 0);
     filtrar();
 }

@@ -1,4 +1,5 @@
 #include "cadastros/plantasala.h"
+#include "nucleo/temaatual.h"
 
 #include <QHash>
 #include <QMouseEvent>
@@ -34,7 +35,7 @@ bool tomada(const QList<QPointF>& tomados, const QPointF& p)
 
 }
 
-PlantaSala::PlantaSala(QWidget* parent) : QWidget(parent), m_tema(Tema::escuroPadrao())
+PlantaSala::PlantaSala(QWidget* parent) : QWidget(parent), m_tema(TemaAtual::tema())
 {
     setMinimumSize(640, 420);
     setMouseTracking(true);

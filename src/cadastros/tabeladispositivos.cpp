@@ -1,4 +1,5 @@
 #include "cadastros/tabeladispositivos.h"
+#include "nucleo/temaatual.h"
 
 #include <QHeaderView>
 #include <QSignalBlocker>
@@ -17,7 +18,7 @@ QString ouTraco(const QString& texto)
 
 }
 
-TabelaDispositivos::TabelaDispositivos(QWidget* parent) : QTableWidget(0, NUM_COLUNAS, parent), m_tema(Tema::escuroPadrao())
+TabelaDispositivos::TabelaDispositivos(QWidget* parent) : QTableWidget(0, NUM_COLUNAS, parent), m_tema(TemaAtual::tema())
 {
     setHorizontalHeaderLabels({tr("Nome"), tr("Tipo"), tr("Endereço"), tr("Rede"), tr("Sala"), tr("Monitorado"),
                                tr("SSH"), tr("Status"), tr("Coleta"), tr("Credenciais")});
@@ -60,17 +61,22 @@ QString TabelaDispositivos::textoSituacao(Situacao s) const
     return tr("sem dado");
 }
 
-QColor TabelaDispositivos::corSituacao(Situacao s) const
+PapelCor TabelaDispositivos::papelSituacao(Situacao s)
 {
     switch (s) {
     case Situacao::Online:
-        return m_tema.sucesso;
+        return PapelCor::Sucesso;
     case Situacao::Offline:
-        return m_tema.erro;
+        return PapelCor::Erro;
     case Situacao::SemDado:
         break;
     }
-    return m_tema.neutro;
+    return PapelCor::Neutro;
+}
+
+QColor TabelaDispositivos::corSituacao(Situacao s) const
+{
+    return m_tema.cor(papelSituacao(s));
 }
 
 QString TabelaDispositivos::textoColeta(const Coleta& coleta)
@@ -111,7 +117,7 @@ void TabelaDispositivos::preencher(const QList<DispositivoCadastro>& lista)
         setItem(i, ColSsh, new QTableWidgetItem(d.coleta.acesso_ssh ? sim : nao));
         const Situacao s = situacao(d.estado.status);
         auto* status = new QTableWidgetItem(textoSituacao(s));
-        status->setForeground(QBrush(corSituacao(s)));
+        TemaAtual::colorir(status, papelSituacao(s), m_tema);
         setItem(i, ColStatus, status);
         setItem(i, ColColeta, new QTableWidgetItem(textoColeta(d.coleta)));
         setItem(i, ColCredenciais, new QTableWidgetItem(textoCredenciais(d.credenciais)));
@@ -141,7 +147,7 @@ void TabelaDispositivos::aplicarEstado(const QHash<QString, Estado>& porNo)
             if (celula->text() == texto && celula->foreground().color() == cor)
                 continue;
             celula->setText(texto);
-            celula->setForeground(QBrush(cor));
+            TemaAtual::colorir(celula, papelSituacao(s), m_tema);
             mudou = true;
         }
     }

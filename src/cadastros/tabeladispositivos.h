@@ -51,6 +51,7 @@ public:
 private:
     QString textoSituacao(Situacao s) const;
     QColor corSituacao(Situacao s) const;
+    static PapelCor papelSituacao(Situacao s);
 
     QList<DispositivoCadastro> m_inventario;
     Tema m_tema;

@@ -12,6 +12,7 @@
 #include "cadastros/paginaredes.h"
 #include "cadastros/paginahierarquia.h"
 #include "nucleo/clienteapi.h"
+#include "nucleo/temaatual.h"
 
 namespace zarn {
 
@@ -47,7 +48,7 @@ QString folhaDosCadastros(const Tema& t)
 }
 
 TelaCadastros::TelaCadastros(ClienteApi* api, QWidget* parent)
-    : QWidget(parent), m_api(api), m_tema(Tema::escuroPadrao())
+    : QWidget(parent), m_api(api), m_tema(TemaAtual::tema())
 {
     // Esta ordem de montagem é a das páginas que dependem umas das outras.
     m_hierarquia = new PaginaHierarquia(this);

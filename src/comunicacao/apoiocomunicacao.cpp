@@ -5,6 +5,7 @@
 #include <QTableWidget>
 
 #include "administracao/telaadministracao.h"
+#include "nucleo/temaatual.h"
 
 namespace zarn {
 
@@ -49,15 +50,20 @@ SituacaoMensagem situacaoSaida(const QString& status)
     return {status, TOM_NEUTRO};
 }
 
-QColor corDoTom(const Tema& tema, const QString& tom)
+PapelCor papelDoTom(const QString& tom)
 {
     if (tom == TOM_OK)
-        return tema.sucesso;
+        return PapelCor::Sucesso;
     if (tom == TOM_ERRO)
-        return tema.erro;
+        return PapelCor::Erro;
     if (tom == TOM_AVISO)
-        return tema.escuro ? QColor(0xea, 0xb3, 0x08) : QColor(0xca, 0x8a, 0x04);
-    return tema.textoSuave;
+        return PapelCor::Aviso;
+    return PapelCor::TextoSuave;
+}
+
+QColor corDoTom(const Tema& tema, const QString& tom)
+{
+    return tema.cor(papelDoTom(tom));
 }
 
 QString folhaDeEstiloComunicacao(const Tema& tema)
@@ -66,12 +72,12 @@ QString folhaDeEstiloComunicacao(const Tema& tema)
     return TelaAdministracao::folhaDeEstilo(tema);
 }
 
-void mostrarTabelaVazia(QTableWidget* tabela, const QString& texto, const QColor& cor)
+void mostrarTabelaVazia(QTableWidget* tabela, const QString& texto, PapelCor papel, const Tema& tema)
 {
     tabela->setRowCount(1);
     auto* item = new QTableWidgetItem(texto);
     item->setFlags(Qt::NoItemFlags);
-    item->setForeground(cor);
+    TemaAtual::colorir(item, papel, tema);
     tabela->setItem(0, 0, item);
     tabela->setSpan(0, 0, 1, tabela->columnCount());
 }

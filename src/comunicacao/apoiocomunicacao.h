@@ -24,10 +24,12 @@ SituacaoMensagem situacaoEntrada(const QString& status, bool temRascunho);
 SituacaoMensagem situacaoSaida(const QString& status);
 // Cor de um tom (comparação exata); tom desconhecido fica no texto suave.
 QColor corDoTom(const Tema& tema, const QString& tom);
+// O papel no tema dessa cor (para um item que segue a troca de tema).
+PapelCor papelDoTom(const QString& tom);
 // A folha de estilo das duas páginas para um tema (a da administração).
 QString folhaDeEstiloComunicacao(const Tema& tema);
 // Uma linha única, cinza e inerte, com o texto, ocupando todas as colunas.
-void mostrarTabelaVazia(QTableWidget* tabela, const QString& texto, const QColor& cor);
+void mostrarTabelaVazia(QTableWidget* tabela, const QString& texto, PapelCor papel, const Tema& tema);
 // Tabela só de leitura, linha inteira, sem cabeçalho vertical, colunas pelo conteúdo.
 void prepararTabela(QTableWidget* tabela, bool alternada);
 // O código guardado na primeira célula da linha; 0 sem célula ou linha.

@@ -9,6 +9,8 @@
 #include "cadastros/formulariogenerico.h"
 #include "comunicacao/apoiocomunicacao.h"
 #include "nucleo/clienteapi.h"
+#include "nucleo/temaatual.h"
+#include "nucleo/textopuro.h"
 
 namespace zarn {
 
@@ -18,10 +20,18 @@ constexpr int PORTA_SMTP_PADRAO = 587;
 constexpr int PORTA_IMAP_PADRAO = 993;
 constexpr int PORTA_MAXIMA = 65535;
 
+// "servidor:porta" numa substituição só: um "%1" no nome do servidor fica
+// como veio, em vez de receber a porta.
+QString servidorEPorta(const QJsonObject& conta, const char* chaveServidor, const char* chavePorta)
+{
+    return QStringLiteral("%1:%2").arg(conta.value(QLatin1String(chaveServidor)).toString(),
+                                       QString::number(conta.value(QLatin1String(chavePorta)).toInt()));
+}
+
 }
 
 ContasEmail::ContasEmail(ClienteApi* api, QWidget* parent)
-    : QWidget(parent), m_api(api), m_tema(Tema::escuroPadrao())
+    : QWidget(parent), m_api(api), m_tema(TemaAtual::tema())
 {
     auto* l = new QVBoxLayout(this);
     l->setContentsMargins(0, 0, 0, 0);
@@ -78,12 +88,8 @@ void ContasEmail::aoReceberContas(const QJsonObject& resposta)
         auto* primeira = new QTableWidgetItem(c.value(QStringLiteral("descricao")).toString());
         primeira->setData(PAPEL_CODIGO, c.value(QStringLiteral("codigo")).toInt());
         tabelaContas->setItem(linha, 0, primeira);
-        tabelaContas->setItem(linha, 1, new QTableWidgetItem(QStringLiteral("%1:%2").arg(
-                                            c.value(QStringLiteral("smtp_servidor")).toString())
-                                            .arg(c.value(QStringLiteral("smtp_porta")).toInt())));
-        tabelaContas->setItem(linha, 2, new QTableWidgetItem(QStringLiteral("%1:%2").arg(
-                                            c.value(QStringLiteral("imap_servidor")).toString())
-                                            .arg(c.value(QStringLiteral("imap_porta")).toInt())));
+        tabelaContas->setItem(linha, 1, new QTableWidgetItem(servidorEPorta(c, "smtp_servidor", "smtp_porta")));
+        tabelaContas->setItem(linha, 2, new QTableWidgetItem(servidorEPorta(c, "imap_servidor", "imap_porta")));
         tabelaContas->setItem(linha, 3, new QTableWidgetItem(c.value(QStringLiteral("email_usuario")).toString()));
         tabelaContas->setItem(linha, 4, new QTableWidgetItem(c.value(QStringLiteral("ssl_tls")).toBool() ? sim : nao));
         tabelaContas->setItem(linha, 5, new QTableWidgetItem(c.value(QStringLiteral("ativo")).toBool() ? sim : nao));
@@ -129,9 +135,9 @@ void ContasEmail::excluirConta()
     const QString texto = tr("Excluir a conta “%1”?\n\nConta com mensagem na fila não é excluída — o servidor "
                              "recusa e explica.")
                               .arg(conta.value(QStringLiteral("descricao")).toString());
-    if (QMessageBox::question(parentWidget() ? parentWidget() : this, tr("Confirmar exclusão"), texto,
-                              QMessageBox::Yes | QMessageBox::No, QMessageBox::No)
-        != QMessageBox::Yes)
+    // A descrição vem do servidor: texto puro.
+    if (!perguntarEmTextoPuro(parentWidget() ? parentWidget() : this, tr("Confirmar exclusão"), texto,
+                              QMessageBox::No))
         return;
     m_api->enviarApp(
         QStringLiteral("/email_conta_excluir.php"), QJsonObject{{QStringLiteral("codigo"), codigo}},

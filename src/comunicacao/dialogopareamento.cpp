@@ -5,7 +5,9 @@
 #include <QLabel>
 #include <QPixmap>
 #include <QPushButton>
+#include <QPainter>
 #include <QVBoxLayout>
+#include <numeric>
 
 #include "nucleo/clienteapi.h"
 
@@ -14,6 +16,13 @@ namespace zarn {
 namespace {
 
 constexpr int LARGURA_MINIMA = 420;
+// Abaixo disto (luma de 0 a 255) um pixel é escuro.
+constexpr int LIMIAR_ESCURO = 128;
+
+bool escuro(QRgb p)
+{
+    return qGray(p) < LIMIAR_ESCURO;
+}
 
 // O QR vem como data URL: tudo depois da primeira vírgula é Base64 (sem
 // vírgula, o texto inteiro); caracteres inválidos são pulados.
@@ -25,6 +34,70 @@ QImage imagemDoQr(const QString& qr)
     return QImage::fromData(bytes);
 }
 
+}
+
+int DialogoPareamento::pixelsPorModulo(const QImage& imagem)
+{
+    // Trechos que tocam a borda podem ser só parte de um módulo: não contam.
+    int divisor = 0;
+    auto trechos = [&divisor](int n, auto cor) {
+        int inicio = 0;
+        for (int i = 1; i <= n; ++i) {
+            if (i < n && escuro(cor(i)) == escuro(cor(inicio)))
+                continue;
+            if (inicio > 0 && i < n)
+                divisor = std::gcd(divisor, i - inicio);
+            inicio = i;
+        }
+    };
+    for (int y = 0; y < imagem.height(); ++y)
+        trechos(imagem.width(), [&](int x) { return imagem.pixel(x, y); });
+    for (int x = 0; x < imagem.width(); ++x)
+        trechos(imagem.height(), [&](int y) { return imagem.pixel(x, y); });
+    return std::max(divisor, 1);
+}
+
+QImage DialogoPareamento::imagemParaLeitura(const QImage& original)
+{
+    const QImage fonte = original.convertToFormat(QImage::Format_RGB32);
+    const int modulo = pixelsPorModulo(fonte);
+    // O código é o retângulo dos pixels escuros; a margem clara vem depois.
+    int x0 = fonte.width(), y0 = fonte.height(), x1 = -1, y1 = -1;
+    for (int y = 0; y < fonte.height(); ++y) {
+        for (int x = 0; x < fonte.width(); ++x) {
+            if (escuro(fonte.pixel(x, y))) {
+                x0 = std::min(x0, x);
+                y0 = std::min(y0, y);
+                x1 = std::max(x1, x);
+                y1 = std::max(y1, y);
+            }
+        }
+    }
+    if (x1 < 0) { // nada escuro: a imagem inteira
+        x0 = y0 = 0;
+        x1 = fonte.width() - 1;
+        y1 = fonte.height() - 1;
+    }
+    const int colunas = (x1 - x0) / modulo + 1;
+    const int linhas = (y1 - y0) / modulo + 1;
+    const int util = LADO_QR - 2 * MARGEM_CLARA;
+    const int porModulo = std::max(1, util / std::max({colunas, linhas, 1}));
+
+    QImage saida(colunas * porModulo + 2 * MARGEM_CLARA, linhas * porModulo + 2 * MARGEM_CLARA,
+                 QImage::Format_RGB32);
+    saida.fill(Qt::white);
+    QPainter p(&saida);
+    // Cada módulo lido no meio dele e pintado como um quadrado inteiro.
+    for (int l = 0; l < linhas; ++l) {
+        for (int c = 0; c < colunas; ++c) {
+            const QRgb cor = fonte.pixel(std::min(x0 + c * modulo + modulo / 2, fonte.width() - 1),
+                                          std::min(y0 + l * modulo + modulo / 2, fonte.height() - 1));
+            if (escuro(cor))
+                p.fillRect(MARGEM_CLARA + c * porModulo, MARGEM_CLARA + l * porModulo, porModulo, porModulo,
+                           Qt::black);
+        }
+    }
+    return saida;
 }
 
 DialogoPareamento::DialogoPareamento(ClienteApi* api, int codigoCanal, QWidget* parent)
@@ -55,11 +128,17 @@ DialogoPareamento::DialogoPareamento(ClienteApi* api, int codigoCanal, QWidget* 
 void DialogoPareamento::consultar()
 {
     m_api->buscarApp(QStringLiteral("/whatsapp_pareamento.php?codigo=%1").arg(m_codigo),
-                     [this](const QJsonObject& r) { aplicarResposta(r); }, tr("consultar o pareamento"), this);
+                     [this](const QJsonObject& r) { aplicarResposta(r); }, tr("consultar o pareamento"), this,
+                     [this](const QString& e) {
+                         // Só no lugar do "Consultando…": uma resposta já mostrada fica.
+                         if (!m_respondeu)
+                             rotuloEstado->setText(tr("Não foi possível consultar o gateway: %1").arg(e));
+                     });
 }
 
 void DialogoPareamento::aplicarResposta(const QJsonObject& resposta)
 {
+    m_respondeu = true;
     rotuloImagem->clear();
     const QString erro = resposta.value(QStringLiteral("erro")).toString();
     const QJsonValue canal = resposta.value(QStringLiteral("canal"));
@@ -85,11 +164,23 @@ void DialogoPareamento::aplicarResposta(const QJsonObject& resposta)
         if (imagem.isNull()) {
             texto += tr("\n\n(não foi possível desenhar a imagem do QR)");
         } else {
-            rotuloImagem->setPixmap(QPixmap::fromImage(
-                imagem.scaled(LADO_QR, LADO_QR, Qt::KeepAspectRatio, Qt::SmoothTransformation)));
+            rotuloImagem->setPixmap(QPixmap::fromImage(imagemParaLeitura(imagem)));
         }
     }
     rotuloEstado->setText(texto);
+    ajustarAoConteudo();
+}
+
+void DialogoPareamento::ajustarAoConteudo()
+{
+    QLayout* l = layout();
+    l->invalidate();
+    l->activate();
+    const int largura = std::max(width(), l->totalMinimumSize().width());
+    const int altura = l->hasHeightForWidth() ? l->totalHeightForWidth(largura) : l->totalSizeHint().height();
+    setMinimumHeight(altura);
+    if (width() < largura || height() < altura)
+        resize(std::max(width(), largura), std::max(height(), altura));
 }
 
 }

@@ -2,6 +2,7 @@
 #include <QDialog>
 #include <QJsonObject>
 
+class QImage;
 class QLabel;
 
 namespace zarn {
@@ -13,10 +14,25 @@ class ClienteApi;
 // mostra o QR para o celular ler. Sem timer: consulta ao abrir e a cada
 // "Atualizar"; a última resposta a chegar vence. Resposta que chega depois
 // de o diálogo morrer é descartada (o diálogo é o contexto do pedido).
+//
+// O celular só lê o código com uma margem clara em volta e módulos nítidos:
+// a imagem vai sobre um fundo branco com MARGEM_CLARA em cada lado, e cada
+// módulo do código vira um número inteiro de pixels (nunca uma fração, que
+// borraria as bordas). Quando a imagem chega o diálogo toma o tamanho que
+// ela e o texto pedem, e nada fica por cima de nada.
 class DialogoPareamento : public QDialog {
     Q_OBJECT
 public:
     static constexpr int LADO_QR = 300;
+    static constexpr int MARGEM_CLARA = 16;
+
+    // A imagem do gateway pronta para o celular: módulos inteiros, no máximo
+    // LADO_QR com a margem (uma imagem de módulos de 1 px maior que isso fica
+    // no tamanho dela), sobre branco.
+    static QImage imagemParaLeitura(const QImage& original);
+    // Quantos pixels tem um módulo da imagem (o maior divisor comum dos
+    // trechos de uma cor só entre as bordas); 1 quando não se vê.
+    static int pixelsPorModulo(const QImage& imagem);
 
     DialogoPareamento(ClienteApi* api, int codigoCanal, QWidget* parent = nullptr);
 
@@ -28,8 +44,12 @@ public:
     QLabel* rotuloImagem = nullptr;
 
 private:
+    // Cresce até caber o texto e a imagem (a altura do texto depende da largura).
+    void ajustarAoConteudo();
+
     ClienteApi* m_api;
     int m_codigo;
+    bool m_respondeu = false;
 };
 
 }

@@ -1,6 +1,8 @@
 #include "comunicacao/paginaemail.h"
 
 #include <QHeaderView>
+#include <QScrollArea>
+#include <QStyle>
 #include <QJsonValue>
 #include <QLabel>
 #include <QMessageBox>
@@ -12,7 +14,9 @@
 
 #include "comunicacao/apoiocomunicacao.h"
 #include "comunicacao/contasemail.h"
+#include "nucleo/avisodecarga.h"
 #include "nucleo/clienteapi.h"
+#include "nucleo/temaatual.h"
 
 namespace zarn {
 
@@ -27,6 +31,24 @@ bool aguardaDecisao(const QString& status)
         || status == QLatin1String("PROCESSANDO") || status == QLatin1String("PROCESSADO_IA");
 }
 
+// Linhas que cada lista mostra, no mínimo.
+constexpr int LINHAS_A_VISTA = 4;
+constexpr int LARGURA_RECEBIDOS = 640;
+constexpr int LARGURA_DETALHE = 560;
+constexpr int ALTURA_MINIMA_MENSAGEM = 48;
+constexpr int ALTURA_MINIMA_EDITOR = 60;
+
+// Altura de uma tabela que mostra n linhas inteiras: cabeçalho, linhas, a
+// barra de rolagem horizontal (que pode aparecer) e a moldura.
+int alturaParaLinhas(QTableWidget* t, int n)
+{
+    t->ensurePolished();
+    const int cabecalho = t->horizontalHeader()->sizeHint().height();
+    const int linhas = n * t->verticalHeader()->defaultSectionSize();
+    const int barra = t->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, t);
+    return cabecalho + linhas + barra + 2 * t->frameWidth();
+}
+
 QWidget* secaoVazia(QWidget* pai, QVBoxLayout*& layout)
 {
     auto* w = new QWidget(pai);
@@ -38,7 +60,7 @@ QWidget* secaoVazia(QWidget* pai, QVBoxLayout*& layout)
 }
 
 PaginaEmail::PaginaEmail(ClienteApi* api, QWidget* parent)
-    : QWidget(parent), m_api(api), m_tema(Tema::escuroPadrao())
+    : QWidget(parent), m_api(api), m_tema(TemaAtual::tema())
 {
     auto* layout = new QVBoxLayout(this);
     auto* explicacao = new QLabel(
@@ -49,16 +71,32 @@ PaginaEmail::PaginaEmail(ClienteApi* api, QWidget* parent)
     // Sem rolagem por fora: cada seção rola por dentro (tabelas, editor) e o
     // divisor ocupa a página, então as linhas de botões ficam sempre à vista.
     // Nenhuma seção some arrastando o divisor.
+    // Os recebidos e o detalhe lado a lado, como num leitor de e-mail: aberto,
+    // um e-mail não tira a altura das listas. Cada lista mostra ao menos
+    // LINHAS_A_VISTA linhas, arraste-se o divisor como for.
     auto* divisor = new QSplitter(Qt::Vertical, this);
     divisor->setChildrenCollapsible(false);
-    divisor->addWidget(montarRecebidos());
-    divisor->addWidget(montarDetalhe());
+    auto* topo = new QSplitter(Qt::Horizontal, divisor);
+    topo->setChildrenCollapsible(false);
+    topo->addWidget(montarRecebidos());
+    topo->addWidget(montarDetalhe());
+    topo->setSizes({LARGURA_RECEBIDOS, LARGURA_DETALHE});
+    divisor->addWidget(topo);
     divisor->addWidget(montarSaidas());
     m_contas = new ContasEmail(api, this);
     connect(m_contas, &ContasEmail::aviso, this, &PaginaEmail::aviso);
     divisor->addWidget(m_contas);
-    divisor->setSizes({220, 240, 140, 200});
+    ajustarAlturasDasListas();
+    divisor->setStretchFactor(0, 4);
+    divisor->setStretchFactor(1, 1);
+    divisor->setStretchFactor(2, 1);
     layout->addWidget(divisor, 1);
+
+    for (QTableWidget* t : {tabelaEntrada, tabelaSaida}) {
+        auto* aviso = new AvisoDeCarga(t, m_tema);
+        aviso->carregando();
+        m_avisos << aviso;
+    }
 }
 
 QWidget* PaginaEmail::montarRecebidos()
@@ -82,7 +120,14 @@ QWidget* PaginaEmail::montarDetalhe()
     rotuloDetalhe->setWordWrap(true);
     rotuloDetalhe->setTextFormat(Qt::PlainText);
     rotuloDetalhe->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    l->addWidget(rotuloDetalhe);
+    rotuloDetalhe->setAlignment(Qt::AlignTop | Qt::AlignLeft);
+    // Uma mensagem longa rola aqui dentro em vez de empurrar o editor.
+    auto* rolagem = new QScrollArea(w);
+    rolagem->setWidgetResizable(true);
+    rolagem->setFrameShape(QFrame::NoFrame);
+    rolagem->setWidget(rotuloDetalhe);
+    rolagem->setMinimumHeight(ALTURA_MINIMA_MENSAGEM);
+    l->addWidget(rolagem, 1);
     avisoDetalhe = new QLabel(w);
     avisoDetalhe->setWordWrap(true);
     avisoDetalhe->setTextFormat(Qt::RichText);
@@ -92,7 +137,8 @@ QWidget* PaginaEmail::montarDetalhe()
     editorResposta = new QPlainTextEdit(w);
     editorResposta->setPlaceholderText(tr("o rascunho da IA aparece aqui, editável"));
     editorResposta->setReadOnly(true);
-    l->addWidget(editorResposta, 1);
+    editorResposta->setMinimumHeight(ALTURA_MINIMA_EDITOR);
+    l->addWidget(editorResposta, 2);
     auto* linha = new QHBoxLayout;
     botaoAprovar = new QPushButton(tr("Aprovar e enviar"), w);
     botaoDescartar = new QPushButton(tr("Descartar sem responder"), w);
@@ -126,17 +172,37 @@ void PaginaEmail::definirTema(const Tema& tema)
 {
     m_tema = tema;
     m_contas->definirTema(tema);
+    AvisoDeCarga::aplicarTema(this, tema);
+    ajustarAlturasDasListas();
+}
+
+void PaginaEmail::ajustarAlturasDasListas()
+{
+    for (QTableWidget* t : {tabelaEntrada, tabelaSaida, m_contas->tabelaContas})
+        t->setMinimumHeight(alturaParaLinhas(t, LINHAS_A_VISTA));
+}
+
+void PaginaEmail::showEvent(QShowEvent* evento)
+{
+    // A folha de estilo da tela muda a altura das linhas: mede de novo.
+    ajustarAlturasDasListas();
+    QWidget::showEvent(evento);
 }
 
 void PaginaEmail::carregarEmails()
 {
     m_api->buscarApp(QStringLiteral("/emails.php"), [this](const QJsonObject& r) { aoReceberLista(r); },
-                     tr("carregar os e-mails"), this);
+                     tr("carregar os e-mails"), this, [this](const QString& e) {
+                         for (AvisoDeCarga* a : std::as_const(m_avisos))
+                             a->falhouSeEsperando(tr("Não foi possível carregar os e-mails: %1").arg(e));
+                     });
 }
 
 void PaginaEmail::aoReceberLista(const QJsonObject& resposta)
 {
     m_podeDecidir = resposta.value(QStringLiteral("pode_decidir")).toBool(false);
+    for (AvisoDeCarga* a : std::as_const(m_avisos))
+        a->pronto();
 
     m_entradaPendente = {};
     const QJsonArray entrada = resposta.value(QStringLiteral("entrada")).toArray();
@@ -163,13 +229,13 @@ void PaginaEmail::aoReceberLista(const QJsonObject& resposta)
         const SituacaoMensagem s = situacaoEntrada(e.value(QStringLiteral("status")).toString(),
                                                    e.value(QStringLiteral("tem_rascunho")).toBool());
         auto* situacao = new QTableWidgetItem(s.texto);
-        situacao->setForeground(corDoTom(m_tema, s.tom));
+        TemaAtual::colorir(situacao, papelDoTom(s.tom), m_tema);
         tabelaEntrada->setItem(linha, ColSituacao, situacao);
         if (m_codigoAberto > 0 && codigo == m_codigoAberto)
             linhaAberta = linha;
     }
     if (m_entradaPendente.isEmpty())
-        mostrarTabelaVazia(tabelaEntrada, tr("Nenhum e-mail pendente."), m_tema.textoSuave);
+        mostrarTabelaVazia(tabelaEntrada, tr("Nenhum e-mail pendente."), PapelCor::TextoSuave, m_tema);
 
     tabelaSaida->clearSpans();
     tabelaSaida->setRowCount(0);
@@ -183,11 +249,11 @@ void PaginaEmail::aoReceberLista(const QJsonObject& resposta)
         tabelaSaida->setItem(linha, ColAssunto, new QTableWidgetItem(s.value(QStringLiteral("assunto")).toString()));
         const SituacaoMensagem sit = situacaoSaida(s.value(QStringLiteral("status")).toString());
         auto* situacao = new QTableWidgetItem(sit.texto);
-        situacao->setForeground(corDoTom(m_tema, sit.tom));
+        TemaAtual::colorir(situacao, papelDoTom(sit.tom), m_tema);
         tabelaSaida->setItem(linha, ColSituacao, situacao);
     }
     if (saida.isEmpty())
-        mostrarTabelaVazia(tabelaSaida, tr("Nenhuma saída ainda."), m_tema.textoSuave);
+        mostrarTabelaVazia(tabelaSaida, tr("Nenhuma saída ainda."), PapelCor::TextoSuave, m_tema);
 
     if (m_codigoAberto > 0 && linhaAberta >= 0) {
         tabelaEntrada->setCurrentCell(linhaAberta, 0);

@@ -13,6 +13,7 @@ class QTableWidget;
 namespace zarn {
 
 class ClienteApi;
+class AvisoDeCarga;
 class ContasEmail;
 
 // A página "E-mails": os recebidos que aguardam decisão, o detalhe de um com
@@ -54,7 +55,12 @@ public slots:
     void aprovarEmail();
     void descartarEmail();
 
+protected:
+    void showEvent(QShowEvent* evento) override;
+
 private:
+    // Cada lista com altura para LINHAS_A_VISTA linhas inteiras.
+    void ajustarAlturasDasListas();
     QWidget* montarRecebidos();
     QWidget* montarDetalhe();
     QWidget* montarSaidas();
@@ -73,6 +79,8 @@ private:
     int m_codigoAberto = 0;
     QString m_remetenteAberto;
     bool m_podeDecidir = false;
+    // "Carregando…" sobre os recebidos e as saídas até a lista chegar.
+    QList<AvisoDeCarga*> m_avisos;
 };
 
 }

@@ -10,6 +10,8 @@
 #include "comunicacao/apoiocomunicacao.h"
 #include "comunicacao/dialogopareamento.h"
 #include "nucleo/clienteapi.h"
+#include "nucleo/temaatual.h"
+#include "nucleo/textopuro.h"
 
 namespace zarn {
 
@@ -31,7 +33,7 @@ QPushButton* botao(const QString& texto, QWidget* pai, QHBoxLayout* linha, bool 
 }
 
 PaginaWhatsapp::PaginaWhatsapp(ClienteApi* api, QWidget* parent)
-    : QWidget(parent), m_api(api), m_tema(Tema::escuroPadrao())
+    : QWidget(parent), m_api(api), m_tema(TemaAtual::tema())
 {
     auto* l = new QVBoxLayout(this);
     rotuloCanal = new QLabel(tr("Carregando o canal…"), this);
@@ -153,7 +155,7 @@ void PaginaWhatsapp::preencherCanais()
         tabelaCanais->setItem(linha, 2, new QTableWidgetItem(numero.isEmpty() ? QStringLiteral("—") : numero));
         const QString estado = c.value(QStringLiteral("estado")).toString();
         auto* sessao = new QTableWidgetItem(estado);
-        sessao->setForeground(estado == QLatin1String("CONECTADO") ? m_tema.sucesso : m_tema.neutro);
+        TemaAtual::colorir(sessao, estado == QLatin1String("CONECTADO") ? PapelCor::Sucesso : PapelCor::Neutro, m_tema);
         tabelaCanais->setItem(linha, 3, sessao);
         tabelaCanais->setItem(linha, 4,
                               new QTableWidgetItem(c.value(QStringLiteral("ativo")).toBool() ? tr("sim") : tr("não")));
@@ -187,7 +189,7 @@ void PaginaWhatsapp::preencherContatos()
                                 new QTableWidgetItem(caps.isEmpty() ? QStringLiteral("—") : caps.join(QStringLiteral(", "))));
         const bool ativo = c.value(QStringLiteral("ativo")).toBool();
         auto* celulaAtivo = new QTableWidgetItem(ativo ? tr("Sim") : tr("Não"));
-        celulaAtivo->setForeground(ativo ? m_tema.sucesso : m_tema.neutro);
+        TemaAtual::colorir(celulaAtivo, ativo ? PapelCor::Sucesso : PapelCor::Neutro, m_tema);
         tabelaContatos->setItem(linha, 3, celulaAtivo);
     }
 }
@@ -237,9 +239,8 @@ void PaginaWhatsapp::excluirCanal()
     const QString texto = tr("Excluir o canal “%1”?\n\nCanal com mensagem na fila não é excluído — o servidor recusa "
                              "e explica.")
                               .arg(registro.value(QStringLiteral("descricao")).toString());
-    if (QMessageBox::question(this, tr("Confirmar exclusão"), texto, QMessageBox::Yes | QMessageBox::No,
-                              QMessageBox::No)
-        != QMessageBox::Yes)
+    // A descrição vem do servidor: texto puro.
+    if (!perguntarEmTextoPuro(this, tr("Confirmar exclusão"), texto, QMessageBox::No))
         return;
     m_api->enviarApp(
         QStringLiteral("/whatsapp_canal_excluir.php"), QJsonObject{{QStringLiteral("codigo"), codigo}},
@@ -316,10 +317,10 @@ void PaginaWhatsapp::excluirContato()
     if (r < 0)
         return;
     const QJsonObject registro = m_contatos.at(r).toObject();
-    if (QMessageBox::question(this, tr("Confirmar exclusão"),
+    // O número vem do servidor: texto puro.
+    if (!perguntarEmTextoPuro(this, tr("Confirmar exclusão"),
                               tr("Excluir o contato “%1”?").arg(registro.value(QStringLiteral("numero")).toString()),
-                              QMessageBox::Yes | QMessageBox::No, QMessageBox::No)
-        != QMessageBox::Yes)
+                              QMessageBox::No))
         return;
     m_api->enviarApp(
         QStringLiteral("/whatsapp_contato_excluir.php"),

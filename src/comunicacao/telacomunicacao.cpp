@@ -5,6 +5,7 @@
 #include "comunicacao/paginaemail.h"
 #include "comunicacao/paginawhatsapp.h"
 #include "nucleo/clienteapi.h"
+#include "nucleo/temaatual.h"
 
 namespace zarn {
 
@@ -18,7 +19,7 @@ const QString EDITAR = QStringLiteral("editar");
 }
 
 TelaComunicacao::TelaComunicacao(ClienteApi* api, QWidget* parent)
-    : QWidget(parent), m_api(api), m_tema(Tema::escuroPadrao())
+    : QWidget(parent), m_api(api), m_tema(TemaAtual::tema())
 {
     m_abaEmail = new PaginaEmail(api, this);
     m_abaWhatsapp = new PaginaWhatsapp(api, this);

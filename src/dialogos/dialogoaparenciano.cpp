@@ -22,6 +22,7 @@
 #include "dialogos/estilodialogo.h"
 #include "nucleo/auxiliares.h"
 #include "nucleo/clienteapi.h"
+#include "nucleo/textopuro.h"
 
 namespace zarn {
 
@@ -299,7 +300,7 @@ QWidget* DialogoAparenciaNo::montarAbaImagens()
         b->setAutoExclusive(false);
         b->setFixedSize(ladoDoBotaoDeIcone, ladoDoBotaoDeIcone);
         b->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
-        b->setToolTip(rotuloImg);
+        b->setToolTip(dicaLiteral(rotuloImg));
         b->setProperty("img", arquivo);
         b->setStyleSheet(estilo);
         if (arquivo.isEmpty()) {

@@ -11,6 +11,7 @@
 
 #include "ficha/cartaometrica.h"
 #include "ficha/formatosficha.h"
+#include "nucleo/temaatual.h"
 
 namespace zarn {
 
@@ -142,24 +143,28 @@ QString AbaGeral::pintar(const QJsonObject& estado, const QJsonObject& series, c
 {
     const QString status = estado.value(QStringLiteral("status")).toString();
     QString palavra = tr("Sem dado recente");
-    QColor cor = tema.neutro;
+    PapelCor papel = PapelCor::Neutro;
     if (status == QLatin1String("online")) {
         palavra = tr("Online");
-        cor = tema.sucesso;
+        papel = PapelCor::Sucesso;
     } else if (status == QLatin1String("offline")) {
         palavra = tr("Offline");
-        cor = tema.erro;
+        papel = PapelCor::Erro;
     }
     pilulaStatus->setText(tr("● %1").arg(palavra));
-    pilulaStatus->setStyleSheet(
-        QStringLiteral("color: %1; border: 1px solid %1; border-radius: 999px; padding: 3px 10px; font-weight: 600;")
-            .arg(cor.name()));
+    TemaAtual::estilizar(pilulaStatus, tema, [papel](const Tema& t) {
+        return QStringLiteral("color: %1; border: 1px solid %1; border-radius: 999px; padding: 3px 10px; "
+                              "font-weight: 600;")
+            .arg(t.cor(papel).name());
+    });
 
     const QJsonValue latencia = estado.value(QStringLiteral("latencia"));
     const bool temLatencia = presente(latencia);
     chipLatencia->setText(temLatencia ? tr("Latência %1 ms").arg(umDecimal(latencia.toDouble())) : tr("Latência —"));
-    chipLatencia->setStyleSheet(QStringLiteral("color: %1; border: 1px solid %2; border-radius: 999px; padding: 3px 10px;")
-                                    .arg(tema.texto.name(), tema.borda.name()));
+    TemaAtual::estilizar(chipLatencia, tema, [](const Tema& t) {
+        return QStringLiteral("color: %1; border: 1px solid %2; border-radius: 999px; padding: 3px 10px;")
+            .arg(t.texto.name(), t.borda.name());
+    });
 
     const QString atualizado = estado.value(QStringLiteral("atualizado")).toString();
     rotuloIdade->setText(textoIdadeAmostra(atualizado, QDateTime::currentDateTimeUtc()));

@@ -14,6 +14,7 @@
 #include "ficha/formatosficha.h"
 #include "ficha/tabelaajustada.h"
 #include "nucleo/auxiliares.h"
+#include "nucleo/avisodecarga.h"
 
 namespace zarn {
 
@@ -75,6 +76,8 @@ AbaInterfaces::AbaInterfaces(QWidget* parent) : QWidget(parent)
     m_abas = new QTabWidget(this);
     m_abas->setDocumentMode(true);
     caixa->addWidget(m_abas, 1);
+    m_aviso = new AvisoDeCarga(m_abas, Tema::escuroPadrao());
+    m_aviso->carregando();
     connect(m_abas, &QTabWidget::currentChanged, this, &AbaInterfaces::encherPendente);
 }
 
@@ -174,6 +177,10 @@ void AbaInterfaces::pintar(const QJsonArray& interfaces)
     }
     m_pintando = false;
     encherPendente(m_abas->currentIndex());
+    if (m_tabelas.isEmpty())
+        m_aviso->vazio(tr("Nenhuma interface coletada ainda."));
+    else
+        m_aviso->pronto();
 }
 
 const QHash<QString, QTableWidget*>& AbaInterfaces::tabelas()

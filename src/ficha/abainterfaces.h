@@ -10,6 +10,8 @@ class QTableWidget;
 
 namespace zarn {
 
+class AvisoDeCarga;
+
 // A aba Interfaces da ficha: uma página por categoria (Ethernet, VLAN, PPPoE…)
 // numa barra de abas interna. Cada resposta atualiza as páginas no lugar:
 // reaproveita as células, só troca o texto que mudou, não reordena as
@@ -25,6 +27,8 @@ public:
     void pintar(const QJsonArray& interfaces);
 
     QTabWidget* abas() const { return m_abas; }
+    // "Carregando…" até a primeira resposta; depois, o texto de sem interfaces.
+    AvisoDeCarga* aviso() const { return m_aviso; }
     // Chave da categoria -> tabela dela; só as categorias que têm página.
     // Enche antes as que ainda esperam a primeira escolha.
     const QHash<QString, QTableWidget*>& tabelas();
@@ -41,6 +45,7 @@ private:
     void encherPendente(int indice);
 
     QTabWidget* m_abas;
+    AvisoDeCarga* m_aviso;
     QHash<QString, QTableWidget*> m_tabelas;
     // Categoria -> última lista dela ainda não posta na tabela.
     QHash<QString, QList<QJsonObject>> m_pendentes;

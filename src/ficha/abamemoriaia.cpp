@@ -1,4 +1,5 @@
 #include "ficha/abamemoriaia.h"
+#include "nucleo/textopuro.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -16,9 +17,6 @@ AbaMemoriaIa::AbaMemoriaIa(QWidget* parent) : QWidget(parent)
     rotuloMemoriaIa->setTextFormat(Qt::PlainText);
     textoMemoriaIa = new QPlainTextEdit(this);
     textoMemoriaIa->setReadOnly(true);
-    textoMemoriaIa->setPlaceholderText(
-        tr("Nenhum reconhecimento ainda. “Reconhecer com IA” conecta no equipamento por SSH (no servidor), lê a "
-           "configuração e escreve um resumo aqui."));
     caixa->addWidget(rotuloMemoriaIa);
     caixa->addWidget(textoMemoriaIa, 1);
     auto* linha = new QHBoxLayout;
@@ -36,7 +34,13 @@ AbaMemoriaIa::AbaMemoriaIa(QWidget* parent) : QWidget(parent)
     caixa->addLayout(linha);
 }
 
-bool AbaMemoriaIa::aplicar(const QJsonObject& r, bool podeEditar)
+void AbaMemoriaIa::falhouSeEsperando(const QString& texto)
+{
+    if (!m_recebida)
+        rotuloMemoriaIa->setText(texto);
+}
+
+AbaMemoriaIa::Situacao AbaMemoriaIa::aplicar(const QJsonObject& r, bool podeEditar)
 {
     const QJsonObject d = r.value(QStringLiteral("dispositivo")).toObject();
     const QJsonObject acoes = r.value(QStringLiteral("acoes")).toObject();
@@ -68,6 +72,12 @@ bool AbaMemoriaIa::aplicar(const QJsonObject& r, bool podeEditar)
     else
         texto = tr("Nenhum reconhecimento feito ainda.");
     rotuloMemoriaIa->setText(texto);
+    if (!m_recebida) {
+        m_recebida = true;
+        textoMemoriaIa->setPlaceholderText(
+            tr("Nenhum reconhecimento ainda. “Reconhecer com IA” conecta no equipamento por SSH (no servidor), lê a "
+               "configuração e escreve um resumo aqui."));
+    }
     if (textoMemoriaIa->toPlainText() != memoria)
         textoMemoriaIa->setPlainText(memoria);
 
@@ -75,14 +85,14 @@ bool AbaMemoriaIa::aplicar(const QJsonObject& r, bool podeEditar)
     if (!podeEditar)
         botaoReconhecer->setToolTip(tr("Seu perfil não pede reconhecimento: é preciso poder editar dispositivos."));
     else if (recusado)
-        botaoReconhecer->setToolTip(motivo);
+        botaoReconhecer->setToolTip(dicaLiteral(motivo));
     else if (pronto)
         botaoReconhecer->setToolTip(tr("Conecta por SSH (no servidor), lê a configuração e reescreve o resumo."));
     else
         botaoReconhecer->setToolTip(tr("Requer “Acesso por SSH” ativo e endereço definido no cadastro."));
     rotuloReconhecer->setText(recusado ? motivo : QString());
     rotuloReconhecer->setVisible(recusado);
-    return rodando;
+    return {rodando, recusado};
 }
 
 }

@@ -16,14 +16,26 @@ class AbaMemoriaIa : public QWidget {
 public:
     explicit AbaMemoriaIa(QWidget* parent = nullptr);
 
-    // Pinta uma resposta de "/dispositivo.php"; verdadeiro quando o servidor
-    // diz que o reconhecimento está em andamento.
-    bool aplicar(const QJsonObject& resposta, bool podeEditar);
+    // O que uma resposta diz do reconhecimento: em andamento, e se o servidor
+    // recusa um novo agora (com um motivo).
+    struct Situacao {
+        bool rodando = false;
+        bool recusado = false;
+    };
+
+    // Pinta uma resposta de "/dispositivo.php".
+    Situacao aplicar(const QJsonObject& resposta, bool podeEditar);
+    // O pedido falhou antes da primeira resposta: a falha no lugar de "carregando…".
+    void falhouSeEsperando(const QString& texto);
 
     QLabel* rotuloMemoriaIa;
     QPlainTextEdit* textoMemoriaIa;
     QPushButton* botaoReconhecer;
     QLabel* rotuloReconhecer;
+
+private:
+    // O texto de "nada ainda" só vale depois da primeira resposta.
+    bool m_recebida = false;
 };
 
 }

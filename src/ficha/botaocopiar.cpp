@@ -1,4 +1,5 @@
 #include "ficha/botaocopiar.h"
+#include "nucleo/textopuro.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -13,7 +14,7 @@ QPushButton* criarBotaoCopiar(const QString& texto, const QString& valor, QWidge
     botao->setObjectName(QStringLiteral("botaoCopiar"));
     botao->setFlat(true);
     botao->setCursor(Qt::PointingHandCursor);
-    botao->setToolTip(QObject::tr("Clique para copiar %1").arg(valor));
+    botao->setToolTip(dicaLiteral(QObject::tr("Clique para copiar %1").arg(valor)));
     botao->setStyleSheet(QStringLiteral(
         "QPushButton { text-align: left; border: 0; padding: 0 4px; background: transparent; }"));
     QObject::connect(botao, &QPushButton::clicked, botao, [botao, texto, valor] {

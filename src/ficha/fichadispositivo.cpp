@@ -22,16 +22,20 @@
 #include "ficha/janelaconsumo.h"
 #include "ficha/painelagenteia.h"
 #include "ficha/pintorinventario.h"
+#include "nucleo/avisodecarga.h"
 #include "nucleo/clienteapi.h"
 #include "nucleo/enlace.h"
+#include "nucleo/layoutfluxo.h"
 #include "nucleo/leitores.h"
 #include "nucleo/sessao.h"
+#include "nucleo/temaatual.h"
 
 namespace zarn {
 
 namespace {
 
 constexpr int HORAS_PADRAO_INDICE = 2; // "últimas 24 horas"
+constexpr int ESPACO_CHIPS = 6;
 
 // Cores fixas dos gráficos do histórico: não seguem o tema.
 const QColor COR_CPU{0x1d, 0x4e, 0xd8};
@@ -94,7 +98,8 @@ void FichaDispositivo::montar()
     linhas->addWidget(m_rotuloNome);
     linhas->addWidget(m_rotuloSubtitulo);
     linhas->addWidget(m_rotuloEstado);
-    cabecalho->addLayout(linhas);
+    // As linhas levam a largura toda: a de estado só quebra quando não cabe.
+    cabecalho->addLayout(linhas, 1);
     cabecalho->addStretch(0);
     caixa->addLayout(cabecalho);
 
@@ -148,9 +153,9 @@ void FichaDispositivo::montar()
     caixaWifi->addLayout(linhaSinal);
     m_resumoWifi = new QWidget(m_painelWifi.pagina);
     m_resumoWifi->setObjectName(QStringLiteral("resumoWifi"));
-    auto* linhaResumo = new QHBoxLayout(m_resumoWifi);
+    // Os chips correm em linhas: quantos forem, a ficha não alarga por eles.
+    auto* linhaResumo = new LayoutFluxo(m_resumoWifi, ESPACO_CHIPS, ESPACO_CHIPS);
     linhaResumo->setContentsMargins(0, 0, 0, 0);
-    linhaResumo->setSpacing(6);
     m_resumoWifi->hide();
     caixaWifi->addWidget(m_resumoWifi);
     montarPainelInventario(m_painelWifi, QStringLiteral("wifi"),
@@ -176,6 +181,9 @@ void FichaDispositivo::montar()
     grade->addWidget(m_graficoMemoria, 0, 1);
     grade->addWidget(m_graficoEntrada, 1, 0);
     grade->addWidget(m_graficoSaida, 1, 1);
+    // O primeiro pedido das séries sai ao fim do construtor.
+    for (GraficoSerie* g : {m_graficoCpu, m_graficoMemoria, m_graficoEntrada, m_graficoSaida})
+        g->aviso()->carregando();
     auto* linhaPeriodo = new QHBoxLayout;
     linhaPeriodo->addWidget(new QLabel(tr("Período"), historico));
     linhaPeriodo->addWidget(m_comboPeriodo);
@@ -208,6 +216,9 @@ void FichaDispositivo::montar()
     connect(m_tabelaConsumo, &QTableWidget::cellDoubleClicked, this,
             [this](int linha, int) { aoDuploCliqueConsumo(linha); });
     caixaConsumo->addWidget(m_tabelaConsumo, 1);
+    // Pedida ao abrir a aba; até lá ninguém a vê esperando.
+    m_avisoConsumo = new AvisoDeCarga(m_tabelaConsumo, m_tema);
+    m_avisoConsumo->carregando();
     registrar(Aba::Consumo, consumo, tr("Consumo"));
 
     connect(m_abas, &QTabWidget::currentChanged, this, &FichaDispositivo::aoTrocarAba);
@@ -299,8 +310,7 @@ void FichaDispositivo::perguntarAIa(const QString& pedido)
 void FichaDispositivo::definirTema(const Tema& t)
 {
     m_tema = t;
-    const QColor& s = t.textoSuave;
-    const QString desabilitado = QStringLiteral("rgba(%1,%2,%3,0.45)").arg(s.red()).arg(s.green()).arg(s.blue());
+    const QString desabilitado = corDeTextoDesabilitado(t);
     QString folha = QStringLiteral("QDialog { background: %1; }QLabel { color: %2; }QComboBox, QPushButton { background: "
                                    "%3; color: %2; border: 1px solid %4;  border-radius: 6px; padding: 4px 10px; "
                                    "}QPushButton:hover { border-color: %5; }QPushButton:disabled { color: %6; }")
@@ -315,6 +325,7 @@ void FichaDispositivo::definirTema(const Tema& t)
     for (GraficoSerie* g : {m_graficoCpu, m_graficoMemoria, m_graficoEntrada, m_graficoSaida})
         g->definirTema(t);
     m_geral->definirTema(t);
+    AvisoDeCarga::aplicarTema(this, t);
     if (m_painelIa)
         m_painelIa->definirTema(t);
 }
@@ -341,9 +352,11 @@ void FichaDispositivo::recarregar()
     m_api->buscarApp(
         QStringLiteral("/metricas_series.php?dispositivo=%1&horas=%2").arg(m_codigo).arg(horas),
         [this, horas](const QJsonObject& r) { aoReceberSeries(lerSeries(r, m_codigo, horas)); },
-        tr("carregar os gráficos"), m_contexto, [this, horas](const QString&) {
+        tr("carregar os gráficos"), m_contexto, [this, horas](const QString& e) {
             if (horas != horasEscolhidas())
                 return;
+            for (GraficoSerie* g : {m_graficoCpu, m_graficoMemoria, m_graficoEntrada, m_graficoSaida})
+                g->aviso()->falhouSeEsperando(tr("Não foi possível carregar os gráficos: %1").arg(e));
             m_botaoAtualizar->setEnabled(true);
             m_botaoAtualizar->setText(tr("Atualizar"));
         });
@@ -424,17 +437,22 @@ void FichaDispositivo::carregarMemoriaIa()
     m_api->buscarApp(
         QStringLiteral("/dispositivo.php?codigo=%1").arg(m_codigo),
         [this](const QJsonObject& r) {
-            const bool rodando = m_memoriaIa->aplicar(r, m_podeEditar);
+            const AbaMemoriaIa::Situacao situacao = m_memoriaIa->aplicar(r, m_podeEditar);
+            const bool rodando = situacao.rodando;
             const QJsonObject d = r.value(QStringLiteral("dispositivo")).toObject();
             if (m_reconhecimentoDesde != 0) {
-                // Um pedido na fila ainda não aparece como "EM_ANDAMENTO": só
-                // acaba quando rodou e parou, quando o resultado mudou, ou no limite.
+                // Um pedido na fila ainda não aparece como "EM_ANDAMENTO", e o
+                // servidor recusa outro enquanto ele espera. Acaba quando o
+                // servidor volta a aceitar um pedido (mesmo que o resumo seja o
+                // de antes), quando rodou e parou, quando o resultado mudou, ou
+                // no limite.
                 auto mudou = [&d, this](const char* chave) {
                     return d.value(QLatin1String(chave)) != m_memoriaAntesDoPedido.value(QLatin1String(chave));
                 };
                 if (rodando)
                     m_reconhecimentoVistoRodando = true;
-                else if (m_reconhecimentoVistoRodando || mudou("memoria_ia") || mudou("reconhecimento_erro")
+                else if (!situacao.recusado || m_reconhecimentoVistoRodando || mudou("memoria_ia")
+                         || mudou("reconhecimento_erro")
                          || agoraMs() - m_reconhecimentoDesde > MS_RECONHECIMENTO_LIMITE)
                     m_reconhecimentoDesde = 0;
                 if (m_reconhecimentoDesde != 0 && !rodando) {
@@ -451,7 +469,9 @@ void FichaDispositivo::carregarMemoriaIa()
             else if (!continuar && m_timerMemoriaIa.isActive())
                 m_timerMemoriaIa.stop();
         },
-        tr("carregar a memória IA"), m_contexto);
+        tr("carregar a memória IA"), m_contexto, [this](const QString& e) {
+            m_memoriaIa->falhouSeEsperando(tr("Não foi possível carregar a memória IA: %1").arg(e));
+        });
 }
 
 void FichaDispositivo::reconhecer()
@@ -504,8 +524,9 @@ void FichaDispositivo::pintarGeral(const QJsonObject& estado, const QJsonObject&
 void FichaDispositivo::aplicarEstado(const Estado& estado)
 {
     m_rotuloEstado->setText(linhaDeEstado(estado));
-    m_rotuloEstado->setStyleSheet(
-        QStringLiteral("color: %1; font-weight: 600;").arg(corDaLinhaDeEstado(estado, m_tema).name()));
+    TemaAtual::estilizar(m_rotuloEstado, m_tema, [papel = papelDaLinhaDeEstado(estado)](const Tema& t) {
+        return QStringLiteral("color: %1; font-weight: 600;").arg(t.cor(papel).name());
+    });
 }
 
 void FichaDispositivo::carregarInterfaces()
@@ -513,7 +534,9 @@ void FichaDispositivo::carregarInterfaces()
     m_api->buscarApp(
         QStringLiteral("/interfaces_ao_vivo.php?dispositivo=%1").arg(m_codigo),
         [this](const QJsonObject& r) { pintarInterfaces(r.value(QStringLiteral("interfaces")).toArray()); },
-        tr("carregar as interfaces"), m_contexto);
+        tr("carregar as interfaces"), m_contexto, [this](const QString& e) {
+            m_interfaces->aviso()->falhouSeEsperando(tr("Não foi possível carregar as interfaces: %1").arg(e));
+        });
 }
 
 void FichaDispositivo::pintarInterfaces(const QJsonArray& interfaces)
@@ -529,7 +552,10 @@ void FichaDispositivo::carregarInventario()
     m_api->buscarApp(
         QStringLiteral("/inventario_ao_vivo.php?dispositivo=%1").arg(m_codigo),
         [this, pedidoEm](const QJsonObject& r) { aoReceberInventario(r, pedidoEm); }, tr("carregar o inventário"),
-        m_contexto);
+        m_contexto, [this](const QString& e) {
+            for (PainelInventario* p : {&m_painelIps, &m_painelRotas, &m_painelWifi})
+                p->aviso->falhouSeEsperando(tr("Não foi possível carregar o inventário: %1").arg(e));
+        });
 }
 
 void FichaDispositivo::aoReceberInventario(const QJsonObject& r, qint64 pedidoEm)
@@ -693,8 +719,14 @@ void FichaDispositivo::carregarEnlacesConsumo()
                 m_tabelaConsumo->setItem(linha, 2, new QTableWidgetItem(e.value(QStringLiteral("interface")).toString()));
                 m_tabelaConsumo->setItem(linha, 3, new QTableWidgetItem(e.value(QStringLiteral("descricao")).toString()));
             }
+            if (m_tabelaConsumo->rowCount() == 0)
+                m_avisoConsumo->vazio(tr("Nenhum enlace ligado a este dispositivo."));
+            else
+                m_avisoConsumo->pronto();
         },
-        tr("carregar os enlaces do dispositivo"), m_contexto);
+        tr("carregar os enlaces do dispositivo"), m_contexto, [this](const QString& e) {
+            m_avisoConsumo->falhouSeEsperando(tr("Não foi possível carregar os enlaces: %1").arg(e));
+        });
 }
 
 void FichaDispositivo::aoDuploCliqueConsumo(int linha)
@@ -713,6 +745,8 @@ void FichaDispositivo::aoDuploCliqueConsumo(int linha)
     enlace.monitorar = true;
     enlace.if_nome = interface->text();
     auto* janela = new JanelaConsumo(m_api, enlace, nome->text(), m_tema, this);
+    // A janela principal não conhece esta janela: a troca de tema chega por aqui.
+    connect(TemaAtual::instancia(), &TemaAtual::trocou, janela, &JanelaConsumo::definirTema);
     janela->show();
 }
 

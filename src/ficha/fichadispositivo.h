@@ -21,6 +21,7 @@ class QTableWidget;
 namespace zarn {
 
 class AbaGeral;
+class AvisoDeCarga;
 class AbaInterfaces;
 class AbaMemoriaIa;
 class ClienteApi;
@@ -166,6 +167,7 @@ private:
     bool m_avisoSinalRetido = false;
     QHash<QString, QByteArray> m_ultimoJsonSecao;
     QTableWidget* m_tabelaConsumo = nullptr;
+    AvisoDeCarga* m_avisoConsumo = nullptr;
 
     // Reconhecimento enfileirado e ainda não terminado: desde quando (0 =
     // nenhum), se já foi visto rodando e a resposta de antes do pedido, para

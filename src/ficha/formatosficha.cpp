@@ -3,8 +3,9 @@
 #include <QCoreApplication>
 #include <QLocale>
 #include <QStringList>
-#include <QTimeZone>
 #include <cmath>
+
+#include "nucleo/auxiliares.h"
 
 namespace zarn {
 
@@ -30,10 +31,9 @@ QString textoIdadeAmostra(const QString& atualizado, const QDateTime& agoraUtc)
 {
     if (atualizado.isEmpty())
         return tr("sem coleta recente");
-    QDateTime quando = QDateTime::fromString(atualizado, QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    const QDateTime quando = lerHoraUtc(atualizado);
     if (!quando.isValid())
         return {};
-    quando.setTimeZone(QTimeZone::utc());
     const qint64 s = quando.secsTo(agoraUtc);
     if (s <= SEG_AGORA)
         return tr("atualizado agora");
@@ -88,14 +88,31 @@ QString linhaDeEstado(const Estado& estado)
         partes << tr("RAM %1%").arg(numeroCurto(estado.memoria));
     if (estado.idade_seg >= 0)
         partes << tr("amostra de %1 s atrás").arg(estado.idade_seg);
-    return partes.join(QStringLiteral("  ·  "));
+    return juntarSemQuebrarItens(partes);
+}
+
+QString juntarSemQuebrarItens(const QStringList& itens)
+{
+    // Espaço inseparável dentro de cada item e antes do ponto: a única quebra
+    // possível fica depois do ponto, entre dois itens.
+    const QChar inseparavel(0x00A0);
+    QStringList presos;
+    presos.reserve(itens.size());
+    for (QString item : itens)
+        presos << item.replace(QLatin1Char(' '), inseparavel);
+    return presos.join(QString(2, inseparavel) + QStringLiteral("·  "));
+}
+
+PapelCor papelDaLinhaDeEstado(const Estado& estado)
+{
+    if (estado.status.isEmpty())
+        return PapelCor::Neutro;
+    return estado.status == QLatin1String("online") ? PapelCor::Sucesso : PapelCor::Erro;
 }
 
 QColor corDaLinhaDeEstado(const Estado& estado, const Tema& tema)
 {
-    if (estado.status.isEmpty())
-        return tema.neutro;
-    return estado.status == QLatin1String("online") ? tema.sucesso : tema.erro;
+    return tema.cor(papelDaLinhaDeEstado(estado));
 }
 
 QString categoriaDaInterface(const QString& categoria)

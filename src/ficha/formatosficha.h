@@ -3,6 +3,7 @@
 #include <QDateTime>
 #include <QJsonValue>
 #include <QString>
+#include <QStringList>
 #include <limits>
 
 #include "nucleo/estado.h"
@@ -34,7 +35,11 @@ QString formatarBytes(const QJsonValue& valor);
 
 // A linha de estado do cabeçalho a partir do estado do mapa, e a cor dela.
 QString linhaDeEstado(const Estado& estado);
+// Itens juntados por "  ·  " que só quebram entre um item e outro: por dentro
+// e antes do ponto os espaços são inseparáveis.
+QString juntarSemQuebrarItens(const QStringList& itens);
 QColor corDaLinhaDeEstado(const Estado& estado, const Tema& tema);
+PapelCor papelDaLinhaDeEstado(const Estado& estado);
 
 // Categoria de uma interface: a chave da aba ("ETHERNET" … "OUTRA").
 QString categoriaDaInterface(const QString& categoria);

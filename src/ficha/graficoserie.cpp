@@ -34,6 +34,8 @@ constexpr double RAIO_PONTO_SOLTO = 2;
 constexpr double RAIO_HOVER = 3.5;
 constexpr int LINHAS_GRADE = 4;
 constexpr int LARGURA_ROTULO_TEMPO = 90;
+// Vão entre o título, a nota de amostras e a legenda numa linha.
+constexpr double VAO_CABECALHO = 16;
 
 // Pontos por pedaço de linha (com o de emenda repetido).
 constexpr qsizetype PONTOS_POR_PEDACO = 16;
@@ -101,12 +103,20 @@ GraficoSerie::GraficoSerie(QWidget* parent) : QWidget(parent)
 {
     setMouseTracking(true);
     setMinimumHeight(ALTURA_MINIMA);
+    m_aviso = new AvisoDeCarga(this, m_tema);
+    m_aviso->definirArea([this] { return areaDoPlot().toAlignedRect(); });
+    // Sem aviso o plot vazio diz "Sem dados"; com ele, não: a camada se refaz.
+    connect(m_aviso, &AvisoDeCarga::faseMudou, this, [this] {
+        m_camada.valida = false;
+        update();
+    });
     dadosMudaram();
 }
 
 void GraficoSerie::definirTema(const Tema& tema)
 {
     m_tema = tema;
+    m_aviso->definirTema(tema);
     m_camada.valida = false;
     update();
 }
@@ -119,6 +129,7 @@ void GraficoSerie::definirSerie(const SerieMetrica& serie, const QString& titulo
     m_corA = cor;
     m_serieB = SerieMetrica();
     dadosMudaram();
+    m_aviso->pronto();
 }
 
 void GraficoSerie::definirParDeSeries(const SerieMetrica& serieA, const QString& rotuloA, const QColor& corA,
@@ -134,6 +145,7 @@ void GraficoSerie::definirParDeSeries(const SerieMetrica& serieA, const QString&
     m_titulo = titulo;
     m_unidade = modo;
     dadosMudaram();
+    m_aviso->pronto();
 }
 
 void GraficoSerie::limpar()
@@ -226,7 +238,28 @@ bool GraficoSerie::legendaEmOutraLinha() const
         return false;
     const QFontMetricsF fm(fonte(12, QFont::DemiBold));
     const double w = std::max(width() - margemEsquerda() - MARGEM_DIREITA, LARGURA_MINIMA_PLOT);
-    return fm.horizontalAdvance(m_titulo) + fm.horizontalAdvance(legenda) + 16 > w;
+    double ocupado = fm.horizontalAdvance(m_titulo) + fm.horizontalAdvance(legenda) + VAO_CABECALHO;
+    // A nota de amostras também precisa caber entre os dois.
+    const QString nota = textoAmostras();
+    if (!nota.isEmpty())
+        ocupado += QFontMetricsF(fonte(9, QFont::Normal)).horizontalAdvance(nota) + VAO_CABECALHO;
+    return ocupado > w;
+}
+
+QString GraficoSerie::textoAmostras() const
+{
+    if (m_serieA.valores.isEmpty() || m_serieA.valores.size() >= m_serieA.brutos)
+        return {};
+    return tr("%1 de %2 amostras").arg(m_serieA.valores.size()).arg(m_serieA.brutos);
+}
+
+void GraficoSerie::escrever(QPainter& p, const QRectF& r, int alinhamento, const QString& texto)
+{
+    if (texto.isEmpty())
+        return;
+    QRectF ocupado;
+    p.drawText(r, alinhamento, texto, &ocupado);
+    m_camada.textos << ocupado;
 }
 
 QRectF GraficoSerie::areaDoPlot() const
@@ -333,6 +366,7 @@ void GraficoSerie::montarCamada()
     m_camada.esquerda = margemEsquerda();
     m_camada.duasLinhas = legendaEmOutraLinha();
     m_camada.plot = areaDoPlot();
+    m_camada.textos.clear();
     m_camada.imagem = QPixmap(size() * razao);
     m_camada.imagem.setDevicePixelRatio(razao);
     m_camada.imagem.fill(Qt::transparent);
@@ -367,16 +401,19 @@ void GraficoSerie::desenharCamada(QPainter& p)
     const double larguraTitulo =
         duasLinhas ? w : std::max(w - fm12.horizontalAdvance(textoLegenda()) - 16, 40.0);
     const QString tituloDesenhado = fm12.elidedText(m_titulo, Qt::ElideRight, larguraTitulo);
-    p.drawText(QRectF(left, 4, larguraTitulo, 18), Qt::AlignLeft | Qt::AlignVCenter, tituloDesenhado);
+    escrever(p, QRectF(left, 4, larguraTitulo, 18), Qt::AlignLeft | Qt::AlignVCenter, tituloDesenhado);
     setProperty("zarn_titulo_desenhado", tituloDesenhado);
     setProperty("zarn_cabecalho_duas_linhas", duasLinhas);
     setProperty("zarn_topo_plot", top);
 
     if (!temValores(m_serieA) && !temValores(m_serieB)) {
+        // Esperando ou falhou: o aviso de carga fala no lugar do vazio.
+        if (m_aviso->fase() != AvisoDeCarga::Fase::Pronto)
+            return;
         p.setPen(m_tema.textoSuave);
         p.setFont(fonte(12, QFont::Normal));
         const QString vazio = tr("Sem dados no período.");
-        p.drawText(plot, Qt::AlignCenter, vazio);
+        escrever(p, plot, Qt::AlignCenter, vazio);
         setProperty("zarn_texto_vazio", vazio);
         return;
     }
@@ -387,13 +424,13 @@ void GraficoSerie::desenharCamada(QPainter& p)
         const QString textoB = QStringLiteral("%1 %2").arg(m_rotuloB, formatar(ultimoValor(m_serieB)));
         const QString textoA = QStringLiteral("%1 %2").arg(m_rotuloA, formatar(ultimoValor(m_serieA)));
         p.setPen(m_corB);
-        p.drawText(linhaLegenda, Qt::AlignRight | Qt::AlignVCenter, textoB);
+        escrever(p, linhaLegenda, Qt::AlignRight | Qt::AlignVCenter, textoB);
         p.setPen(m_corA);
-        p.drawText(QRectF(left, yLegenda, w - fm12.horizontalAdvance(textoB) - 12, 18),
-                   Qt::AlignRight | Qt::AlignVCenter, textoA);
+        escrever(p, QRectF(left, yLegenda, w - fm12.horizontalAdvance(textoB) - 12, 18),
+                 Qt::AlignRight | Qt::AlignVCenter, textoA);
     } else {
         p.setPen(m_corA);
-        p.drawText(linhaLegenda, Qt::AlignRight | Qt::AlignVCenter, formatar(ultimoValor(m_serieA)));
+        escrever(p, linhaLegenda, Qt::AlignRight | Qt::AlignVCenter, formatar(ultimoValor(m_serieA)));
     }
 
     // Grade e rótulos de valor.
@@ -405,20 +442,20 @@ void GraficoSerie::desenharCamada(QPainter& p)
         p.drawLine(QPointF(left, y), QPointF(left + w, y));
         p.setOpacity(1);
         p.setPen(m_tema.textoSuave);
-        p.drawText(QRectF(2, y - 8, left - 8, 16), Qt::AlignRight | Qt::AlignVCenter,
-                   formatar(i * m_teto / LINHAS_GRADE));
+        escrever(p, QRectF(2, y - 8, left - 8, 16), Qt::AlignRight | Qt::AlignVCenter,
+                 formatar(i * m_teto / LINHAS_GRADE));
     }
 
     // Tempos relativos.
     double t0A = 0, vaoA = 0;
     inicioEVao(m_serieA.tempos.mid(0, m_serieA.valores.size()), t0A, vaoA);
     const double yTempo = top + h + 4;
-    p.drawText(QRectF(left, yTempo, LARGURA_ROTULO_TEMPO, 16), Qt::AlignLeft | Qt::AlignVCenter,
-               QStringLiteral("-%1").arg(textoDuracao(vaoA)));
-    p.drawText(QRectF(left + w / 2 - LARGURA_ROTULO_TEMPO / 2.0, yTempo, LARGURA_ROTULO_TEMPO, 16),
-               Qt::AlignHCenter | Qt::AlignVCenter, QStringLiteral("-%1").arg(textoDuracao(vaoA / 2)));
-    p.drawText(QRectF(left + w - LARGURA_ROTULO_TEMPO, yTempo, LARGURA_ROTULO_TEMPO, 16),
-               Qt::AlignRight | Qt::AlignVCenter, tr("agora"));
+    escrever(p, QRectF(left, yTempo, LARGURA_ROTULO_TEMPO, 16), Qt::AlignLeft | Qt::AlignVCenter,
+             QStringLiteral("-%1").arg(textoDuracao(vaoA)));
+    escrever(p, QRectF(left + w / 2 - LARGURA_ROTULO_TEMPO / 2.0, yTempo, LARGURA_ROTULO_TEMPO, 16),
+             Qt::AlignHCenter | Qt::AlignVCenter, QStringLiteral("-%1").arg(textoDuracao(vaoA / 2)));
+    escrever(p, QRectF(left + w - LARGURA_ROTULO_TEMPO, yTempo, LARGURA_ROTULO_TEMPO, 16),
+             Qt::AlignRight | Qt::AlignVCenter, tr("agora"));
 
     // Marca do ponto mais novo: o último ponto desenhável da série.
     auto marcarUltimo = [&](const SerieMetrica& s, const QColor& cor) {
@@ -472,13 +509,24 @@ void GraficoSerie::desenharCamada(QPainter& p)
         marcarUltimo(m_serieB, m_corB);
     }
 
-    // Série afinada pelo servidor.
-    if (m_serieA.valores.size() < m_serieA.brutos) {
-        p.setFont(fonte(9, QFont::Normal));
+    // Série afinada pelo servidor: a nota vai no vão entre o título e a
+    // legenda (centrada nele) ou, em duas linhas, à esquerda da legenda,
+    // encurtada ao que sobra ao lado dela.
+    const QString nota = textoAmostras();
+    if (!nota.isEmpty()) {
+        const double larguraLegenda = fm12.horizontalAdvance(textoLegenda());
+        QRectF vao;
+        if (duasLinhas) {
+            vao = QRectF(left, yLegenda, w - larguraLegenda - VAO_CABECALHO, 16);
+        } else {
+            const double inicio = left + fm12.horizontalAdvance(tituloDesenhado) + VAO_CABECALHO;
+            vao = QRectF(inicio, yLegenda, left + w - larguraLegenda - VAO_CABECALHO - inicio, 16);
+        }
+        const QFont f9 = fonte(9, QFont::Normal);
+        p.setFont(f9);
         p.setPen(m_tema.textoSuave);
-        p.drawText(QRectF(left, yLegenda, w, 16),
-                   (duasLinhas ? Qt::AlignLeft : Qt::AlignHCenter) | Qt::AlignVCenter,
-                   tr("%1 de %2 amostras").arg(m_serieA.valores.size()).arg(m_serieA.brutos));
+        const QString cabe = QFontMetricsF(f9).elidedText(nota, Qt::ElideRight, std::max(vao.width(), 0.0));
+        escrever(p, vao, (duasLinhas ? Qt::AlignLeft : Qt::AlignHCenter) | Qt::AlignVCenter, cabe);
     }
 }
 

@@ -7,8 +7,10 @@
 #include <QRectF>
 #include <QWidget>
 
+#include "nucleo/avisodecarga.h"
 #include "nucleo/seriemetrica.h"
 #include "nucleo/tema.h"
+#include "nucleo/temaatual.h"
 
 namespace zarn {
 
@@ -27,6 +29,12 @@ namespace zarn {
 // hover só pinta a camada e a leitura por cima. A camada se refaz quando os
 // dados, o tema, o tamanho ou a fonte mudam. Valores não finitos não se
 // desenham (partem a curva) nem entram na escala.
+//
+// Enquanto o pedido das séries não volta, o aviso de carga (aviso()) ocupa a
+// área do plot e o texto de vazio não se desenha; uma série nova o apaga.
+// O cabeçalho nunca sobrepõe textos: a nota de amostras afinadas só fica
+// entre o título e a legenda quando cabe ali; senão a legenda e a nota vão
+// para a linha de baixo, a nota encurtada ao que sobra.
 class GraficoSerie : public QWidget {
     Q_OBJECT
 public:
@@ -55,6 +63,14 @@ public:
     // Texto e caixa da leitura sob o mouse; vazios sem ponto.
     QString textoLeitura() const;
     QRectF caixaDaLeitura() const;
+    // Onde ficou cada texto do último desenho (título, legenda, nota, rótulos).
+    QList<QRectF> retangulosDeTexto() const { return m_camada.textos; }
+    // A nota de série afinada pelo servidor; vazia quando não foi afinada.
+    QString textoAmostras() const;
+
+    AvisoDeCarga* aviso() const { return m_aviso; }
+    // Alguma das curvas tem valores.
+    bool temDados() const { return !m_serieA.valores.isEmpty() || !m_serieB.valores.isEmpty(); }
 
 protected:
     void mouseMoveEvent(QMouseEvent* e) override;
@@ -68,6 +84,8 @@ private:
     void desenharCamada(QPainter& p);
     void desenharLeitura(QPainter& p, int indice) const;
     QFont fonte(int px, int peso) const;
+    // Escreve e anota o retângulo que o texto ocupou.
+    void escrever(QPainter& p, const QRectF& r, int alinhamento, const QString& texto);
     struct Leitura {
         QPointF ponto;
         bool comPonto = false;
@@ -78,7 +96,7 @@ private:
     // A área do hover num índice: guia, ponto e caixa da leitura.
     QRect regiaoDaLeitura(int indice) const;
 
-    Tema m_tema = Tema::escuroPadrao();
+    Tema m_tema = TemaAtual::tema();
     SerieMetrica m_serieA;
     QString m_titulo;
     Unidade m_unidade = Numero;
@@ -104,7 +122,9 @@ private:
         double esquerda = 40;
         bool duasLinhas = false;
         QRectF plot;
+        QList<QRectF> textos;
     } m_camada;
+    AvisoDeCarga* m_aviso = nullptr;
     int m_indiceDesenhado = -1;
 };
 

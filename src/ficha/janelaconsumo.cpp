@@ -155,7 +155,10 @@ void JanelaConsumo::recarregar()
         rota = QStringLiteral("/consumo_dados.php?conexao=%1&horas=%2").arg(m_conexao).arg(horas);
     }
     const int geracao = ++m_geracao;
-    m_rotuloResumo->setText(tr("Carregando…"));
+    mostrarResumo(tr("Carregando…"), true);
+    // Sem curva à vista, o gráfico espera junto (e não diz "Sem dados").
+    if (!m_grafico->temDados())
+        m_grafico->aviso()->carregando();
     m_api->buscarApp(
         rota,
         [this, geracao](const QJsonObject& r) {
@@ -168,8 +171,10 @@ void JanelaConsumo::recarregar()
         [this, geracao](const QString& erro) {
             m_botaoAtualizar->setEnabled(true);
             // O texto do servidor vai escapado: o resumo é rich text.
-            if (geracao == m_geracao)
-                m_rotuloResumo->setText(tr("Não foi possível carregar o consumo: %1").arg(erro.toHtmlEscaped()));
+            if (geracao != m_geracao)
+                return;
+            mostrarResumo(tr("Não foi possível carregar o consumo: %1").arg(erro.toHtmlEscaped()));
+            m_grafico->aviso()->falhouSeEsperando(tr("Não foi possível carregar o consumo: %1").arg(erro));
         });
 }
 
@@ -189,7 +194,7 @@ void JanelaConsumo::aplicarPeriodo()
         m_dataAte->setDate(ate);
     }
     if (de.daysTo(ate) >= MAX_DIAS_INTERVALO) {
-        m_rotuloResumo->setText(tr("O período pode ter no máximo 366 dias."));
+        mostrarResumo(tr("O período pode ter no máximo 366 dias."));
         return;
     }
     m_usarIntervalo = true;
@@ -198,6 +203,13 @@ void JanelaConsumo::aplicarPeriodo()
         m_comboPeriodo->setCurrentIndex(-1);
     }
     recarregar();
+}
+
+void JanelaConsumo::mostrarResumo(const QString& texto, bool esperando)
+{
+    // Esperando, na cor neutra; o resto na cor do texto da janela.
+    m_rotuloResumo->setStyleSheet(esperando ? QStringLiteral("color: %1;").arg(m_tema.neutro.name()) : QString());
+    m_rotuloResumo->setText(texto);
 }
 
 void JanelaConsumo::aoReceber(const QJsonObject& resposta)
@@ -211,7 +223,7 @@ void JanelaConsumo::aoReceber(const QJsonObject& resposta)
     const QJsonObject resumo = lerObjeto(resposta.value(L("resumo")));
     const qint64 amostras = lerInteiro64(resumo.value(L("amostras")), 0);
     if (amostras < 1) {
-        m_rotuloResumo->setText(tr("Sem dados nesse período. Assim que o Coletor registrar tráfego dessa interface, "
+        mostrarResumo(tr("Sem dados nesse período. Assim que o Coletor registrar tráfego dessa interface, "
                                    "aparece aqui."));
         return;
     }
@@ -222,7 +234,7 @@ void JanelaConsumo::aoReceber(const QJsonObject& resposta)
         linhaDeTotal(tr("Saída (total)"), COR_SAIDA, lerObjeto(resumo.value(L("saida")))),
         tr("%1 amostras · agregação: %2").arg(QString::number(amostras), agregacao).toHtmlEscaped(),
     };
-    m_rotuloResumo->setText(linhas.join(QStringLiteral("<br>")));
+    mostrarResumo(linhas.join(QStringLiteral("<br>")));
 }
 
 QString JanelaConsumo::humanoBytes(double bytes)

@@ -41,6 +41,8 @@ private slots:
 
 private:
     void montar(const QString& titulo);
+    // O resumo acima do gráfico; esperando, na cor neutra.
+    void mostrarResumo(const QString& texto, bool esperando = false);
     void aoReceber(const QJsonObject& resposta);
 
     ClienteApi* m_api;

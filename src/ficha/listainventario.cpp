@@ -10,6 +10,7 @@
 
 #include "ficha/itemtexto.h"
 #include "ficha/tabelaajustada.h"
+#include "nucleo/avisodecarga.h"
 
 namespace zarn {
 
@@ -47,6 +48,9 @@ void ListaInventario::montar(ListaInventario& lista, const QObject* contexto, co
     lista.tabela->horizontalHeader()->setSortIndicator(-1, Qt::AscendingOrder);
     lista.tabela->setSortingEnabled(true);
     caixa->addWidget(lista.tabela, 1);
+    // A lista nasce esperando: o primeiro pedido sai junto com a ficha.
+    lista.aviso = new AvisoDeCarga(lista.tabela, Tema::escuroPadrao());
+    lista.aviso->carregando();
 
     lista.vazio = new QLabel(pagina);
     lista.vazio->setObjectName(QStringLiteral("vazioInventario"));
@@ -98,6 +102,7 @@ void ListaInventario::aplicarFiltro(ListaInventario& lista)
 
 void ListaInventario::mostrarVazio(ListaInventario& lista, bool vazia, const QString& texto)
 {
+    lista.aviso->pronto();
     lista.vazio->setText(texto);
     lista.vazio->setVisible(vazia);
     lista.tabela->setVisible(!vazia);

@@ -10,6 +10,8 @@ class QWidget;
 
 namespace zarn {
 
+class AvisoDeCarga;
+
 // Uma lista do inventário da ficha (IPs, rotas, clientes Wi-Fi): barra de
 // filtro que só aparece em listas longas, tabela ordenável, texto de lista
 // vazia e rodapé com a idade da coleta. Só ponteiros: os widgets são da
@@ -26,6 +28,8 @@ struct ListaInventario {
     QTableWidget* tabela = nullptr;
     QLabel* vazio = nullptr;
     QLabel* rodape = nullptr;
+    // "Carregando…" sobre a tabela até a primeira resposta (ou a falha dela).
+    AvisoDeCarga* aviso = nullptr;
 
     // Monta a lista dentro de `pagina`; o filtro é refeito a cada tecla, com
     // contexto como dono da ligação.

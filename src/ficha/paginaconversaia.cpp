@@ -152,12 +152,12 @@ QString PaginaConversaIA::html(const QJsonArray& itens, const Situacao& situacao
     QString h;
     for (const QJsonValue& v : itens) {
         const QJsonObject item = lerObjeto(v);
-        h += QStringLiteral("<table class='turno'><tr><td width='20%%'></td><td class='eu' align='right'>%1</td>"
+        h += QStringLiteral("<table class='turno' width='100%'><tr><td width='20%'></td><td class='eu' align='right'>%1</td>"
                             "</tr></table>")
                  .arg(escaparHtml(lerTexto(item.value(L("pedido")))));
         const QString celula = celulaDoAgente(item, situacao, aguardando);
         if (!celula.isEmpty())
-            h += QStringLiteral("<table class='turno'><tr><td class='ia'>%1</td><td width='15%%'></td></tr></table>")
+            h += QStringLiteral("<table class='turno'><tr><td class='ia'>%1</td><td width='15%'></td></tr></table>")
                      .arg(celula);
     }
     return h;

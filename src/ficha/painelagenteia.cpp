@@ -17,6 +17,7 @@
 #include "ficha/paginaconversaia.h"
 #include "nucleo/clienteapi.h"
 #include "nucleo/leituras.h"
+#include "nucleo/textopuro.h"
 
 namespace zarn {
 
@@ -187,7 +188,7 @@ void PainelAgenteIA::consultarDisponibilidade()
             m_rotuloMotivo->show();
             m_campoPedido->setEnabled(false);
             m_botaoEnviar->setEnabled(false);
-            m_botaoEnviar->setToolTip(motivo);
+            m_botaoEnviar->setToolTip(dicaLiteral(motivo));
         },
         tr("consultar o Assistente de IA"), this);
 }

@@ -14,6 +14,8 @@
 #include "ficha/itemnumerico.h"
 #include "ficha/itemtexto.h"
 #include "nucleo/auxiliares.h"
+#include "nucleo/temaatual.h"
+#include "nucleo/textopuro.h"
 
 namespace zarn {
 
@@ -31,6 +33,12 @@ QString ouTraco(const QString& s)
     return s.isEmpty() ? TRACO : s;
 }
 
+// Largura máxima de um chip do resumo Wi-Fi: um nome longo de cliente é
+// encurtado e não alarga a ficha (o texto inteiro fica na dica).
+constexpr int LARGURA_MAXIMA_CHIP = 280;
+// O preenchimento horizontal e a borda do chip (estiloChip), dos dois lados.
+constexpr int FOLGA_CHIP = 2 * (10 + 1);
+
 // Teto de linhas que o servidor manda quando não diz outro. É também o
 // máximo que a ficha pinta de uma lista: cada linha leva um botão de copiar,
 // e 10.000 linhas de um servidor que passou do teto travavam a ficha.
@@ -47,6 +55,18 @@ QString estiloChip(const Tema& tema)
         .arg(tema.texto.name(), tema.borda.name());
 }
 
+// A cor de qualidade (sinal, CCQ) pelo papel no tema quando ela é do tema, para
+// seguir a troca; o laranja de atenção é o mesmo em todo tema.
+void colorirQualidade(QTableWidgetItem* it, const QColor& cor, const Tema& tema)
+{
+    if (cor == tema.sucesso)
+        TemaAtual::colorir(it, PapelCor::Sucesso, tema);
+    else if (cor == tema.erro)
+        TemaAtual::colorir(it, PapelCor::Erro, tema);
+    else
+        it->setForeground(cor);
+}
+
 ItemNumerico* itemSinal(const QJsonObject& cliente, const QString& chave, const QString& dica, const Tema& tema)
 {
     const QJsonValue v = cliente.value(chave);
@@ -54,7 +74,7 @@ ItemNumerico* itemSinal(const QJsonObject& cliente, const QString& chave, const 
         return new ItemNumerico(TRACO, ORDEM_AUSENTE);
     const int dbm = v.toInt();
     auto* it = new ItemNumerico(QStringLiteral("%1 dBm").arg(dbm), dbm);
-    it->setForeground(QBrush(corDoSinal(dbm, tema)));
+    colorirQualidade(it, corDoSinal(dbm, tema), tema);
     it->setToolTip(dica);
     return it;
 }
@@ -162,7 +182,6 @@ void PintorInventario::pintarRotas(ListaInventario& lista, const QJsonArray& rot
     const int n = linhasAPintar(rotas.size());
     comecar(lista, n);
     std::optional<EnchimentoEmBloco> bloco(std::in_place, t, 0);
-    const QBrush apagada(tema.neutro);
     for (int i = 0; i < n; ++i) {
         const QJsonObject o = rotas.at(i).toObject();
         const QJsonValue distancia = o.value(QStringLiteral("distancia"));
@@ -178,7 +197,7 @@ void PintorInventario::pintarRotas(ListaInventario& lista, const QJsonArray& rot
         };
         for (int c = 0; c < 6; ++c) {
             if (!ativa)
-                celulas[c]->setForeground(apagada);
+                TemaAtual::colorir(celulas[c], PapelCor::Neutro, tema);
             t->setItem(i, c, celulas[c]);
         }
     }
@@ -223,7 +242,12 @@ void PintorInventario::pintarWifi(ListaInventario& lista, QWidget* resumo, const
         auto* r = new QLabel(texto, resumo);
         r->setObjectName(QStringLiteral("chipWifi"));
         r->setTextFormat(Qt::PlainText);
-        r->setStyleSheet(estiloChip(tema));
+        TemaAtual::estilizar(r, tema, estiloChip);
+        r->setMaximumWidth(LARGURA_MAXIMA_CHIP);
+        const QString curto =
+            r->fontMetrics().elidedText(texto, Qt::ElideRight, LARGURA_MAXIMA_CHIP - FOLGA_CHIP);
+        r->setText(curto);
+        r->setToolTip(dicaLiteral(texto));
         linha->addWidget(r);
     };
     if (n > 0) {
@@ -240,7 +264,6 @@ void PintorInventario::pintarWifi(ListaInventario& lista, QWidget* resumo, const
                 nome = c.value(QStringLiteral("mac")).toString();
             chip(tr("pior sinal: %1 (%2 dBm)").arg(nome).arg(c.value(QStringLiteral("sinal")).toInt()));
         }
-        static_cast<QBoxLayout*>(linha)->addStretch();
     }
     resumo->setVisible(n > 0);
 
@@ -290,7 +313,7 @@ void PintorInventario::pintarWifi(ListaInventario& lista, QWidget* resumo, const
         } else {
             const bool temTx = presente(val("ccq_tx"));
             auto* it = new ItemNumerico(ccq.join(QLatin1Char(' ')), temTx ? val("ccq_tx").toInt() : ORDEM_AUSENTE);
-            it->setForeground(QBrush(corDoCcq(temTx ? val("ccq_tx").toInt() : val("ccq_rx").toInt(), tema)));
+            colorirQualidade(it, corDoCcq(temTx ? val("ccq_tx").toInt() : val("ccq_rx").toInt(), tema), tema);
             t->setItem(i, 5, it);
         }
 

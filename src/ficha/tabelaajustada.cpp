@@ -9,6 +9,8 @@
 #include <limits>
 #include <vector>
 
+#include "nucleo/avisodecarga.h"
+
 namespace zarn {
 
 namespace {
@@ -147,7 +149,10 @@ int TabelaAjustada::medirColuna(int coluna) const
     linhas.reserve(size_t(rowCount()));
     double maior = 0;
     // Procurar o widget de cada célula custa uma busca por célula: só se houver algum.
-    const bool temWidgets = !viewport()->findChildren<QWidget*>(Qt::FindDirectChildrenOnly).isEmpty();
+    // O aviso de carga é filho do viewport mas não é widget de célula.
+    const QList<QWidget*> filhos = viewport()->findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
+    const bool temWidgets = std::any_of(filhos.cbegin(), filhos.cend(),
+                                        [](const QWidget* w) { return !qobject_cast<const AvisoDeCarga*>(w); });
     for (int r = 0; r < rowCount(); ++r) {
         if (isRowHidden(r))
             continue;

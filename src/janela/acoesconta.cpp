@@ -72,13 +72,14 @@ void AcoesConta::carregarTemaDaConta()
 {
     m_api->buscarApp(QStringLiteral("/tema.php"), [this](const QJsonObject& r) {
         const QString t = lerTexto(r.value(QStringLiteral("tema")));
-        if (t.isEmpty())
-            return;
-        if (Tema::porNome(t).nome != m_janela.tema().nome)
-            m_janela.aplicarTemaPorNome(t, false);
-        else
-            QSettings().setValue(QStringLiteral("tema"), m_janela.tema().nome);
-    }, tr("carregar o tema da sua conta"), &m_janela);
+        if (!t.isEmpty()) {
+            if (Tema::porNome(t).nome != m_janela.tema().nome)
+                m_janela.aplicarTemaPorNome(t, false);
+            else
+                QSettings().setValue(QStringLiteral("tema"), m_janela.tema().nome);
+        }
+        m_janela.temaDaContaResolvido();
+    }, tr("carregar o tema da sua conta"), &m_janela, [this](const QString&) { m_janela.temaDaContaResolvido(); });
 }
 
 void AcoesConta::marcarTema(const QString& nome)

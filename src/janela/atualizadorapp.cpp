@@ -27,6 +27,7 @@
 #include "janela/versao.h"
 #include "nucleo/clienteapi.h"
 #include "nucleo/versaoprograma.h"
+#include "nucleo/textopuro.h"
 
 namespace zarn {
 
@@ -190,6 +191,8 @@ bool AtualizadorApp::conferirAoEntrar(QWidget* pai)
             caixa.setInformativeText(detalhe + QStringLiteral("\n\n")
                                      + tr("O servidor não publica uma versão mais nova que esta, então não há "
                                           "atualização que atenda a mínima. Avise quem administra o servidor."));
+            // As versões do detalhe vêm do servidor; o texto informativo não segue o formato da caixa.
+            textoPuro(&caixa);
             QPushButton* sair = caixa.addButton(tr("Sair"), QMessageBox::AcceptRole);
             caixa.setDefaultButton(sair);
             caixa.setEscapeButton(sair);
@@ -204,6 +207,7 @@ bool AtualizadorApp::conferirAoEntrar(QWidget* pai)
             caixa.setObjectName(QStringLiteral("versaoIncompativel"));
             caixa.setTextFormat(Qt::PlainText);
             caixa.setInformativeText(detalhe);
+            textoPuro(&caixa);
             QPushButton* atualizar = caixa.addButton(tr("Atualizar agora"), QMessageBox::AcceptRole);
             QPushButton* sair = caixa.addButton(tr("Sair"), QMessageBox::DestructiveRole);
             caixa.setDefaultButton(atualizar);

@@ -10,9 +10,10 @@
 #include <QPainter>
 #include <QPushButton>
 
-#include "janela/layoutfluxo.h"
 #include "mapa/estadorede.h"
 #include "nucleo/clienteapi.h"
+#include "nucleo/layoutfluxo.h"
+#include "nucleo/textopuro.h"
 
 namespace zarn {
 
@@ -240,7 +241,7 @@ void BarraMapa::preencherRedes(const Mapa& mapa, const QHash<QString, Estado>& e
     for (const Rede& r : mapa.redes) {
         m_comboRedes->addItem(r.nome, r.codigo);
         const QString dica = r.cidade.isEmpty() ? r.nome : tr("%1 · %2").arg(r.nome, r.cidade);
-        m_comboRedes->setItemData(m_comboRedes->count() - 1, dica, Qt::ToolTipRole);
+        m_comboRedes->setItemData(m_comboRedes->count() - 1, dicaLiteral(dica), Qt::ToolTipRole);
     }
     for (const No& no : mapa.nos) {
         if (!no.ehRede && no.rede == REDE_NENHUMA) {

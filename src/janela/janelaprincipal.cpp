@@ -28,6 +28,7 @@
 #include "mapa/telamapa.h"
 #include "nucleo/clienteapi.h"
 #include "nucleo/leituras.h"
+#include "nucleo/temaatual.h"
 #include "nucleo/versaoprograma.h"
 #include "painel/telapainel.h"
 #include "painel/telaservidor.h"
@@ -97,6 +98,17 @@ JanelaPrincipal::~JanelaPrincipal()
 
 void JanelaPrincipal::mostrarStatus(const QString& texto, int ms)
 {
+    statusBar()->showMessage(texto, ms);
+}
+
+void JanelaPrincipal::mostrarStatusDeFundo(const QString& texto, int ms)
+{
+    // A barra esvazia sozinha quando o tempo de uma mensagem acaba: o que
+    // ainda está nela está no seu tempo (ou fica até ser trocado).
+    const QString atual = statusBar()->currentMessage();
+    if (!atual.isEmpty() && atual != m_ultimaDeFundo)
+        return;
+    m_ultimaDeFundo = texto;
     statusBar()->showMessage(texto, ms);
 }
 
@@ -305,10 +317,30 @@ void JanelaPrincipal::aplicarTemaPorNome(const QString& nome, bool salvarNaConta
         m_conta.salvarTemaNaConta(m_tema.nome);
 }
 
+void JanelaPrincipal::mostrarComTemaDaConta(int limiteMs)
+{
+    if (m_temaDaContaPronto) {
+        show();
+        return;
+    }
+    m_mostrarComTema = true;
+    QTimer::singleShot(limiteMs, this, &JanelaPrincipal::temaDaContaResolvido);
+}
+
+void JanelaPrincipal::temaDaContaResolvido()
+{
+    m_temaDaContaPronto = true;
+    if (m_mostrarComTema) {
+        m_mostrarComTema = false;
+        show();
+    }
+}
+
 void JanelaPrincipal::aplicarTema()
 {
-    alinharAparenciaDoSistema(m_tema);
-    qApp->setStyleSheet(m_tema.folhaDeEstilo());
+    // A folha, a aparência e toda tela ou janela que se ligou ao tema
+    // recebem a troca aqui, no mesmo giro; as telas abaixo refazem o resto.
+    TemaAtual::aplicar(m_tema);
     if (m_telaMapa)
         m_telaMapa->definirTema(m_tema);
     if (m_painel)

@@ -90,7 +90,17 @@ public:
 
     void aplicarTema();
     void aplicarTemaPorNome(const QString& nome, bool salvarNaConta);
+    // Mostra a janela só depois de a resposta do tema da conta ser tratada
+    // (ou de limiteMs sem ela): as telas pintam a primeira vez já no tema dela.
+    void mostrarComTemaDaConta(int limiteMs);
+    // A resposta do tema da conta foi tratada (deu certo ou falhou).
+    void temaDaContaResolvido();
     void atualizarResumo();
+
+    // Mensagem de fundo na barra de estado (a contagem do inventário): cede a
+    // vez a qualquer outra ainda no seu tempo, como o resultado de um
+    // salvamento; só ocupa a barra livre ou troca a mensagem de fundo anterior.
+    void mostrarStatusDeFundo(const QString& texto, int ms);
 
     // Leitura para quem testa e para as telas vizinhas.
     const Tema& tema() const { return m_tema; }
@@ -155,6 +165,8 @@ private:
 
     ClienteApi* m_api;
     Tema m_tema;
+    bool m_temaDaContaPronto = false;
+    bool m_mostrarComTema = false;
     QTabWidget* m_abas = nullptr;
     TelaPainel* m_painel = nullptr;
     TelaCadastros* m_cadastros = nullptr;
@@ -167,6 +179,7 @@ private:
     QToolBar* m_barraGlobal = nullptr;
     QComboBox* m_comboRedes = nullptr; // o seletor da barra do mapa
     QLabel* m_resumo = nullptr;
+    QString m_ultimaDeFundo;
     QLabel* m_ajudaMapa = nullptr;
     QTimer m_consulta;
     int m_tiques = 0;

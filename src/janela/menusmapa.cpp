@@ -14,6 +14,7 @@
 #include "janela/ligacoesmapa.h"
 #include "mapa/telamapa.h"
 #include "nucleo/clienteapi.h"
+#include "nucleo/textopuro.h"
 
 namespace zarn {
 
@@ -294,7 +295,7 @@ void MenusMapa::acrescentarLigarAOutro(QMenu* menu, const No& no, bool desenha, 
     else if (poucosNos)
         ligar->setToolTip(tr("Não há outro dispositivo ou objeto nesta rede para ligar."));
     else
-        ligar->setToolTip(tr("Ligar “%1” a outro item: depois clique no segundo.").arg(no.nome));
+        ligar->setToolTip(dicaLiteral(tr("Ligar “%1” a outro item: depois clique no segundo.").arg(no.nome)));
     const QString chave = no.chave;
     aoEscolher(ligar, [this, chave] {
         if (m_janela.telaMapa())

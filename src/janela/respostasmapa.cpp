@@ -85,7 +85,7 @@ void RespostasMapa::receberEstado(const QHash<QString, Estado>& porNo, const QHa
 
 void RespostasMapa::receberInventario(const QList<DispositivoCadastro>& lista)
 {
-    mostrarStatus(tr("%1 dispositivo(s) no inventário.").arg(lista.size()), 5000);
+    m_janela.mostrarStatusDeFundo(tr("%1 dispositivo(s) no inventário.").arg(lista.size()), 5000);
 }
 
 void RespostasMapa::falhar(const QString& mensagem)

@@ -4,8 +4,10 @@
 #include <QColor>
 #include <QLatin1String>
 #include <QPointF>
+#include <QRect>
 #include <QRectF>
 #include <QString>
+#include <QTransform>
 #include <QStringList>
 
 #include <algorithm>
@@ -29,6 +31,15 @@ constexpr double ESCALA_MAX = 3.0;
 // Quanto depois do tique o quadro que ele pede pode sair (ms): as caixas
 // sujas cobrem a decoração até lá.
 constexpr double FOLGA_DO_QUADRO_MS = 32;
+
+// Onde um item do mapa (caixa em unidades do mapa) pode pintar, em pixels do
+// dispositivo, com folga para o antialiasing e para as imagens prontas (que
+// passam 2 pixels da caixa): o remendo das camadas marca e testa por ela.
+inline QRect noDispositivoParaRemendo(const QTransform& paraDispositivo, const QRectF& caixa)
+{
+    constexpr int FOLGA = 3;
+    return paraDispositivo.mapRect(caixa).toAlignedRect().adjusted(-FOLGA, -FOLGA, FOLGA, FOLGA);
+}
 
 // Chaves das configurações da tela.
 inline const char* const CHAVE_VISTA_POS = "mapa/vista_pos";

@@ -99,7 +99,8 @@ void CamadaEsparsa::analisar(const QImage& imagem, quint64 chave, const CamadaEs
         analisarFileira(reinterpret_cast<const quint32*>(imagem.constScanLine(y)), m_tamanho.width(), rgb);
     }
     m_inicio.push_back(static_cast<int>(m_faixas.size()));
-    // Só o conteúdo das faixas fica guardado; a imagem pode ir embora.
+    // Só o conteúdo das faixas fica guardado (a imagem pode ir embora), na
+    // memória certa de uma vez.
     size_t total = 0;
     for (const Faixa& f : m_faixas)
         total += static_cast<size_t>(f.x1 - f.x0);
@@ -112,21 +113,18 @@ void CamadaEsparsa::analisar(const QImage& imagem, quint64 chave, const CamadaEs
         const Faixa* primeira = achadas.data() + m_inicio[static_cast<size_t>(y)];
         const Faixa* fim = achadas.data() + m_inicio[static_cast<size_t>(y) + 1];
         m_inicio[static_cast<size_t>(y)] = static_cast<int>(m_faixas.size());
-        const Coberto* o = nullptr;
-        const Coberto* oFim = nullptr;
-        if (m_cortada)
-            sob->opacosDaFileira(y - desvio.y(), &o, &oFim);
-        if (o != oFim) {
-            cortadas.clear();
-            cortar(primeira, fim, o, oFim, desvio.x(), cortadas);
-            primeira = cortadas.data();
-            fim = cortadas.data() + cortadas.size();
-        }
-        guardarFileira(reinterpret_cast<const quint32*>(imagem.constScanLine(y)), primeira, fim);
+        guardarCortada(imagem, y, primeira, fim, sob, desvio, cortadas);
     }
     m_inicio.back() = static_cast<int>(m_faixas.size());
     m_faixas.shrink_to_fit();
     m_pixels.shrink_to_fit();
+    juntarOpacos();
+}
+
+void CamadaEsparsa::juntarOpacos()
+{
+    m_opacos.clear();
+    m_inicioOpacos.clear();
     // O opaco de cada fileira em trechos contínuos, para as camadas de baixo.
     m_inicioOpacos.reserve(static_cast<size_t>(m_tamanho.height()) + 1);
     for (int y = 0; y < m_tamanho.height(); ++y) {
@@ -144,6 +142,147 @@ void CamadaEsparsa::analisar(const QImage& imagem, quint64 chave, const CamadaEs
     }
     m_inicioOpacos.push_back(static_cast<int>(m_opacos.size()));
     m_opacos.shrink_to_fit();
+}
+
+void CamadaEsparsa::guardarFileiraDaImagem(const QImage& imagem, int y, const CamadaEsparsa* sob, QPoint desvio,
+                                           std::vector<Faixa>& achadas, std::vector<Faixa>& cortadas)
+{
+    const size_t antes = m_faixas.size();
+    analisarFileira(reinterpret_cast<const quint32*>(imagem.constScanLine(y)), m_tamanho.width(),
+                    imagem.format() == QImage::Format_RGB32);
+    achadas.assign(m_faixas.begin() + static_cast<std::ptrdiff_t>(antes), m_faixas.end());
+    m_faixas.resize(antes);
+    guardarCortada(imagem, y, achadas.data(), achadas.data() + achadas.size(), sob, desvio, cortadas);
+}
+
+void CamadaEsparsa::guardarCortada(const QImage& imagem, int y, const Faixa* primeira, const Faixa* fim,
+                                   const CamadaEsparsa* sob, QPoint desvio, std::vector<Faixa>& cortadas)
+{
+    const Coberto* o = nullptr;
+    const Coberto* oFim = nullptr;
+    if (m_cortada)
+        sob->opacosDaFileira(y - desvio.y(), &o, &oFim);
+    if (o != oFim) {
+        cortadas.clear();
+        cortar(primeira, fim, o, oFim, desvio.x(), cortadas);
+        primeira = cortadas.data();
+        fim = cortadas.data() + cortadas.size();
+    }
+    guardarFileira(reinterpret_cast<const quint32*>(imagem.constScanLine(y)), primeira, fim);
+}
+
+bool CamadaEsparsa::remendar(const QImage& imagem, const std::vector<char>& fileiras, const CamadaEsparsa* sob,
+                             QPoint desvio)
+{
+    if (!m_valida || imagem.size() != m_tamanho || fileiras.size() != static_cast<size_t>(m_tamanho.height()))
+        return false;
+    // A camada de cima pode ter sido remendada também: o corte segue o opaco dela de agora.
+    if (m_cortada && !(sob && sob->m_valida))
+        return false;
+    std::vector<Coberto> opacos;
+    opacos.swap(m_opacos);
+    std::vector<int> inicioOpacos;
+    inicioOpacos.swap(m_inicioOpacos);
+    std::vector<Faixa> velhas;
+    velhas.swap(m_faixas);
+    std::vector<quint32> pixels;
+    pixels.swap(m_pixels);
+    std::vector<int> inicio;
+    inicio.swap(m_inicio);
+    m_faixas.reserve(velhas.size());
+    m_pixels.reserve(pixels.size());
+    m_inicio.reserve(inicio.size());
+    std::vector<Faixa> achadas;
+    std::vector<Faixa> cortadas;
+    for (int y = 0; y < m_tamanho.height(); ++y) {
+        m_inicio.push_back(static_cast<int>(m_faixas.size()));
+        if (fileiras[static_cast<size_t>(y)]) {
+            guardarFileiraDaImagem(imagem, y, sob, desvio, achadas, cortadas);
+            continue;
+        }
+        // A fileira guardada vem como está; só o lugar do conteúdo muda.
+        for (int k = inicio[static_cast<size_t>(y)]; k < inicio[static_cast<size_t>(y) + 1]; ++k) {
+            Faixa f = velhas[static_cast<size_t>(k)];
+            if (f.tipo != Cor) {
+                const quint32* de = pixels.data() + f.pixel;
+                f.pixel = static_cast<quint32>(m_pixels.size());
+                m_pixels.insert(m_pixels.end(), de, de + (f.x1 - f.x0));
+            }
+            m_faixas.push_back(f);
+        }
+    }
+    m_inicio.push_back(static_cast<int>(m_faixas.size()));
+    juntarOpacos();
+    for (int y = 0; y < m_tamanho.height(); ++y) {
+        if (!fileiras[static_cast<size_t>(y)])
+            continue;
+        const Coberto* a = opacos.data() + inicioOpacos[static_cast<size_t>(y)];
+        const Coberto* aFim = opacos.data() + inicioOpacos[static_cast<size_t>(y) + 1];
+        const Coberto* b = m_opacos.data() + m_inicioOpacos[static_cast<size_t>(y)];
+        const Coberto* bFim = m_opacos.data() + m_inicioOpacos[static_cast<size_t>(y) + 1];
+        if (aFim - a != bFim - b)
+            return true;
+        for (; a != aFim; ++a, ++b)
+            if (a->x0 != b->x0 || a->x1 != b->x1)
+                return true;
+    }
+    return false;
+}
+
+void CamadaEsparsa::escreverFileiraFora(QImage& imagem, int y, const std::vector<Trecho>& fora) const
+{
+    if (y < 0 || y >= imagem.height() || y >= m_tamanho.height())
+        return;
+    auto* d = reinterpret_cast<quint32*>(imagem.scanLine(y));
+    const int largura = std::min(m_tamanho.width(), imagem.width());
+    // O trecho [a, b) da fileira guardada: vazio, depois as faixas que caem nele.
+    auto escreverEntre = [&](int a, int b) {
+        if (a >= b)
+            return;
+        std::memset(d + a, 0, sizeof(quint32) * static_cast<size_t>(b - a));
+        if (!m_valida)
+            return;
+        for (int k = m_inicio[static_cast<size_t>(y)]; k < m_inicio[static_cast<size_t>(y) + 1]; ++k) {
+            const Faixa& f = m_faixas[static_cast<size_t>(k)];
+            const int x0 = std::max(f.x0, a);
+            const int x1 = std::min(f.x1, b);
+            if (x0 >= x1)
+                continue;
+            if (f.tipo == Cor)
+                preencher(d + x0, f.pixel, x1 - x0);
+            else
+                std::memcpy(d + x0, m_pixels.data() + f.pixel + (x0 - f.x0),
+                            sizeof(quint32) * static_cast<size_t>(x1 - x0));
+        }
+    };
+    int x = 0;
+    for (const Trecho& t : fora) {
+        escreverEntre(x, std::min(t.x0, largura));
+        x = std::max(x, t.x1);
+    }
+    escreverEntre(x, largura);
+}
+
+void CamadaEsparsa::escreverRetangulo(QImage& imagem, const QRect& r) const
+{
+    const QRect area = r.intersected(QRect(QPoint(), m_tamanho)).intersected(imagem.rect());
+    for (int y = area.top(); y <= area.bottom(); ++y) {
+        auto* d = reinterpret_cast<quint32*>(imagem.scanLine(y));
+        std::memset(d + area.left(), 0, sizeof(quint32) * static_cast<size_t>(area.width()));
+        if (!m_valida)
+            continue;
+        for (int k = m_inicio[static_cast<size_t>(y)]; k < m_inicio[static_cast<size_t>(y) + 1]; ++k) {
+            const Faixa& f = m_faixas[static_cast<size_t>(k)];
+            const int a = std::max(f.x0, area.left());
+            const int b = std::min(f.x1, area.right() + 1);
+            if (a >= b)
+                continue;
+            if (f.tipo == Cor)
+                preencher(d + a, f.pixel, b - a);
+            else
+                std::memcpy(d + a, m_pixels.data() + f.pixel + (a - f.x0), sizeof(quint32) * static_cast<size_t>(b - a));
+        }
+    }
 }
 
 // Guarda o conteúdo das faixas achadas numa fileira; no opaco, as sequências

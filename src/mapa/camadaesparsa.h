@@ -8,6 +8,7 @@
 class QImage;
 class QPainter;
 class QPointF;
+class QRect;
 
 namespace zarn {
 
@@ -30,6 +31,25 @@ public:
     void analisar(const QImage& imagem, quint64 chave, const CamadaEsparsa* sob = nullptr,
                   QPoint desvio = QPoint());
     bool analisada(quint64 chave, const CamadaEsparsa* sob = nullptr, QPoint desvio = QPoint()) const;
+    // Guarda de novo só as fileiras marcadas em 'fileiras' (uma por fileira
+    // da camada), lidas de 'imagem', do mesmo tamanho; as outras ficam como
+    // estavam. Dá o mesmo que analisar a imagem inteira, se as outras
+    // fileiras dela fossem as guardadas. 'sob' e 'desvio' são os da análise.
+    // Verdadeiro quando o opaco de alguma fileira mudou (o que as camadas de
+    // baixo cortadas sob esta deixam de guardar).
+    bool remendar(const QImage& imagem, const std::vector<char>& fileiras, const CamadaEsparsa* sob = nullptr,
+                  QPoint desvio = QPoint());
+    // Um trecho [x0, x1) de uma fileira.
+    struct Trecho {
+        int x0;
+        int x1;
+    };
+    // Escreve em 'imagem' (do tamanho da camada) a fileira y como está
+    // guardada (o vazio e o cortado sob outra camada, transparentes), menos
+    // os trechos dados, em ordem e sem sobreposição, que ficam como estão.
+    void escreverFileiraFora(QImage& imagem, int y, const std::vector<Trecho>& fora) const;
+    // Escreve o retângulo r da camada em 'imagem', no mesmo lugar, sem mistura.
+    void escreverRetangulo(QImage& imagem, const QRect& r) const;
     void limpar();
     // Memória ocupada pelo conteúdo guardado.
     qint64 bytes() const;
@@ -58,6 +78,15 @@ private:
         Tipo tipo;
     };
     void analisarFileira(const quint32* fileira, int largura, bool opaca);
+    // As faixas [primeira, fim) achadas na fileira y de 'imagem', cortadas sob
+    // 'sob' (quando a camada é cortada) e guardadas no fim.
+    void guardarCortada(const QImage& imagem, int y, const Faixa* primeira, const Faixa* fim,
+                        const CamadaEsparsa* sob, QPoint desvio, std::vector<Faixa>& cortadas);
+    // Acha, corta sob 'sob' e guarda as faixas da fileira y de 'imagem', no fim.
+    void guardarFileiraDaImagem(const QImage& imagem, int y, const CamadaEsparsa* sob, QPoint desvio,
+                                std::vector<Faixa>& achadas, std::vector<Faixa>& cortadas);
+    // O opaco de cada fileira, refeito das faixas guardadas.
+    void juntarOpacos();
     void guardarFileira(const quint32* fileira, const Faixa* k, const Faixa* fim);
     void escrever(quint32* d, const Faixa& faixa, int desde, int n) const;
 

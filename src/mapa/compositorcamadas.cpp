@@ -5,7 +5,9 @@
 #include <QPainter>
 #include <QTransform>
 
+#include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "mapa/escritadireta.h"
 
@@ -60,6 +62,13 @@ void CompositorCamadas::pintarNoLugar(QImage& img, const LugarPronto& lugar, con
         img = QImage(lugar.tamanho, QImage::Format_ARGB32_Premultiplied);
     img.setDevicePixelRatio(1);
     img.fill(Qt::transparent);
+    pintarPorCima(img, lugar, p, desenho);
+    img.setDevicePixelRatio(lugar.razao);
+}
+
+void CompositorCamadas::pintarPorCima(QImage& img, const LugarPronto& lugar, const QPainter& p,
+                                      const Desenho& desenho)
+{
     QPainter q(&img);
     q.setRenderHints(p.renderHints());
     q.setFont(p.font());
@@ -68,7 +77,6 @@ void CompositorCamadas::pintarNoLugar(QImage& img, const LugarPronto& lugar, con
     q.setWorldTransform(p.worldTransform(), true);
     desenho(q);
     q.end();
-    img.setDevicePixelRatio(lugar.razao);
 }
 
 // Deixa a imagem pronta para a transformação atual do pintor; falso quando
@@ -92,6 +100,17 @@ bool CompositorCamadas::prepararPronto(QPainter& p, Pronto& pronto, quint64 cont
     return true;
 }
 
+QImage CompositorCamadas::rascunhoDe(const QSize& tamanho)
+{
+    // Um só buffer, do maior tamanho já pedido: as camadas de tamanhos
+    // diferentes (os níveis fixos, cada um na sua área) não alocam de novo a
+    // cada uma.
+    if (m_rascunho.width() < tamanho.width() || m_rascunho.height() < tamanho.height())
+        m_rascunho = QImage(tamanho.expandedTo(m_rascunho.size()), QImage::Format_ARGB32_Premultiplied);
+    return QImage(m_rascunho.bits(), tamanho.width(), tamanho.height(), m_rascunho.bytesPerLine(),
+                  QImage::Format_ARGB32_Premultiplied);
+}
+
 bool CompositorCamadas::prepararCamada(QPainter& p, Camada& camada, quint64 conteudo, const QRectF& mundo,
                                        const Desenho& desenho, qint64 teto, const Camada* sob)
 {
@@ -108,14 +127,66 @@ bool CompositorCamadas::prepararCamada(QPainter& p, Camada& camada, quint64 cont
         return !camada.aoVivo;
     // Pintada no rascunho (sempre o mesmo, sem alocar a cada vez) e guardada
     // só no que tem pixels.
-    pintarNoLugar(m_rascunho, lugar, p, desenho);
-    camada.faixas.analisar(m_rascunho, lugar.chave, cobre, desvio);
+    QImage rascunho = rascunhoDe(lugar.tamanho);
+    pintarNoLugar(rascunho, lugar, p, desenho);
+    camada.faixas.analisar(rascunho, lugar.chave, cobre, desvio);
     camada.inteira = QImage();
     camada.chave = lugar.chave;
     camada.aoVivo = teto >= 0 && camada.faixas.bytes() > teto;
     if (camada.aoVivo)
         camada.faixas.limpar();
     return !camada.aoVivo;
+}
+
+bool CompositorCamadas::remendarCamada(QPainter& p, Camada& camada, quint64 conteudo, const QRectF& mundo,
+                                       const QRegion& regiao, const Desenho& desenho, const Camada* base,
+                                       const Camada* sob, bool* opacoMudou)
+{
+    if (opacoMudou)
+        *opacoMudou = false;
+    LugarPronto lugar;
+    if (!lugarPronto(p, conteudo, mundo, &lugar))
+        return false;
+    const CamadaEsparsa* cobre = sob && sob->razao == lugar.razao ? &sob->faixas : nullptr;
+    const QPoint desvio = cobre ? sob->origem - lugar.origem : QPoint();
+    if (camada.aoVivo || camada.chave != lugar.chave || !camada.faixas.analisada(lugar.chave, cobre, desvio))
+        return false;
+    const QRegion local = regiao.translated(-lugar.origem).intersected(QRect(QPoint(), lugar.tamanho));
+    if (local.isEmpty())
+        return true;
+    QImage rascunho = rascunhoDe(lugar.tamanho);
+    // Na região, o que a camada tem por baixo (a base, ou o vazio)...
+    const bool comBase = base && base->origem == lugar.origem && base->razao == lugar.razao && !base->aoVivo;
+    std::vector<std::vector<CamadaEsparsa::Trecho>> trechos(static_cast<size_t>(lugar.tamanho.height()));
+    for (const QRect& r : local) {
+        for (int y = r.top(); y <= r.bottom(); ++y)
+            trechos[static_cast<size_t>(y)].push_back({r.left(), r.right() + 1});
+        if (comBase) {
+            base->faixas.escreverRetangulo(rascunho, r);
+        } else {
+            for (int y = r.top(); y <= r.bottom(); ++y)
+                std::fill_n(reinterpret_cast<quint32*>(rascunho.scanLine(y)) + r.left(), r.width(), 0u);
+        }
+    }
+    // ... e por cima o que 'desenho' pinta, sem recorte, como na camada
+    // inteira (o recorte do pintor muda o arredondamento de alguns traços):
+    // o que ele deixa fora da região é jogado fora logo abaixo.
+    pintarPorCima(rascunho, lugar, p, desenho);
+    // Fora da região, as fileiras tocadas voltam ao guardado.
+    std::vector<char> fileiras(static_cast<size_t>(lugar.tamanho.height()), 0);
+    for (size_t y = 0; y < trechos.size(); ++y) {
+        if (trechos[y].empty())
+            continue;
+        std::sort(trechos[y].begin(), trechos[y].end(),
+                  [](const CamadaEsparsa::Trecho& a, const CamadaEsparsa::Trecho& b) { return a.x0 < b.x0; });
+        fileiras[y] = 1;
+        camada.faixas.escreverFileiraFora(rascunho, static_cast<int>(y), trechos[y]);
+    }
+    const bool mudou = camada.faixas.remendar(rascunho, fileiras, cobre, desvio);
+    if (opacoMudou)
+        *opacoMudou = mudou;
+    camada.inteira = QImage();
+    return true;
 }
 
 void CompositorCamadas::pintarPronto(QPainter& p, const Pronto& pronto)

@@ -2,6 +2,7 @@
 #include <QImage>
 #include <QPoint>
 #include <QPointF>
+#include <QRegion>
 #include <QRectF>
 #include <QSize>
 
@@ -63,6 +64,15 @@ public:
     // do opaco dela não é guardado.
     bool prepararCamada(QPainter& p, Camada& camada, quint64 conteudo, const QRectF& mundo, const Desenho& desenho,
                         qint64 teto = -1, const Camada* sob = nullptr);
+    // Refaz só 'regiao' (pixels do dispositivo) de uma camada pronta, no lugar
+    // e na chave de agora: ali a camada volta ao vazio (ou ao que 'base',
+    // pronta no mesmo lugar, tem) e 'desenho' pinta de novo (tudo o que toca
+    // a região, inteiro); o resto fica como estava. Falso quando a camada não está pronta
+    // assim (prepararCamada a refaz inteira). 'sob' como em prepararCamada.
+    // 'opacoMudou', quando dado, diz se o opaco da camada mudou.
+    bool remendarCamada(QPainter& p, Camada& camada, quint64 conteudo, const QRectF& mundo, const QRegion& regiao,
+                        const Desenho& desenho, const Camada* base = nullptr, const Camada* sob = nullptr,
+                        bool* opacoMudou = nullptr);
     // Põe a camada pronta no quadro (o pintor tem a transformação da tela).
     // Com 'sob' (a camada de cima, com o canto em 'cantoSob' no
     // dispositivo), o que o opaco dela cobre nem é posto.
@@ -82,7 +92,11 @@ private:
     };
     static bool lugarPronto(const QPainter& p, quint64 conteudo, const QRectF& mundo, LugarPronto* lugar);
     static void pintarNoLugar(QImage& img, const LugarPronto& lugar, const QPainter& p, const Desenho& desenho);
+    // O desenho sobre o que a imagem já tem, na transformação do lugar.
+    static void pintarPorCima(QImage& img, const LugarPronto& lugar, const QPainter& p, const Desenho& desenho);
 
+    // O rascunho de uma camada do tamanho dado, sobre m_rascunho.
+    QImage rascunhoDe(const QSize& tamanho);
     QImage m_rascunho; // sempre o mesmo, sem alocar a cada camada refeita
 };
 

@@ -146,12 +146,14 @@ void TelaMapa::invalidarMembros()
     m_moveis.validos = false;
     m_animadosValidos = false;
     ++m_versaoNos;
+    ++m_versaoCamadas;
 }
 
 void TelaMapa::invalidarGrade()
 {
     m_indice.invalidarGrade();
     ++m_versaoNos;
+    ++m_versaoCamadas;
 }
 
 const MembrosDaVista& TelaMapa::membros() const
@@ -175,6 +177,7 @@ void TelaMapa::definirTema(const Tema& tema)
 {
     m_tema = tema;
     ++m_versaoNos;
+    ++m_versaoCamadas;
     m_hint->definirTema(tema);
     if (m_minimapa)
         m_minimapa->definirTema(tema);
@@ -310,9 +313,11 @@ void TelaMapa::aplicarEstado(const QHash<QString, Estado>& porNo, const QHash<in
         e.saida_bps = saida;
         e.idade_seg = idade;
         mudou = true;
+        m_remendo.enlaces = true;
     }
     if (!mudou)
         return;
+    anotarEstadoNovo(porNo);
     m_estados = porNo;
     ++m_versaoNos;
     atualizarCoresRaiz();
@@ -621,6 +626,8 @@ void TelaMapa::hideEvent(QHideEvent* evento)
 {
     // Escondida, a tela não anima: o tique só volta quando ela aparecer.
     m_timerAnimacao.stop();
+    // Um arrasto no minimapa que não acabou (escondido no meio) não segue.
+    m_passosNoMinimapa = 0;
     if (m_timerVista.isActive())
         m_timerVista.stop();
     gravarVistaAgendada();

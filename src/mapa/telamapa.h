@@ -28,6 +28,7 @@
 #include "mapa/compositorcamadas.h"
 #include "mapa/desenhoenlace.h"
 #include "mapa/gestomapa.h"
+#include "mapa/graderemendo.h"
 #include "mapa/indiceespacial.h"
 #include "mapa/transformacaovista.h"
 #include "nucleo/enlace.h"
@@ -96,6 +97,9 @@ public:
     // Direitos de edição vindos da sessão; a janela principal escreve direto.
     bool podeEditarMapa = false;
     bool podeEditarRedes = false;
+    // Para comparar quadros animados: o relógio da animação parado neste
+    // instante (ms); negativo, ele anda.
+    double relogioParado = -1;
 
     // --- conteúdo, vista raiz e estado ao vivo
     void definirTema(const Tema& tema);
@@ -274,6 +278,11 @@ private:
     void reconstruirRaiz();
     void atualizarCoresRaiz();
     void tickAnimacao();
+    // O instante da animação do quadro que começa (ms).
+    double instanteDaAnimacao() const
+    {
+        return relogioParado >= 0 ? relogioParado : static_cast<double>(m_relogioAnimacao.elapsed());
+    }
     void retomarAnimacao();
     void gravarSelecaoAgendada();
     // Arranjos da seleção: o direito da vista, as caixas das chaves e a
@@ -302,7 +311,9 @@ private:
     using Pronto = CompositorCamadas::Pronto;
     using Camada = CompositorCamadas::Camada;
     void desenharRotuloEnlace(QPainter& p, const Enlace& enlace, const QPointF& meio);
-    QRectF caixaRotuloEnlace(const QFont& base, const Enlace& enlace, const QPointF& meio) const;
+    // 'textos', quando dado, recebe o hash dos textos do rótulo.
+    QRectF caixaRotuloEnlace(const QFont& base, const Enlace& enlace, const QPointF& meio,
+                             quint64* textos = nullptr) const;
     double larguraRotulo(const QFont& fonte, const QString& t1, const QString& t2) const;
     static void textosRotulo(const Enlace& enlace, QString* t1, QString* t2);
     // 'cor': a de corDoEnlace, quando quem chama já a tem.
@@ -328,6 +339,9 @@ private:
         int nivel = 0;
         QRectF caixa; // onde pode pintar, em unidades do mapa
         int cobertura = -1;
+        // O que o estado ao vivo muda no desenho de uma parte fixa ou de um
+        // rótulo (a cor e se anima; os textos): o remendo compara.
+        quint64 aspecto = 0;
         QColor cor; // do enlace, para as partes animadas
         Animacao animacao = Animacao::Nenhuma; // das partes animadas
         // Das partes animadas: ms até a decoração andar um pixel do
@@ -350,8 +364,41 @@ private:
         std::vector<std::vector<int>> porNivel;
         std::vector<Cobertura> coberturas;
         std::vector<Camada> fixas; // níveis fixos acima do primeiro
+        QHash<int, QRectF> opacos; // os cartões opacos da vista, por índice de nó
     };
     void montarCamadasEnlaces(const QTransform& paraDispositivo, const QSize& dispositivo, quint64 chave);
+    // Os pedaços, os níveis e as coberturas de 'c' para a vista e o estado de
+    // agora. Com 'niveisDe' (os de antes, na mesma vista), cada pedaço fica
+    // no nível que tinha, sem refazer a grade dos níveis: vale se os pedaços
+    // e os cartões opacos são os de antes, com as mesmas caixas; senão, falso.
+    bool montarPedacos(CamadasEnlaces& c, const QTransform& paraDispositivo, const QSize& dispositivo,
+                       const CamadasEnlaces* niveisDe = nullptr) const;
+
+    // O estado ao vivo muda o aspecto de poucos nós e enlaces: as camadas
+    // guardadas são remendadas só onde eles caem, sem refazê-las
+    // (telamaparemendo.cpp). O que mudou desde a última pintura delas:
+    struct RemendoDeEstado {
+        QSet<QString> nos; // chaves dos nós de estado novo
+        bool enlaces = false; // algum enlace de tráfego novo
+        bool pendente() const { return enlaces || !nos.isEmpty(); }
+        void limpar()
+        {
+            nos.clear();
+            enlaces = false;
+        }
+    };
+    // Onde remendar, em pixels do dispositivo: a camada de nós e cada nível
+    // fixo dos enlaces (o 0 é o da camada de baixo).
+    struct RegioesDoRemendo {
+        bool ativo = false;
+        GradeRemendo nos;
+        std::vector<GradeRemendo> niveis;
+    };
+    void anotarEstadoNovo(const QHash<QString, Estado>& porNo);
+    // Refaz os pedaços dos enlaces no estado de agora e diz onde as camadas
+    // mudam: os pedaços dos enlaces e nós que mudaram, e os que trocaram de
+    // nível ou de caixa.
+    void remendarPedacos(const QTransform& paraDispositivo, const QSize& dispositivo, RegioesDoRemendo* regioes);
     void desenharPedaco(QPainter& p, const PedacoEnlace& pedaco);
     quint64 chaveDoNo(const No& no) const;
 
@@ -490,6 +537,10 @@ private:
     CompositorCamadas m_compositor;
     CamadasEnlaces m_camadas;
     quint64 m_versaoNos = 0;
+    // Sobe com tudo o que muda as camadas do repouso, menos o estado ao vivo,
+    // que as remenda (m_remendo).
+    quint64 m_versaoCamadas = 0;
+    RemendoDeEstado m_remendo;
     // A extensão dos nós da vista, guardada para a versão dos nós em que foi
     // medida: todo quadro a pergunta e medir percorre todos os nós.
     mutable QRectF m_extensaoVista;
@@ -562,6 +613,10 @@ private:
         QPointF deslocamento;
     };
     QuadroDaRoda m_quadroDaRoda;
+    // Os passos do arrasto no minimapa em curso: do segundo em diante (o
+    // primeiro é o clique, que leva a vista exata ao ponto), a vista anda
+    // por pixels inteiros e o quadro sai das camadas do pan.
+    int m_passosNoMinimapa = 0;
     // Um quadro da animação já pedido e ainda não pintado: o tique não pede outro.
     bool m_quadroAnimadoPedido = false;
     // O relógio do quadro em pintura (negativo fora dela): todos os enlaces

@@ -235,11 +235,14 @@ void TelaMapa::textosRotulo(const Enlace& enlace, QString* t1, QString* t2)
     }
 }
 
-QRectF TelaMapa::caixaRotuloEnlace(const QFont& base, const Enlace& enlace, const QPointF& meio) const
+QRectF TelaMapa::caixaRotuloEnlace(const QFont& base, const Enlace& enlace, const QPointF& meio,
+                                   quint64* textos) const
 {
     QString t1;
     QString t2;
     textosRotulo(enlace, &t1, &t2);
+    if (textos)
+        *textos = qHashMulti(0, t1, t2);
     const double w = larguraRotulo(fonteCom(base, 11, 600), t1, t2);
     return QRectF(meio.x() - w / 2, meio.y() - 17, w, 34);
 }

@@ -18,6 +18,8 @@ bool TelaMapa::pintaPeloGesto() const
 {
     if (width() <= 0 || height() <= 0 || !(m_escala > 0))
         return false;
+    if (m_passosNoMinimapa > 1 && m_gesto.eh(Gesto::Nenhum))
+        return true;
     switch (m_gesto.tipo) {
     case Gesto::ArrastandoVista:
     case Gesto::Roda:

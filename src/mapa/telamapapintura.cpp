@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 #include "mapa/apoiotelamapa.h"
 #include "mapa/desenhoenlace.h"
@@ -43,7 +44,7 @@ void TelaMapa::paintEvent(QPaintEvent* evento)
     p.setRenderHint(QPainter::TextAntialiasing, true);
     m_chaveFonte = qHash(m_chaveFonteQuadro.de(p.font()));
     if (pintaPeloGesto()) {
-        m_faseDoQuadro = static_cast<double>(m_relogioAnimacao.elapsed());
+        m_faseDoQuadro = instanteDaAnimacao();
         pintarGesto(p);
         m_faseDoQuadro = -1;
         p.end();
@@ -75,25 +76,45 @@ void TelaMapa::paintEvent(QPaintEvent* evento)
 
     // Tudo o que muda o desenho fixo dos enlaces: a versão do conteúdo (mapa,
     // estado, tema), as preferências de animação, a fonte e a vista.
-    const quint64 chave = qHashMulti(m_versaoNos, m_chaveFonte, m_redeAtual, m_escala, m_deslocamento.x(),
+    // O estado ao vivo não entra: ele remenda as camadas (m_remendo).
+    const quint64 chave = qHashMulti(m_versaoCamadas, m_chaveFonte, m_redeAtual, m_escala, m_deslocamento.x(),
                                      m_deslocamento.y(), width(), height(), dpr, m_prefs.animacao,
                                      m_prefs.intensidade, m_prefs.velocidade, m_prefs.por_dados, m_prefs.limiar,
                                      m_prefs.banda_cheia);
-    if (!temArea) {
-        m_camadas = CamadasEnlaces();
-    } else if (!m_camadas.valida || m_camadas.chave != chave) {
-        const QSize dispositivo(static_cast<int>(std::ceil(width() * dpr)),
-                                static_cast<int>(std::ceil(height() * dpr)));
-        montarCamadasEnlaces(p.deviceTransform(), dispositivo, chave);
+    const QTransform paraDispositivo = p.deviceTransform();
+    const QSize dispositivo(static_cast<int>(std::ceil(width() * dpr)), static_cast<int>(std::ceil(height() * dpr)));
+    RegioesDoRemendo remendo;
+    if (!temArea || !m_camadas.valida || m_camadas.chave != chave) {
+        // Refeitas por outro motivo: a camada de nós, cuja chave não vê tudo
+        // o que a dos enlaces vê, também sai do estado de agora.
+        if (m_remendo.pendente())
+            m_camadaNos.chave = 0;
+        m_remendo.limpar();
+        if (!temArea)
+            m_camadas = CamadasEnlaces();
+        else
+            montarCamadasEnlaces(paraDispositivo, dispositivo, chave);
+    } else if (m_remendo.pendente()) {
+        remendarPedacos(paraDispositivo, dispositivo, &remendo);
+        m_remendo.limpar();
     }
     CamadasEnlaces& c = m_camadas;
     const QRegion regiaoExposta = evento->region();
-    const double agora = static_cast<double>(m_relogioAnimacao.elapsed());
+    const double agora = instanteDaAnimacao();
     m_faseDoQuadro = agora;
     auto desenharNivel = [this, &c](QPainter& q, int nivel) {
         if (nivel < static_cast<int>(c.porNivel.size()))
             for (int i : c.porNivel[static_cast<size_t>(nivel)])
                 desenharPedaco(q, c.pedacos[static_cast<size_t>(i)]);
+    };
+    // No remendo, só os pedaços que tocam a região dele.
+    auto desenharNivelNoRemendo = [this, &c, &paraDispositivo](QPainter& q, int nivel, const GradeRemendo& g) {
+        if (nivel < static_cast<int>(c.porNivel.size()))
+            for (int i : c.porNivel[static_cast<size_t>(nivel)]) {
+                const PedacoEnlace& pd = c.pedacos[static_cast<size_t>(i)];
+                if (g.toca(noDispositivoParaRemendo(paraDispositivo, pd.caixa)))
+                    desenharPedaco(q, pd);
+            }
     };
 
     // Os passos do quadro, de baixo para cima: o fundo com o primeiro nível
@@ -107,6 +128,11 @@ void TelaMapa::paintEvent(QPaintEvent* evento)
         bool fixo = false; // nível fixo dos enlaces: guardado só até o teto de memória
         std::function<void(QPainter&)> desenho;
         int animado = -1;
+        // O remendo do estado ao vivo: onde, o que pintar ali e o que a
+        // camada tem por baixo (a grade, na de baixo).
+        const GradeRemendo* remendo = nullptr;
+        std::function<void(QPainter&)> desenhoRemendo;
+        const Camada* base = nullptr;
     };
     std::vector<Passo> passos;
     const QColor fundo = corDoFundo(m_prefs, m_tema);
@@ -139,6 +165,20 @@ void TelaMapa::paintEvent(QPaintEvent* evento)
         passo.conteudo = qHashMulti(conteudoGrade, c.chave);
         passo.area = tela;
         passo.naTela = true;
+        if (remendo.ativo) {
+            if (gradePronta) {
+                passo.remendo = &remendo.niveis[0];
+                passo.base = &m_camadaGrade;
+                passo.desenhoRemendo = [&](QPainter& q) {
+                    q.save();
+                    q.setTransform(mundo, true);
+                    desenharNivelNoRemendo(q, 0, remendo.niveis[0]);
+                    q.restore();
+                };
+            } else {
+                m_camadaFundo.chave = 0;
+            }
+        }
         passo.desenho = [&](QPainter& q) {
             const EscritaDireta escritaGrade(q);
             QPoint canto;
@@ -156,8 +196,12 @@ void TelaMapa::paintEvent(QPaintEvent* evento)
     }
     for (int nivel = 1; nivel < static_cast<int>(c.porNivel.size()); ++nivel) {
         const std::vector<int>& pedacos = c.porNivel[static_cast<size_t>(nivel)];
-        if (pedacos.empty())
+        if (pedacos.empty()) {
+            // Um nível fixo que o remendo esvaziou não acompanha os remendos seguintes.
+            if (nivel % 2 == 0)
+                m_camadas.fixas[static_cast<size_t>(nivel / 2 - 1)] = Camada();
             continue;
+        }
         Passo passo;
         if (nivel % 2 == 1) {
             passo.animado = nivel;
@@ -166,13 +210,24 @@ void TelaMapa::paintEvent(QPaintEvent* evento)
             for (int i : pedacos)
                 area = area.united(c.pedacos[static_cast<size_t>(i)].caixa);
             area = area.intersected(visivel);
-            if (area.isEmpty())
+            Camada& fixa = m_camadas.fixas[static_cast<size_t>(nivel / 2 - 1)];
+            if (area.isEmpty()) {
+                // Sem o que pintar agora, ela não acompanha os remendos.
+                fixa = Camada();
                 continue;
-            passo.camada = &m_camadas.fixas[static_cast<size_t>(nivel / 2 - 1)];
+            }
+            passo.camada = &fixa;
             passo.fixo = true;
             passo.conteudo = qHashMulti(c.chave, nivel);
             passo.area = area;
             passo.desenho = [&desenharNivel, nivel](QPainter& q) { desenharNivel(q, nivel); };
+            if (remendo.ativo) {
+                const GradeRemendo* g = &remendo.niveis[static_cast<size_t>(nivel)];
+                passo.remendo = g;
+                passo.desenhoRemendo = [&desenharNivelNoRemendo, nivel, g](QPainter& q) {
+                    desenharNivelNoRemendo(q, nivel, *g);
+                };
+            }
         }
         passos.push_back(passo);
     }
@@ -187,11 +242,12 @@ void TelaMapa::paintEvent(QPaintEvent* evento)
         // A camada de nós é sempre inteira: fica guardada para os quadros seguintes.
         Passo passo;
         passo.camada = &m_camadaNos;
-        passo.conteudo = qHashMulti(m_versaoNos, m_chaveFonte, m_redeAtual, m_escala, m_deslocamento.x(),
+        passo.conteudo = qHashMulti(m_versaoCamadas, m_chaveFonte, m_redeAtual, m_escala, m_deslocamento.x(),
                                     m_deslocamento.y());
         passo.area = tela;
         passo.naTela = true;
-        passo.desenho = [&](QPainter& q) {
+        // Com 'g', só os nós cuja folga toca a região do remendo.
+        auto desenharNos = [&](QPainter& q, const GradeRemendo* g) {
             q.setTransform(mundo, true);
             if (!temArea)
                 return;
@@ -201,13 +257,40 @@ void TelaMapa::paintEvent(QPaintEvent* evento)
             for (int i : todos) {
                 const No& no = m.nos.at(i);
                 const QRectF caixa = caixaNo(no);
-                if (!caixa.adjusted(-FOLGA_NO, -FOLGA_NO, FOLGA_NO, FOLGA_NO).intersects(visivel))
+                const QRectF folga = caixa.adjusted(-FOLGA_NO, -FOLGA_NO, FOLGA_NO, FOLGA_NO);
+                if (!folga.intersects(visivel))
+                    continue;
+                if (g && !g->toca(noDispositivoParaRemendo(paraDispositivo, folga)))
                     continue;
                 CompositorCamadas::desenharPronto(q, m_nosProntos[no.chave], chaveDoNo(no), caixa,
                                [this, &no](QPainter& r) { desenharNo(r, no); }, &m_bytesItens);
             }
         };
+        passo.desenho = [desenharNos](QPainter& q) { desenharNos(q, nullptr); };
+        if (remendo.ativo) {
+            passo.remendo = &remendo.nos;
+            passo.desenhoRemendo = [desenharNos, &remendo](QPainter& q) { desenharNos(q, &remendo.nos); };
+        }
         passos.push_back(passo);
+    }
+    // O remendo da camada de nós vem antes de tudo: o opaco dela decide o
+    // que as de baixo guardam.
+    {
+        const Passo& nos = passos.back();
+        if (nos.remendo && !nos.remendo->vazia()) {
+            p.save();
+            p.resetTransform();
+            bool opacoMudou = false;
+            const bool remendada = m_compositor.remendarCamada(p, m_camadaNos, nos.conteudo, nos.area,
+                                                               nos.remendo->regiao(), nos.desenhoRemendo, nullptr,
+                                                               nullptr, &opacoMudou);
+            // Sob o opaco dos cartões as camadas de baixo não guardam nada:
+            // onde ele muda, elas são refeitas também.
+            if (opacoMudou || !remendada)
+                for (GradeRemendo& g : remendo.niveis)
+                    g.juntar(remendo.nos);
+            p.restore();
+        }
     }
 
     // As camadas vão direto nos pixels, pelas faixas que têm conteúdo. A de
@@ -259,6 +342,9 @@ void TelaMapa::paintEvent(QPaintEvent* evento)
         }
         // Sob a camada de nós, o que os cartões cobrem nem é guardado.
         const bool cobre = sobNos && camada != &m_camadaNos;
+        if (passo.remendo && camada != &m_camadaNos && !passo.remendo->vazia())
+            m_compositor.remendarCamada(p, *camada, passo.conteudo, passo.area, passo.remendo->regiao(),
+                                        passo.desenhoRemendo, passo.base, cobre ? &m_camadaNos : nullptr);
         if (!m_compositor.prepararCamada(p, *camada, passo.conteudo, passo.area, passo.desenho, teto,
                             cobre ? &m_camadaNos : nullptr)) {
             passo.desenho(p);
@@ -347,28 +433,68 @@ void TelaMapa::montarCamadasEnlaces(const QTransform& paraDispositivo, const QSi
     CamadasEnlaces& c = m_camadas;
     c.valida = true;
     c.chave = chave;
+    montarPedacos(c, paraDispositivo, dispositivo);
+    // Uma camada por nível fixo acima do primeiro; o que havia nelas era da
+    // vista anterior.
+    c.fixas.resize(c.porNivel.size() / 2);
+    for (Camada& fixa : c.fixas) {
+        fixa.faixas.limpar();
+        fixa.inteira = QImage();
+    }
+}
+
+bool TelaMapa::montarPedacos(CamadasEnlaces& c, const QTransform& paraDispositivo, const QSize& dispositivo,
+                             const CamadasEnlaces* niveisDe) const
+{
     c.pedacos.clear();
     c.porNivel.clear();
     c.coberturas.clear();
+    c.opacos.clear();
     const Mapa& m = mapaDaVista();
     const MembrosDaVista& ix = grade();
     const QRectF visivel = retanguloVisivel();
     const double s = std::abs(paraDispositivo.m11());
     // Antialiasing: um pixel tocado fica a menos de 1,5 pixel da forma.
     const double margem = 1.5;
-    GradeNiveis niveis(dispositivo, 2);
+    std::optional<GradeNiveis> niveis;
+    if (!niveisDe)
+        niveis.emplace(dispositivo, 2);
 
     std::vector<int> nos;
     std::vector<int> enlaces;
     candidatos(visivel.adjusted(-FOLGA_NO, -FOLGA_NO, FOLGA_NO, FOLGA_NO), nos, enlaces);
-    QHash<int, QRectF> opacos;
+    QHash<int, QRectF>& opacos = c.opacos;
     for (int i : nos) {
         QRectF interno;
         if (cartaoOpaco(m.nos.at(i), &interno)) {
             opacos.insert(i, interno);
-            niveis.cobrir(paraDispositivo.mapRect(interno));
+            if (niveis)
+                niveis->cobrir(paraDispositivo.mapRect(interno));
         }
     }
+    if (niveisDe && opacos != niveisDe->opacos)
+        return false;
+    // Com os níveis de antes: o pedaço igual de antes, pela posição do enlace e pela parte.
+    constexpr int PARTES = 3;
+    std::vector<int> antes;
+    if (niveisDe) {
+        antes.assign(ix.enlaces.size() * PARTES, -1);
+        for (size_t j = 0; j < niveisDe->pedacos.size(); ++j) {
+            const PedacoEnlace& pd = niveisDe->pedacos[j];
+            antes[static_cast<size_t>(pd.k) * PARTES + pd.parte] = static_cast<int>(j);
+        }
+    }
+    auto nivelDe = [&](PedacoEnlace& pd, const auto& calcular) {
+        if (!niveisDe) {
+            pd.nivel = calcular(*niveis);
+            return true;
+        }
+        const int j = antes[static_cast<size_t>(pd.k) * PARTES + pd.parte];
+        if (j < 0 || niveisDe->pedacos[static_cast<size_t>(j)].caixa != pd.caixa)
+            return false;
+        pd.nivel = niveisDe->pedacos[static_cast<size_t>(j)].nivel;
+        return true;
+    };
 
     const QFont base = font();
     candidatos(visivel.adjusted(-FOLGA_ENLACE, -FOLGA_ENLACE, FOLGA_ENLACE, FOLGA_ENLACE), nos, enlaces);
@@ -388,12 +514,19 @@ void TelaMapa::montarCamadasEnlaces(const QTransform& paraDispositivo, const QSi
         const QPointF a = centroNo(na);
         const QPointF b = centroNo(nb);
 
+        const QColor corEnlace = corDoEnlace(enlace);
+        const NivelAnim nivelEnlace = nivelAnimacaoEnlace(m_prefs, enlace);
         PedacoEnlace fixo;
         fixo.k = k;
         const double r = alcanceFixo(enlace);
         fixo.caixa = retanguloDoEnlace(a, b).adjusted(-r, -r, r, r);
         if (fixo.caixa.intersects(visivel)) {
-            fixo.nivel = niveis.nivelSegmento(paraDispositivo.map(a), paraDispositivo.map(b), r * s + margem, false);
+            if (!nivelDe(fixo, [&](GradeNiveis& g) {
+                    return g.nivelSegmento(paraDispositivo.map(a), paraDispositivo.map(b), r * s + margem, false);
+                }))
+                return false;
+            // A parte fixa só vê do estado a cor e se o enlace anima (ondas e luzes paradas).
+            fixo.aspecto = qHashMulti(0, corEnlace.rgba(), nivelEnlace.ligado);
             juntar(fixo);
         }
 
@@ -408,8 +541,11 @@ void TelaMapa::montarCamadasEnlaces(const QTransform& paraDispositivo, const QSi
             animado.animacao = animacao;
             if (caixaAnimada(enlace, na, nb, animacao, &animado.caixa, &p0, &p1, &alcance)
                 && animado.caixa.intersects(visivel)) {
-                animado.nivel = niveis.nivelSegmento(paraDispositivo.map(p0), paraDispositivo.map(p1),
-                                                     alcance * s + margem, true);
+                if (!nivelDe(animado, [&](GradeNiveis& g) {
+                        return g.nivelSegmento(paraDispositivo.map(p0), paraDispositivo.map(p1), alcance * s + margem,
+                                               true);
+                    }))
+                    return false;
                 // Os cartões opacos perto do enlace: o que ficar inteiro sob
                 // eles não precisa ser pintado.
                 Cobertura cob;
@@ -420,10 +556,10 @@ void TelaMapa::montarCamadasEnlaces(const QTransform& paraDispositivo, const QSi
                         cob.opacos.append(*it);
                 }
                 animado.cobertura = static_cast<int>(c.coberturas.size());
-                animado.cor = corDoEnlace(enlace);
+                animado.cor = corEnlace;
                 animado.p0 = p0;
                 animado.p1 = p1;
-                animado.nivelAnim = nivelAnimacaoEnlace(m_prefs, enlace);
+                animado.nivelAnim = nivelEnlace;
                 animado.largura = larguraDaCorrente(animacao, enlace.monitorar);
                 if (animacao == Animacao::Pulsos)
                     animado.msPorPixel = msPorPixelPulsosFibra(QLineF(p0, p1).length() * s, animado.nivelAnim);
@@ -436,21 +572,16 @@ void TelaMapa::montarCamadasEnlaces(const QTransform& paraDispositivo, const QSi
             PedacoEnlace rotulo;
             rotulo.k = k;
             rotulo.parte = ParteRotulo;
-            rotulo.caixa = caixaRotuloEnlace(base, enlace, (a + b) / 2);
+            rotulo.caixa = caixaRotuloEnlace(base, enlace, (a + b) / 2, &rotulo.aspecto);
             if (rotulo.caixa.intersects(visivel)) {
                 const QRectF d = paraDispositivo.mapRect(rotulo.caixa).adjusted(-margem, -margem, margem, margem);
-                rotulo.nivel = niveis.nivelRetangulo(d, false);
+                if (!nivelDe(rotulo, [&](GradeNiveis& g) { return g.nivelRetangulo(d, false); }))
+                    return false;
                 juntar(rotulo);
             }
         }
     }
-    // Uma camada por nível fixo acima do primeiro; o que havia nelas era da
-    // vista anterior.
-    c.fixas.resize(c.porNivel.size() / 2);
-    for (Camada& fixa : c.fixas) {
-        fixa.faixas.limpar();
-        fixa.inteira = QImage();
-    }
+    return !niveisDe || c.pedacos.size() == niveisDe->pedacos.size();
 }
 
 bool TelaMapa::caixaAnimada(const Enlace& enlace, const No& na, const No& nb, Animacao animacao, QRectF* caixa,

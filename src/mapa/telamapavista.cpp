@@ -302,12 +302,27 @@ void TelaMapa::navegarPeloMinimapa(const QPointF& ponto)
                                        : prender(ponto.y(), x.top() + vh / 2, x.bottom() - vh / 2);
     m_hint->hide();
     m_hintEnlace = -1;
+    const QPointF antes = m_deslocamento;
     aplicarTransformacao(TransformacaoVista::centrada(QPointF(cx, cy), m_escala, size()));
+    if (m_passosNoMinimapa++ > 0 && m_gesto.eh(Gesto::Nenhum)) {
+        // Como no pan do mouse: as camadas deslizam por pixels inteiros do dispositivo.
+        const double dpr = devicePixelRatioF() > 0 ? devicePixelRatioF() : 1.0;
+        const QPointF passo = (m_deslocamento - antes) * dpr;
+        m_deslocamento = antes + QPointF(std::round(passo.x()), std::round(passo.y())) / dpr;
+    }
     update();
 }
 
 void TelaMapa::fimDoArrastoNoMinimapa()
 {
+    // Solto: o quadro volta às camadas do repouso, e as do pan (duas telas
+    // com margem) não ficam guardadas à toa.
+    if (m_passosNoMinimapa > 1) {
+        m_gestoFixa.limpar();
+        m_gestoNos.limpar();
+    }
+    m_passosNoMinimapa = 0;
+    update();
     agendarSalvarVista();
 }
 

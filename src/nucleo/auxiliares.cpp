@@ -33,4 +33,22 @@ void comboVazioExplica(QComboBox* combo, const QString& texto)
     combo->setEnabled(false);
 }
 
+QDateTime lerHoraUtc(const QString& texto)
+{
+    // Data e hora lidas à parte e juntas em UTC: lido como hora local, um
+    // instante do servidor que cai na hora pulada do horário de verão daqui
+    // não existiria.
+    static const QString FORMATO_DATA = QStringLiteral("yyyy-MM-dd");
+    static const QString FORMATO_HORA = QStringLiteral("HH:mm:ss");
+    constexpr int TAMANHO = 19;
+    constexpr int SEPARADOR = 10;
+    if (texto.size() != TAMANHO || texto.at(SEPARADOR) != QLatin1Char(' '))
+        return {};
+    const QDate data = QDate::fromString(texto.left(SEPARADOR), FORMATO_DATA);
+    const QTime hora = QTime::fromString(texto.mid(SEPARADOR + 1), FORMATO_HORA);
+    if (!data.isValid() || !hora.isValid())
+        return {};
+    return QDateTime(data, hora, Qt::UTC);
+}
+
 }

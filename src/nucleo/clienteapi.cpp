@@ -179,17 +179,31 @@ QString ClienteApi::textoSemConexao(QNetworkReply* resposta) const
     return QStringLiteral("Não foi possível falar com %1 (%2).").arg(m_servidor, resposta->errorString());
 }
 
+void ClienteApi::responderDepois(const QObject* contexto, std::function<void()> resposta)
+{
+    if (!resposta)
+        return;
+    const Guarda guarda(contexto);
+    QMetaObject::invokeMethod(
+        this,
+        [guarda, resposta = std::move(resposta)] {
+            if (guarda.vivo())
+                resposta();
+        },
+        Qt::QueuedConnection);
+}
+
 void ClienteApi::requisitar(const QString& metodo, const QString& caminho, const QJsonObject& corpo,
                             AoObjeto sucesso, const QString& oQue, const QObject* contexto,
                             AoErro erro)
 {
-    const Guarda guarda(contexto);
     if (m_servidor.isEmpty()) {
         emit falhou(SEM_ENDERECO);
-        if (erro && guarda.vivo())
-            erro(SEM_ENDERECO);
+        if (erro)
+            responderDepois(contexto, [erro = std::move(erro)] { erro(SEM_ENDERECO); });
         return;
     }
+    const Guarda guarda(contexto);
 
     QNetworkRequest pedido = montarPedido(caminho, LIMITE_JSON_MS);
     pedido.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/json"));
@@ -262,7 +276,7 @@ void ClienteApi::baixarApp(const QString& rota, AoBytes aoTerminar, const QStrin
     if (m_servidor.isEmpty()) {
         emit falhou(SEM_ENDERECO);
         if (aoTerminar)
-            aoTerminar(QByteArray());
+            responderDepois(contexto, [aoTerminar = std::move(aoTerminar)] { aoTerminar(QByteArray()); });
         return;
     }
     QNetworkRequest pedido = montarPedido(QStringLiteral("/app") + rota, LIMITE_ARQUIVO_MS);
@@ -302,7 +316,7 @@ void ClienteApi::baixarAppParaArquivo(const QString& rota, const QString& caminh
     if (m_servidor.isEmpty()) {
         emit falhou(SEM_ENDERECO);
         if (aoTerminar)
-            aoTerminar(R::Falhou, 0);
+            responderDepois(contexto, [aoTerminar = std::move(aoTerminar)] { aoTerminar(R::Falhou, 0); });
         return;
     }
     QNetworkRequest pedido = montarPedido(QStringLiteral("/app") + rota, LIMITE_ARQUIVO_MS);
@@ -440,18 +454,19 @@ void ClienteApi::enviarArquivoApp(const QString& rota, const QString& campo,
                                   const QString& caminhoArquivo, AoObjeto aoTerminar,
                                   const QString& oQue, const QObject* contexto)
 {
-    if (m_servidor.isEmpty()) {
-        emit falhou(SEM_ENDERECO);
+    auto terminarSemEnviar = [this, &aoTerminar, contexto](const QString& motivo) {
+        emit falhou(motivo);
         if (aoTerminar)
-            aoTerminar(QJsonObject());
+            responderDepois(contexto, [aoTerminar = std::move(aoTerminar)] { aoTerminar(QJsonObject()); });
+    };
+    if (m_servidor.isEmpty()) {
+        terminarSemEnviar(SEM_ENDERECO);
         return;
     }
     auto* arquivo = new QFile(caminhoArquivo);
     if (!arquivo->open(QIODevice::ReadOnly)) {
         delete arquivo;
-        emit falhou(QStringLiteral("Não foi possível ler %1.").arg(caminhoArquivo));
-        if (aoTerminar)
-            aoTerminar(QJsonObject());
+        terminarSemEnviar(QStringLiteral("Não foi possível ler %1.").arg(caminhoArquivo));
         return;
     }
 
@@ -509,7 +524,7 @@ void ClienteApi::buscarVersoes(AoObjeto sucesso, const QObject* contexto, AoErro
 {
     if (m_servidor.isEmpty()) {
         if (erro)
-            erro(SEM_ENDERECO);
+            responderDepois(contexto, [erro = std::move(erro)] { erro(SEM_ENDERECO); });
         return;
     }
     QNetworkReply* resposta = m_rede.get(montarPedido(QStringLiteral("/versao.php"), LIMITE_JSON_MS));
@@ -816,27 +831,27 @@ void ClienteApi::pedirEnergiaServidor(const QString& acao, const QString& confir
                QStringLiteral("pedir o reinício ou o desligamento do servidor"), contexto, std::move(erro));
 }
 
-void ClienteApi::buscarPainel()
+void ClienteApi::buscarPainel(const QObject* contexto, AoErro erro)
 {
     buscarApp(QStringLiteral("/dashboard.php"),
               [this](const QJsonObject& r) { emit painelRecebido(lerPainel(r)); },
-              QStringLiteral("carregar o painel"));
+              QStringLiteral("carregar o painel"), contexto, std::move(erro));
 }
 
-void ClienteApi::buscarAlertas()
+void ClienteApi::buscarAlertas(const QObject* contexto, AoErro erro)
 {
     buscarApp(QStringLiteral("/alertas.php"),
               [this](const QJsonObject& r) { emit alertasRecebidos(lerAlertas(r)); },
-              QStringLiteral("carregar os alertas"));
+              QStringLiteral("carregar os alertas"), contexto, std::move(erro));
 }
 
-void ClienteApi::buscarSeries(int dispositivo, int horas)
+void ClienteApi::buscarSeries(int dispositivo, int horas, const QObject* contexto, AoErro erro)
 {
     buscarApp(QStringLiteral("/metricas_series.php?dispositivo=%1&horas=%2").arg(dispositivo).arg(horas),
               [this, dispositivo, horas](const QJsonObject& r) {
                   emit seriesRecebidas(lerSeries(r, dispositivo, horas));
               },
-              QStringLiteral("carregar os gráficos"));
+              QStringLiteral("carregar os gráficos"), contexto, std::move(erro));
 }
 
 void ClienteApi::buscarCredencial(const QString& contexto, int codigo, AoCredencial aoTerminar,

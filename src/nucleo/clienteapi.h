@@ -25,7 +25,9 @@ class QNetworkRequest;
 namespace zarn {
 
 // O único caminho até o servidor: endereço, sessão, transporte e uma
-// operação por rota. Tudo roda na thread da interface.
+// operação por rota. Tudo roda na thread da interface. As respostas de um
+// pedido (sucesso, erro, término) rodam sempre depois de a chamada voltar,
+// pelo laço de eventos, também quando o pedido nem sai (sem endereço).
 class ClienteApi : public QObject {
     Q_OBJECT
 public:
@@ -99,9 +101,11 @@ public:
     void pedirEnergiaServidor(const QString& acao, const QString& confirmacao,
                               std::function<void(const QString&)> sucesso,
                               const QObject* contexto = nullptr, AoErro erro = {});
-    void buscarPainel();
-    void buscarAlertas();
-    void buscarSeries(int dispositivo, int horas);
+    // As respostas chegam pelos sinais; a falha também vai a erro (com o
+    // contexto como dono), para a tela trocar o "Carregando…" pela falha.
+    void buscarPainel(const QObject* contexto = nullptr, AoErro erro = {});
+    void buscarAlertas(const QObject* contexto = nullptr, AoErro erro = {});
+    void buscarSeries(int dispositivo, int horas, const QObject* contexto = nullptr, AoErro erro = {});
     void buscarCredencial(const QString& contexto, int codigo, AoCredencial aoTerminar,
                           const QObject* dono = nullptr);
 
@@ -136,6 +140,9 @@ private:
     QNetworkRequest montarPedido(const QString& caminho, int limiteMs) const;
     void autorizar(QNetworkRequest& pedido, const QString& token) const;
     QString textoSemConexao(QNetworkReply* resposta) const;
+    // Resposta de um pedido que não saiu: enfileirada no laço de eventos,
+    // para rodar depois de a chamada voltar, e só enquanto o contexto viver.
+    void responderDepois(const QObject* contexto, std::function<void()> resposta);
 
     QNetworkAccessManager m_rede;
     QString m_servidor;

@@ -46,6 +46,78 @@ QString hex(const QColor& c)
     return c.name(QColor::HexRgb).toLower();
 }
 
+constexpr int LADO_SETA = 10;
+constexpr int LARGURA_BOTAO_GIRO = 20;
+
+QString setaAbaixo(bool escuro)
+{
+    return escuro ? QStringLiteral(":/icones/seta-combo-tema-escuro.svg")
+                  : QStringLiteral(":/icones/seta-combo-tema-claro.svg");
+}
+
+QString setaAcima(bool escuro)
+{
+    return escuro ? QStringLiteral(":/icones/seta-acima-tema-escuro.svg")
+                  : QStringLiteral(":/icones/seta-acima-tema-claro.svg");
+}
+
+// Campos de número, data e hora: com a caixa estilizada o Qt deixa de
+// desenhar os botões e as setas nativos, então a folha desenha os dois
+// botões (e a seta do calendário, igual à do combo).
+QString folhaDosCamposGiratorios(const Tema& t)
+{
+    QString f;
+    f += QStringLiteral(
+        "QDoubleSpinBox, QDateTimeEdit { background: %1; color: %2; border: 1px solid %3; "
+        "border-radius: 6px; padding: 6px; }\n")
+             .arg(hex(t.cartao), hex(t.texto), hex(t.borda));
+    f += QStringLiteral("QAbstractSpinBox { padding-right: %1px; }\n").arg(LARGURA_BOTAO_GIRO + 4);
+    f += QStringLiteral(
+        "QAbstractSpinBox::up-button, QAbstractSpinBox::down-button { subcontrol-origin: border; "
+        "width: %1px; background: %2; border-left: 1px solid %3; }\n")
+             .arg(LARGURA_BOTAO_GIRO)
+             .arg(hex(t.botao), hex(t.borda));
+    f += QStringLiteral(
+        "QAbstractSpinBox::up-button { subcontrol-position: top right; border-top-right-radius: 6px; "
+        "border-bottom: 1px solid %1; }\n")
+             .arg(hex(t.borda));
+    f += QStringLiteral(
+        "QAbstractSpinBox::down-button { subcontrol-position: bottom right; "
+        "border-bottom-right-radius: 6px; }\n");
+    f += QStringLiteral(
+        "QAbstractSpinBox::up-button:hover, QAbstractSpinBox::down-button:hover { background: %1; }\n")
+             .arg(hex(t.bordaRealce));
+    f += QStringLiteral("QAbstractSpinBox::up-arrow { image: url(%1); width: %2px; height: %2px; }\n")
+             .arg(setaAcima(t.escuro))
+             .arg(LADO_SETA);
+    f += QStringLiteral("QAbstractSpinBox::down-arrow { image: url(%1); width: %2px; height: %2px; }\n")
+             .arg(setaAbaixo(t.escuro))
+             .arg(LADO_SETA);
+    f += QStringLiteral(
+        "QAbstractSpinBox::up-arrow:disabled, QAbstractSpinBox::up-arrow:off, "
+        "QAbstractSpinBox::down-arrow:disabled, QAbstractSpinBox::down-arrow:off { image: none; }\n");
+    // Com o calendário a data vira uma caixa de lista: o mesmo botão do combo.
+    f += QStringLiteral("QDateTimeEdit::drop-down { width: 22px; border: 0; }\n");
+    f += QStringLiteral("QDateTimeEdit:disabled { color: %1; }\n").arg(corDeTextoDesabilitado(t));
+    return f;
+}
+
+// Menus (os de contexto do mapa inclusive) ficam sobre o cartão com uma borda
+// que se vê contra qualquer fundo: nos escuros o texto secundário, porque a
+// borda de realce quase some sobre o mapa.
+QString folhaDosMenus(const Tema& t)
+{
+    const QColor& bordaMenu = t.escuro ? t.textoSuave : t.bordaRealce;
+    QString f;
+    f += QStringLiteral("QMenu { background: %1; color: %2; border: 1px solid %3; padding: 4px 0; }\n")
+             .arg(hex(t.cartao), hex(t.texto), hex(bordaMenu));
+    f += QStringLiteral("QMenu::item { background: transparent; padding: 5px 24px 5px 24px; }\n");
+    f += QStringLiteral("QMenu::item:selected { background: %1; color: %2; }\n")
+             .arg(hex(t.destaque), hex(t.textoDestaque));
+    f += QStringLiteral("QMenu::separator { height: 1px; background: %1; margin: 4px 8px; }\n").arg(hex(t.borda));
+    return f;
+}
+
 }
 
 Tema Tema::claro()
@@ -139,29 +211,24 @@ QString Tema::folhaDeEstilo() const
     // Já roda como rotina de início da aplicação; aqui só garante (não repete).
     instalarAjusteDePopupDeCombo();
 
-    const QString desab = QStringLiteral("rgba(%1,%2,%3,0.45)")
-                              .arg(textoSuave.red())
-                              .arg(textoSuave.green())
-                              .arg(textoSuave.blue());
+    const QString desab = corDeTextoDesabilitado(*this);
 
-    // Em fundo escuro o indicador nativo desmarcado quase some; desenha um próprio,
-    // com borda clara, e a marca branca sobre o destaque quando marcado.
-    QString indicadores;
-    if (escuro) {
-        indicadores = QStringLiteral(
-            "QCheckBox::indicator, QRadioButton::indicator { width: 13px; height: 13px; "
-            "border: 1px solid %1; background: %2; }\n"
-            "QCheckBox::indicator { border-radius: 3px; }\n"
-            "QRadioButton::indicator { border-radius: 7px; }\n"
-            "QCheckBox::indicator:checked, QRadioButton::indicator:checked { "
-            "background: %3; border-color: %3; }\n"
-            "QCheckBox::indicator:checked { image: url(%5); }\n"
-            "QRadioButton::indicator:checked { image: url(%6); }\n"
-            "QCheckBox::indicator:disabled, QRadioButton::indicator:disabled { "
-            "border-color: %4; }\n")
-            .arg(hex(textoSuave), hex(cartao), hex(destaque), hex(bordaRealce),
-                 QStringLiteral(":/icones/marca-caixa.svg"), QStringLiteral(":/icones/marca-radio.svg"));
-    }
+    // O indicador nativo desmarcado some sob a folha (no claro fica branco
+    // sobre branco, nos escuros quase preto): todo tema desenha o seu, com
+    // borda no texto secundário e a marca branca sobre o destaque.
+    const QString indicadores = QStringLiteral(
+        "QCheckBox::indicator, QRadioButton::indicator { width: 13px; height: 13px; "
+        "border: 1px solid %1; background: %2; }\n"
+        "QCheckBox::indicator { border-radius: 3px; }\n"
+        "QRadioButton::indicator { border-radius: 7px; }\n"
+        "QCheckBox::indicator:checked, QRadioButton::indicator:checked { "
+        "background: %3; border-color: %3; }\n"
+        "QCheckBox::indicator:checked { image: url(%5); }\n"
+        "QRadioButton::indicator:checked { image: url(%6); }\n"
+        "QCheckBox::indicator:disabled, QRadioButton::indicator:disabled { "
+        "border-color: %4; }\n")
+        .arg(hex(textoSuave), hex(cartao), hex(destaque), hex(bordaRealce),
+             QStringLiteral(":/icones/marca-caixa.svg"), QStringLiteral(":/icones/marca-radio.svg"));
 
     const QString perigoBloco = QStringLiteral(
         "QPushButton#perigo { background: %1; color: #ffffff; border-color: %1; "
@@ -178,6 +245,7 @@ QString Tema::folhaDeEstilo() const
         "QLabel:disabled, QCheckBox:disabled, QRadioButton:disabled, QPushButton:disabled, "
         "QComboBox:disabled, QSpinBox:disabled, QDoubleSpinBox:disabled, QLineEdit:disabled, "
         "QTextEdit:disabled { color: %1; }\n").arg(desab);
+    principal += folhaDosMenus(*this);
     principal += QStringLiteral("QMenu::item:disabled { color: #9ca3af; }\n");
     principal += QStringLiteral(
         "QFrame#cartao { background: %1; border: 1px solid %2; border-radius: 10px; }\n")
@@ -198,14 +266,19 @@ QString Tema::folhaDeEstilo() const
     principal += QStringLiteral("QComboBox::drop-down { width: 22px; border: 0; }\n");
     // Com a área da seta estilizada o Qt não desenha a seta nativa: sem esta
     // imagem o combo parece um campo de texto.
-    principal += QStringLiteral("QComboBox::down-arrow { image: url(%1); width: 10px; height: 10px; }\n")
-                     .arg(escuro ? QStringLiteral(":/icones/seta-combo-tema-escuro.svg")
-                                 : QStringLiteral(":/icones/seta-combo-tema-claro.svg"));
+    principal += QStringLiteral("QComboBox::down-arrow { image: url(%1); width: %2px; height: %2px; }\n")
+                     .arg(setaAbaixo(escuro))
+                     .arg(LADO_SETA);
+    principal += folhaDosCamposGiratorios(*this);
     principal += QStringLiteral(
         "QPushButton { background: %1; color: %2; border: 1px solid %3; border-radius: 8px; "
         "padding: 7px 14px; }\n")
                      .arg(hex(botao), hex(texto), hex(borda));
     principal += QStringLiteral("QPushButton:hover { border-color: %1; }\n").arg(hex(bordaRealce));
+    // Desabilitado sai do fundo dos botões para o das linhas alternadas: o
+    // texto apagado sozinho não bastava para ver a diferença.
+    principal += QStringLiteral("QPushButton:disabled { background: %1; border-color: %2; }\n")
+                     .arg(hex(fundoAlternado), hex(borda));
     principal += QStringLiteral(
         "QPushButton#primario { background: %1; color: %2; border-color: %1; "
         "font-weight: 600; }\n")
@@ -227,6 +300,30 @@ QString Tema::folhaDeEstilo() const
                      .arg(hex(cartao), hex(borda));
 
     return indicadores + perigoBloco + principal;
+}
+
+QColor Tema::cor(PapelCor papel) const
+{
+    switch (papel) {
+    case PapelCor::Fundo: return fundo;
+    case PapelCor::Cartao: return cartao;
+    case PapelCor::FundoAlternado: return fundoAlternado;
+    case PapelCor::Texto: return texto;
+    case PapelCor::TextoSuave: return textoSuave;
+    case PapelCor::Borda: return borda;
+    case PapelCor::Destaque: return destaque;
+    case PapelCor::Sucesso: return sucesso;
+    case PapelCor::Erro: return erro;
+    case PapelCor::Neutro: return neutro;
+    case PapelCor::Aviso: return QColor(escuro ? QStringLiteral("#eab308") : QStringLiteral("#ca8a04"));
+    }
+    return texto;
+}
+
+QString corDeTextoDesabilitado(const Tema& tema)
+{
+    const QColor& s = tema.textoSuave;
+    return QStringLiteral("rgba(%1,%2,%3,0.45)").arg(s.red()).arg(s.green()).arg(s.blue());
 }
 
 void alinharAparenciaDoSistema(const Tema& tema)

@@ -6,8 +6,26 @@
 
 namespace zarn {
 
+// O papel de uma cor no tema: guardado no lugar da cor onde ela precisa
+// seguir uma troca de tema (itens de tabela e de lista, veja TemaAtual).
+enum class PapelCor {
+    Fundo,
+    Cartao,
+    FundoAlternado,
+    Texto,
+    TextoSuave,
+    Borda,
+    Destaque,
+    Sucesso,
+    Erro,
+    Neutro,
+    // Âmbar de aviso: não é do tema, só da família (#eab308 nos escuros,
+    // #ca8a04 no claro).
+    Aviso,
+};
+
 // As cores de um tema. Cada tela guarda a sua cópia e refaz a própria folha
-// de estilo a partir destes membros.
+// de estilo a partir destes membros; a troca chega a todas por TemaAtual.
 struct Tema {
     QString nome;
     bool escuro = false;
@@ -44,7 +62,14 @@ struct Tema {
 
     // Folha de estilo da aplicação; também garante o ajuste dos popups de combo.
     QString folhaDeEstilo() const;
+
+    // A cor deste tema que faz o papel pedido.
+    QColor cor(PapelCor papel) const;
 };
+
+// O texto desabilitado: o texto secundário do tema com opacidade 0,45,
+// "rgba(r,g,b,0.45)" (o único valor com alfa nas folhas).
+QString corDeTextoDesabilitado(const Tema& tema);
 
 // Pede à plataforma a aparência clara ou escura conforme o tema e põe o
 // destaque do tema como cor dos links na paleta da aplicação.

@@ -16,6 +16,7 @@
 #include "nucleo/clienteapi.h"
 #include "nucleo/leituras.h"
 #include "nucleo/tema.h"
+#include "nucleo/temaatual.h"
 
 namespace zarn {
 
@@ -288,9 +289,9 @@ void AcessoServidor::aplicarEstadoCadastro(const QJsonObject& cadastro)
         texto += trTela(" Última coleta: %1.").arg(coleta.toHtmlEscaped());
     const QString erro = lerTexto(cadastro.value(QLatin1String("ultimo_erro")));
     if (!erro.isEmpty())
-        texto += trTela(" <span style=\"color:%1\">Erro: %2</span>").arg(m_tema.erro.name(), erro.toHtmlEscaped());
+        texto += trTela(" <span style=\"color:%1\">Erro: %2</span>").arg(TemaAtual::corNoTexto(PapelCor::Erro), erro.toHtmlEscaped());
     estadoCadastro->setTextFormat(Qt::RichText);
-    estadoCadastro->setText(texto);
+    TemaAtual::escrever(estadoCadastro, texto, m_tema);
 }
 
 void AcessoServidor::esconderSenha()

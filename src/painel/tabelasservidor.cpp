@@ -16,6 +16,8 @@
 #include "nucleo/leituras.h"
 #include "nucleo/tema.h"
 #include "painel/formatoservidor.h"
+#include "nucleo/temaatual.h"
+#include "nucleo/textopuro.h"
 
 namespace zarn {
 
@@ -54,11 +56,16 @@ QTableWidget* novaTabela(const QStringList& colunas, int colunaEsticada, QWidget
     return t;
 }
 
-void colocarCelula(QTableWidget* tabela, int linha, int coluna, const QString& texto, const QColor& cor = QColor())
+void colocarCelula(QTableWidget* tabela, int linha, int coluna, const QString& texto)
+{
+    tabela->setItem(linha, coluna, new QTableWidgetItem(texto));
+}
+
+// Com cor: o papel dela no tema, para a célula seguir a troca de tema.
+void colocarCelula(QTableWidget* tabela, int linha, int coluna, const QString& texto, PapelCor papel, const Tema& tema)
 {
     auto* item = new QTableWidgetItem(texto);
-    if (cor.isValid())
-        item->setForeground(QBrush(cor));
+    TemaAtual::colorir(item, papel, tema);
     tabela->setItem(linha, coluna, item);
 }
 
@@ -191,7 +198,6 @@ void TabelasServidor::aplicarServicos(const QJsonObject& dados)
     servicosVazio->setVisible(unidades.isEmpty());
     tabelaServicos->setVisible(!unidades.isEmpty());
     tabelaServicos->setRowCount(int(unidades.size()));
-    const QString suave = m_tema.textoSuave.name();
     for (int r = 0; r < unidades.size(); ++r) {
         const QString& k = unidades.at(r);
         const QJsonObject info = lerObjeto(daemons.value(k));
@@ -202,11 +208,15 @@ void TabelasServidor::aplicarServicos(const QJsonObject& dados)
             nome = k;
 
         auto* item = new QTableWidgetItem(QString());
-        item->setToolTip(nome == k ? k : QStringLiteral("%1 — %2").arg(nome, k));
+        item->setToolTip(dicaLiteral(nome == k ? k : QStringLiteral("%1 — %2").arg(nome, k)));
         tabelaServicos->setItem(r, 0, item);
-        auto* rotulo = new QLabel(nome == k ? k.toHtmlEscaped()
-                                            : QStringLiteral("%1<br><small style=\"color:%2\">%3</small>")
-                                                  .arg(nome.toHtmlEscaped(), suave, k.toHtmlEscaped()));
+        auto* rotulo = new QLabel;
+        TemaAtual::escrever(rotulo,
+                            nome == k ? k.toHtmlEscaped()
+                                      : QStringLiteral("%1<br><small style=\"color:%2\">%3</small>")
+                                            .arg(nome.toHtmlEscaped(), TemaAtual::corNoTexto(PapelCor::TextoSuave),
+                                                 k.toHtmlEscaped()),
+                            m_tema);
         rotulo->setTextFormat(Qt::RichText);
         rotulo->setContentsMargins(6, 2, 6, 2);
         rotulo->setStyleSheet(QStringLiteral("background: transparent;"));
@@ -218,7 +228,7 @@ void TabelasServidor::aplicarServicos(const QJsonObject& dados)
         if (!subestado.isEmpty())
             estado += QStringLiteral(" (") + subestado + QStringLiteral(")");
         const bool ok = lerFlag(info.value(QLatin1String("ok")), false);
-        colocarCelula(tabelaServicos, r, 1, estado, ok ? m_tema.sucesso : m_tema.erro);
+        colocarCelula(tabelaServicos, r, 1, estado, ok ? PapelCor::Sucesso : PapelCor::Erro, m_tema);
         colocarCelula(tabelaServicos, r, 2, textoOuTraco(lerTexto(info.value(QLatin1String("desde")))));
         colocarCelula(tabelaServicos, r, 3, QString::number(lerInteiro64(info.value(QLatin1String("reinicios")), 0)));
 
@@ -228,7 +238,7 @@ void TabelasServidor::aplicarServicos(const QJsonObject& dados)
         } else {
             const qint64 a = lerInteiro64(sinal, 0);
             if (a > SINAL_PARADO_SEG)
-                colocarCelula(tabelaServicos, r, 4, tr("há %1 (parado?)").arg(humanoDuracao(a)), m_tema.erro);
+                colocarCelula(tabelaServicos, r, 4, tr("há %1 (parado?)").arg(humanoDuracao(a)), PapelCor::Erro, m_tema);
             else
                 colocarCelula(tabelaServicos, r, 4, tr("há %1").arg(humanoDuracao(a < 2 ? 1 : a)));
         }
@@ -255,7 +265,10 @@ void TabelasServidor::aplicarRede(const QJsonObject& dados)
         colocarCelula(tabelaRede, r, 5, humanoTamanho(lerNumero(i.value(QLatin1String("tx_total")), 0)));
         const qint64 erros = lerInteiro64(i.value(QLatin1String("rx_erros")), 0) +
                              lerInteiro64(i.value(QLatin1String("tx_erros")), 0);
-        colocarCelula(tabelaRede, r, 6, QString::number(erros), erros >= 1 ? m_tema.erro : QColor());
+        if (erros >= 1)
+            colocarCelula(tabelaRede, r, 6, QString::number(erros), PapelCor::Erro, m_tema);
+        else
+            colocarCelula(tabelaRede, r, 6, QString::number(erros));
     }
     ajustarAlturaTabela(tabelaRede);
 }
@@ -345,10 +358,10 @@ void TabelasServidor::aplicarBanco(const QJsonObject& dados)
         else if (dias >= 1)
             texto += tr(" Nesse ritmo, o espaço livre acaba em cerca de <b style=\"color:%2\">%1 dias</b>.")
                          .arg(dias)
-                         .arg(m_tema.erro.name());
+                         .arg(TemaAtual::corNoTexto(PapelCor::Erro));
     }
     rotuloBanco->setTextFormat(Qt::RichText);
-    rotuloBanco->setText(texto);
+    TemaAtual::escrever(rotuloBanco, texto, m_tema);
 
     const QJsonArray tabelas = lerArray(banco.value(QLatin1String("tabelas")));
     tabelaBanco->setVisible(!tabelas.isEmpty());

@@ -14,7 +14,10 @@
 
 #include "ficha/graficoserie.h"
 #include "ficha/itemnumerico.h"
+#include "ficha/itemtexto.h"
+#include "nucleo/avisodecarga.h"
 #include "nucleo/clienteapi.h"
+#include "nucleo/temaatual.h"
 #include "painel/textospainel.h"
 
 namespace zarn {
@@ -50,7 +53,7 @@ QFont negrito(const QFont& base)
 }
 
 TelaPainel::TelaPainel(ClienteApi* api, QWidget* parent)
-    : QWidget(parent), m_api(api), m_tema(Tema::escuroPadrao())
+    : QWidget(parent), m_api(api), m_tema(TemaAtual::tema())
 {
     montarPagina();
     connect(api, &ClienteApi::painelRecebido, this, &TelaPainel::aoReceberPainel);
@@ -60,8 +63,16 @@ TelaPainel::TelaPainel(ClienteApi* api, QWidget* parent)
 
 void TelaPainel::recarregar()
 {
-    m_api->buscarPainel();
-    m_api->buscarAlertas();
+    // Falhas só trocam o que ainda esperava a primeira resposta.
+    m_api->buscarPainel(this, [this](const QString& e) {
+        const QString texto = tr("Não foi possível carregar o painel: %1").arg(e);
+        m_avisoTabela->falhouSeEsperando(texto);
+        for (GraficoSerie* g : {m_graficoCpu, m_graficoMemoria, m_graficoTrafego})
+            g->aviso()->falhouSeEsperando(texto);
+    });
+    m_api->buscarAlertas(this, [this](const QString& e) {
+        m_avisoAlertas->falhouSeEsperando(tr("Não foi possível carregar os alertas: %1").arg(e));
+    });
 }
 
 // --- Montagem ---------------------------------------------------------------
@@ -110,7 +121,12 @@ void TelaPainel::montarPagina()
     m_tabela->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_tabela->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_tabela->setAlternatingRowColors(true);
+    // A primeira ordem é pelo nome, de A a Z (ligar a ordenação sem isso
+    // ordenaria de Z a A, a ordem de fábrica do cabeçalho).
+    m_tabela->horizontalHeader()->setSortIndicator(ColNome, Qt::AscendingOrder);
     m_tabela->setSortingEnabled(true);
+    m_avisoTabela = new AvisoDeCarga(m_tabela, m_tema);
+    m_avisoTabela->carregando();
     QHeaderView* cabecalho = m_tabela->horizontalHeader();
     cabecalho->setStretchLastSection(false);
     for (int c = ColNome; c <= ColEndereco; ++c)
@@ -133,6 +149,8 @@ void TelaPainel::montarPagina()
     m_listaAlertas = new QListWidget(paneAlertas);
     caixaAlertas->addWidget(m_tituloAlertas);
     caixaAlertas->addWidget(m_listaAlertas);
+    m_avisoAlertas = new AvisoDeCarga(m_listaAlertas, m_tema);
+    m_avisoAlertas->carregando();
 
     m_divisor->addWidget(paneTabela);
     m_divisor->addWidget(paneGraficos);
@@ -177,8 +195,11 @@ QWidget* TelaPainel::montarGraficos()
     m_graficoMemoria->setObjectName(QStringLiteral("graficoMemoria"));
     m_graficoTrafego = new GraficoSerie(secao);
     m_graficoTrafego->setObjectName(QStringLiteral("graficoTrafego"));
-    for (GraficoSerie* g : {m_graficoCpu, m_graficoMemoria, m_graficoTrafego})
+    for (GraficoSerie* g : {m_graficoCpu, m_graficoMemoria, m_graficoTrafego}) {
         g->setMinimumHeight(120);
+        // As séries vêm depois da lista de dispositivos.
+        g->aviso()->carregando();
+    }
     graficos->addWidget(m_graficoCpu, 1);
     graficos->addWidget(m_graficoMemoria, 1);
     graficos->addWidget(m_graficoTrafego, 2);
@@ -200,6 +221,14 @@ void TelaPainel::aoReceberPainel(QList<ItemPainel> itens)
 {
     m_itens = std::move(itens);
     m_recebeuPainel = true;
+    if (m_itens.isEmpty()) {
+        m_avisoTabela->vazio(tr("Nenhum dispositivo monitorado."));
+        // Sem dispositivo não há série a esperar.
+        for (GraficoSerie* g : {m_graficoCpu, m_graficoMemoria, m_graficoTrafego})
+            g->aviso()->pronto();
+    } else {
+        m_avisoTabela->pronto();
+    }
     preencherTabela();
     preencherComboDispositivos();
 }
@@ -230,14 +259,14 @@ void TelaPainel::preencherTabela()
 
         const int r = m_tabela->rowCount();
         m_tabela->insertRow(r);
-        auto* nome = new QTableWidgetItem(it.nome);
+        auto* nome = new ItemTexto(it.nome);
         nome->setData(Qt::UserRole, it.codigo);
         m_tabela->setItem(r, ColNome, nome);
         m_tabela->setItem(r, ColTipo, new QTableWidgetItem(it.tipo_rotulo.isEmpty() ? it.tipo : it.tipo_rotulo));
         m_tabela->setItem(r, ColEndereco, new QTableWidgetItem(it.endereco));
 
         auto* estado = new QTableWidgetItem(online ? tr("online") : offline ? tr("OFFLINE") : tr("sem dado"));
-        estado->setForeground(online ? m_tema.sucesso : offline ? m_tema.erro : m_tema.neutro);
+        TemaAtual::colorir(estado, online ? PapelCor::Sucesso : offline ? PapelCor::Erro : PapelCor::Neutro, m_tema);
         estado->setFont(negrito(estado->font()));
         m_tabela->setItem(r, ColEstado, estado);
 
@@ -245,7 +274,7 @@ void TelaPainel::preencherTabela()
         m_tabela->setItem(r, ColMemoria, celulaNumerica(it.memoria, QStringLiteral("%")));
         auto* idade = new ItemNumerico(textoIdadeAmostra(it.idade_seg), it.idade_seg < 0 ? IDADE_NUNCA : it.idade_seg);
         if (it.idade_seg < 0 || it.idade_seg > IDADE_VELHA_SEG)
-            idade->setForeground(m_tema.neutro);
+            TemaAtual::colorir(idade, PapelCor::Neutro, m_tema);
         m_tabela->setItem(r, ColIdade, idade);
     }
 
@@ -301,7 +330,17 @@ void TelaPainel::carregarSeries()
     const int codigo = m_comboDispositivo->currentData().toInt();
     if (codigo <= 0)
         return;
-    m_api->buscarSeries(codigo, m_comboJanela->currentData().toInt());
+    const int horas = m_comboJanela->currentData().toInt();
+    for (GraficoSerie* g : {m_graficoCpu, m_graficoMemoria, m_graficoTrafego}) {
+        if (!g->temDados())
+            g->aviso()->carregando();
+    }
+    m_api->buscarSeries(codigo, horas, this, [this, codigo, horas](const QString& e) {
+        if (codigo != m_comboDispositivo->currentData().toInt() || horas != m_comboJanela->currentData().toInt())
+            return;
+        for (GraficoSerie* g : {m_graficoCpu, m_graficoMemoria, m_graficoTrafego})
+            g->aviso()->falhouSeEsperando(tr("Não foi possível carregar os gráficos: %1").arg(e));
+    });
 }
 
 void TelaPainel::aoReceberSeries(SeriesDispositivo series)
@@ -321,6 +360,7 @@ void TelaPainel::aoReceberSeries(SeriesDispositivo series)
 
 void TelaPainel::aoReceberAlertas(QList<Alerta> alertas)
 {
+    m_avisoAlertas->pronto();
     m_listaAlertas->clear();
     m_tituloAlertas->setText(alertas.isEmpty() ? tr("Alertas — nenhum em aberto")
                                                : tr("Alertas — %1 em aberto").arg(alertas.size()));
@@ -335,10 +375,10 @@ void TelaPainel::aoReceberAlertas(QList<Alerta> alertas)
         }
         auto* linha = new QListWidgetItem(partes.join(QStringLiteral("  ·  ")));
         if (a.severidade == SEVERIDADE_CRITICA) {
-            linha->setForeground(m_tema.erro);
+            TemaAtual::colorir(linha, PapelCor::Erro, m_tema);
             linha->setFont(negrito(linha->font()));
         } else {
-            linha->setForeground(m_tema.texto);
+            TemaAtual::colorir(linha, PapelCor::Texto, m_tema);
         }
         m_listaAlertas->addItem(linha);
     }
@@ -351,6 +391,7 @@ void TelaPainel::definirTema(const Tema& tema)
     m_tema = tema;
     for (GraficoSerie* g : {m_graficoCpu, m_graficoMemoria, m_graficoTrafego})
         g->definirTema(tema);
+    AvisoDeCarga::aplicarTema(this, tema);
     setStyleSheet(QStringLiteral("QWidget { background: %1; color: %2; }QTableWidget, QListWidget { background: %3; "
                                  "alternate-background-color: %4;  color: %2; gridline-color: %5; border: 1px solid "
                                  "%5; border-radius: 6px; }QHeaderView::section { background: %4; color: %2; border: "

@@ -27,6 +27,8 @@ class GraficoSerie;
 // respostas chegam pelos sinais do ClienteApi, de quem quer que as tenha
 // pedido. Séries de outro dispositivo ou de outra janela que a escolhida são
 // ignoradas. Um duplo clique num dispositivo pede a ficha (dispositivoAberto).
+class AvisoDeCarga;
+
 class TelaPainel : public QWidget {
     Q_OBJECT
 public:
@@ -62,6 +64,9 @@ private:
     Tema m_tema;
     QList<ItemPainel> m_itens;
     bool m_recebeuPainel = false;
+    // "Carregando…" sobre a tabela e os alertas até a primeira resposta.
+    AvisoDeCarga* m_avisoTabela = nullptr;
+    AvisoDeCarga* m_avisoAlertas = nullptr;
     QLabel* m_resumo = nullptr;
     QLineEdit* m_filtro = nullptr;
     QTableWidget* m_tabela = nullptr;

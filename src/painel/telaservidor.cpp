@@ -254,13 +254,12 @@ void TelaServidor::definirTema(const Tema& tema)
     }
     m_avisoLimitado->setStyleSheet(QStringLiteral("color: %1;").arg(COR_LIMITADO));
     m_acesso->avisoEnergia->setStyleSheet(QStringLiteral("color: %1;").arg(tema.erro.name()));
-    const QColor suave = tema.textoSuave;
     const QString folha =
         QStringLiteral("QPushButton { background: %1; color: #ffffff; border: 1px solid %1;  border-radius: 8px; "
                        "padding: 7px 14px; font-weight: 600; }QPushButton:disabled { background: %2; color: %3; "
                        "border-color: %4;  font-weight: normal; }")
             .arg(tema.escuro ? VERMELHO_ESCURO : VERMELHO_CLARO, tema.cartao.name(),
-                 QStringLiteral("rgba(%1,%2,%3,0.45)").arg(suave.red()).arg(suave.green()).arg(suave.blue()),
+                 corDeTextoDesabilitado(tema),
                  tema.borda.name());
     m_acesso->botaoReiniciar->setStyleSheet(folha);
     m_acesso->botaoDesligar->setStyleSheet(folha);

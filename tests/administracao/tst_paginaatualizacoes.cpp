@@ -247,6 +247,27 @@ private slots:
         QVERIFY(a.ultimo("/app/atualizacoes_aplicar.php").isEmpty());
     }
 
+    // A versão vem do servidor: a confirmação a mostra como é, e os rótulos também.
+    void versaoQueSoPareceHtml()
+    {
+        Ambiente a;
+        QVERIFY(a.preparar());
+        QJsonObject e = agendada(7);
+        e.insert("em_andamento", QJsonObject{});
+        e.insert("versao_disponivel", HTML_DO_SERVIDOR);
+        QVERIFY(a.carregar(e));
+        QCOMPARE(comoAparece(a.pagina->rotuloDisponivel), HTML_DO_SERVIDOR);
+        QString vista;
+        responderCaixa([&vista](QMessageBox* c) {
+            vista = comoAparece(c);
+            QTest::keyClick(c, Qt::Key_Escape);
+        });
+        a.pagina->aplicarAtualizacaoAgora();
+        QCOMPARE(vista, QStringLiteral("Atualizar agora para a versão %1? O sistema vai reiniciar durante a "
+                                       "atualização e ficar fora do ar por alguns minutos.")
+                            .arg(HTML_DO_SERVIDOR));
+    }
+
     void configuracaoDigitadaSobreviveAConsultaEAoSalvarRecusado()
     {
         Ambiente a;

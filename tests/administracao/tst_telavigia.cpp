@@ -138,6 +138,18 @@ private slots:
             << inicio.arg(10) + "A IA pode agir pelas políticas, inclusive reiniciar equipamentos.";
         QTest::newRow("age sem reiniciar") << QJsonObject{{"ativo", true}, {"pode_agir", true}}
                                            << inicio.arg(5) + "A IA pode agir pelas políticas (sem reiniciar).";
+        // Intervalo que não é inteiro positivo: o padrão de 5 minutos.
+        const QString observa = "A IA está em modo SÓ OBSERVAÇÃO (não executa nada).";
+        QTest::newRow("intervalo fracionário") << QJsonObject{{"ativo", true}, {"intervalo_min", 7.5}}
+                                               << inicio.arg(5) + observa;
+        QTest::newRow("intervalo zero") << QJsonObject{{"ativo", true}, {"intervalo_min", 0}} << inicio.arg(5) + observa;
+        QTest::newRow("intervalo negativo") << QJsonObject{{"ativo", true}, {"intervalo_min", -3}}
+                                            << inicio.arg(5) + observa;
+        QTest::newRow("intervalo em texto") << QJsonObject{{"ativo", true}, {"intervalo_min", "10"}}
+                                            << inicio.arg(5) + observa;
+        QTest::newRow("intervalo enorme") << QJsonObject{{"ativo", true}, {"intervalo_min", 1e12}}
+                                          << inicio.arg(5) + observa;
+        QTest::newRow("intervalo 7.0") << QJsonObject{{"ativo", true}, {"intervalo_min", 7.0}} << inicio.arg(7) + observa;
     }
     void resumo()
     {
@@ -367,6 +379,59 @@ private slots:
         QCOMPARE(d.rotuloUnidade->text(), QStringLiteral("em , de 0 a 0"));
     }
 
+    // A política editada guarda o código ao salvar. Sem um código inteiro
+    // positivo não há como dizer qual gravar: o diálogo não salva, em vez de
+    // mandar um corpo sem "codigo", que o servidor grava como política nova.
+    void editarGuardaOCodigo_data()
+    {
+        QTest::addColumn<QJsonValue>("codigo");
+        QTest::addColumn<bool>("salva");
+        QTest::newRow("código 4") << QJsonValue(4) << true;
+        QTest::newRow("sem código") << QJsonValue(QJsonValue::Undefined) << false;
+        QTest::newRow("código zero") << QJsonValue(0) << false;
+        QTest::newRow("código em texto") << QJsonValue(QStringLiteral("4")) << false;
+        QTest::newRow("código fracionário") << QJsonValue(4.5) << false;
+    }
+    void editarGuardaOCodigo()
+    {
+        QFETCH(QJsonValue, codigo);
+        QFETCH(bool, salva);
+        Cena c;
+        QVERIFY(c.iniciar());
+        c.srv.roteirizar("POST", "/app/politicas_ia.php", RespostaRoteirizada::json({{"ok", true}}));
+        TelaVigia t(c.api.get(), Tema::claro());
+        QTRY_COMPARE(t.rotuloAviso()->text(), QStringLiteral("Painel atualizado."));
+        QJsonObject politica{{"dispositivo", 12}, {"condicao", "cpu"}, {"limiar", 80}, {"acao", "poe"}};
+        if (!codigo.isUndefined())
+            politica.insert("codigo", codigo);
+        bool salvarHabilitado = !salva;
+        QString erro;
+        quandoDialogoAbrir([&](DialogoPolitica* d) {
+            QPushButton* botao = d->botoes->button(QDialogButtonBox::Save);
+            salvarHabilitado = botao->isEnabled();
+            erro = d->rotuloErro->isVisibleTo(d) ? d->rotuloErro->text() : QString();
+            botao->click();
+            if (!salva) {
+                QTest::qWait(100);
+                d->reject();
+            }
+        });
+        t.abrirDialogoPolitica(politica, CATALOGOS);
+        QCOMPARE(salvarHabilitado, salva);
+        if (salva) {
+            QTRY_COMPARE(c.srv.contar("POST", "/app/politicas_ia.php"), 1);
+            const QJsonObject corpo = c.ultimo("POST", "/app/politicas_ia.php").json();
+            QCOMPARE(corpo.value("codigo"), QJsonValue(4));
+            QCOMPARE(corpo.value("dispositivo"), QJsonValue(QStringLiteral("12")));
+            QVERIFY(erro.isEmpty());
+        } else {
+            QTest::qWait(100);
+            QCOMPARE(c.srv.contar("POST", "/app/politicas_ia.php"), 0);
+            QCOMPARE(erro, QStringLiteral("Esta política veio do servidor sem código: não dá para saber qual "
+                                          "gravar. Atualize o painel e tente de novo."));
+        }
+    }
+
     void excluirPoliticaSoComSim()
     {
         Cena c;
@@ -385,6 +450,18 @@ private slots:
         t.excluirPolitica(3, "CPU");
         QTRY_COMPARE(c.srv.contar("POST", "/app/politicas_ia.php"), 1);
         QCOMPARE(c.ultimo("POST", "/app/politicas_ia.php").json(), QJsonObject({{"codigo", 3}, {"excluir", 1}}));
+    }
+
+    // O nome da política vem do servidor: a pergunta o mostra como é.
+    void excluirPoliticaComNomeQueSoPareceHtml()
+    {
+        Cena c;
+        QVERIFY(c.iniciar());
+        TelaVigia t(c.api.get(), Tema::claro());
+        RespondedorDeCaixas nao(QStringLiteral("No"));
+        t.excluirPolitica(3, HTML_DO_SERVIDOR);
+        QCOMPARE(nao.vistos, QStringList{QStringLiteral("Excluir a política \"%1\"?").arg(HTML_DO_SERVIDOR)});
+        QCOMPARE(nao.titulos, QStringList{"Excluir política"});
     }
 };
 

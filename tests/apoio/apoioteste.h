@@ -16,6 +16,7 @@
 #include <QTimer>
 #include <memory>
 
+#include "apoio/textovisto.h"
 #include "nucleo/clienteapi.h"
 #include "servidor/servidorteste.h"
 
@@ -101,6 +102,7 @@ public:
     }
     QStringList titulos;
     QStringList textos;
+    QStringList vistos;  // o texto como aparece (comoAparece)
 
 private:
     void responder()
@@ -111,6 +113,7 @@ private:
                 continue;
             titulos << caixa->windowTitle();
             textos << caixa->text();
+            vistos << comoAparece(caixa);
             QAbstractButton* alvo = caixa->buttons().value(0);
             for (QAbstractButton* b : caixa->buttons()) {
                 if (!m_botao.isEmpty() && b->text().remove(QLatin1Char('&')) == m_botao)

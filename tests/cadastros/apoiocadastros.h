@@ -12,6 +12,7 @@
 #include <memory>
 
 #include "apoio/apoioteste.h"
+#include "apoio/textovisto.h"
 #include "cadastros/formulariogenerico.h"
 #include "cadastros/telacadastros.h"
 #include "dialogos/ambiente.h"
@@ -51,13 +52,13 @@ inline void digitar(FormularioGenerico* f, const QString& chave, const QString& 
     qobject_cast<QLineEdit*>(f->editorDe(chave))->setText(texto);
 }
 
-// O texto da linha de erro do formulário (o rótulo logo depois do rodapé).
+// O texto da linha de erro do formulário (o rótulo logo depois do rodapé), como aparece.
 inline QString erroDoFormulario(FormularioGenerico* f)
 {
     auto* coluna = f->layout();
     for (int i = 0; i + 1 < coluna->count(); ++i) {
         if (coluna->itemAt(i)->widget() == f->findChild<QLabel*>("rodapeDoFormulario"))
-            return qobject_cast<QLabel*>(coluna->itemAt(i + 1)->widget())->text();
+            return comoAparece(qobject_cast<QLabel*>(coluna->itemAt(i + 1)->widget()));
     }
     return {};
 }

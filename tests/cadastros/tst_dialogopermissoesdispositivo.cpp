@@ -146,8 +146,23 @@ private slots:
         QVERIFY(salvar()->isEnabled());
     }
 
+    // O que o conjunto salvo tem sem caixa na tela fica enquanto alguma caixa
+    // fica marcada; com tudo desmarcado vai o conjunto vazio, e o alvo volta
+    // ao padrão do perfil, como o diálogo diz.
+    void acoesAlemDaSextaSomemDaTelaMasFicamNoConjunto_data()
+    {
+        QTest::addColumn<QList<bool>>("marcar");
+        QTest::addColumn<QJsonArray>("permissoes");
+        QTest::newRow("mais uma marcada") << QList<bool>{true, true, false, false, false, false}
+                                          << QJsonArray{"a1", "a2", "a8", "legado"};
+        QTest::newRow("a salva desmarcada, outra marcada") << QList<bool>{false, false, true, false, false, false}
+                                                           << QJsonArray{"a3", "a8", "legado"};
+        QTest::newRow("nada marcado") << QList<bool>{false, false, false, false, false, false} << QJsonArray();
+    }
     void acoesAlemDaSextaSomemDaTelaMasFicamNoConjunto()
     {
+        QFETCH(QList<bool>, marcar);
+        QFETCH(QJsonArray, permissoes);
         const QJsonArray salvos{QJsonObject{{"usuario", QJsonValue::Null},
                                             {"permissoes", QJsonArray{"a1", "a8", "legado"}}}};
         fx.responder(QStringLiteral("GET"), ROTA, resposta(8, salvos));
@@ -155,10 +170,11 @@ private slots:
         abrir();
         QTRY_VERIFY(salvar()->isEnabled());
         QCOMPARE(marcadas().size(), 6);
-        caixas().at(1)->setChecked(true);
+        for (int i = 0; i < marcar.size(); ++i)
+            caixas().at(i)->setChecked(marcar.at(i));
         salvar()->click();
         QTRY_COMPARE(fx.em(ROTA).size(), 2);
-        QCOMPARE(ultimoCorpo().value("permissoes").toArray(), (QJsonArray{"a1", "a2", "a8", "legado"}));
+        QCOMPARE(ultimoCorpo().value("permissoes").toArray(), permissoes);
     }
 
     void quatroAcoesEscondemAsDuasUltimasCaixas()

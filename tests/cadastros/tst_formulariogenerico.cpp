@@ -9,7 +9,9 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QSlider>
 #include <QSpinBox>
 #include <QtTest>
@@ -453,6 +455,152 @@ private slots:
         FormularioGenerico pequeno("T", {CampoForm::texto("a", "A", false, 0)}, tema);
         pequeno.caberSemRolagem();
         QVERIFY(pequeno.findChild<QScrollArea*>()->minimumHeight() < pequeno.findChild<QScrollArea*>()->maximumHeight());
+    }
+
+    // Abre com todas as linhas à vista até ~85 % da altura útil da tela; só além disso rola.
+    void tamanhoAoAbrir_data()
+    {
+        QTest::addColumn<int>("campos");
+        QTest::addColumn<bool>("rola");
+        QTest::newRow("poucos") << 4 << false;
+        QTest::newRow("mais que a tela") << 60 << true;
+    }
+    void tamanhoAoAbrir()
+    {
+        QFETCH(int, campos);
+        QFETCH(bool, rola);
+        QList<CampoForm> lista;
+        for (int i = 0; i < campos; ++i)
+            lista << CampoForm::inteiro(QString::number(i), QStringLiteral("Campo %1").arg(i), false, 0, 99);
+        FormularioGenerico f("T", lista, tema);
+        f.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&f));
+        QCoreApplication::processEvents();
+        const int util = QGuiApplication::primaryScreen()->availableGeometry().height();
+        const int limite = int(0.85 * util);
+        const int linha = f.fontMetrics().lineSpacing();
+        QVERIFY2(f.height() <= limite + linha, qPrintable(QString::number(f.height())));
+        QScrollBar* barra = f.findChild<QScrollArea*>()->verticalScrollBar();
+        if (rola) {
+            QVERIFY(barra->maximum() > 0);
+            // Usa a altura que tem, não a de um QScrollArea comum (24 linhas).
+            QVERIFY2(f.height() >= limite - 3 * linha, qPrintable(QString("%1 %2 %3").arg(f.height()).arg(limite).arg(linha)));
+        } else {
+            QCOMPARE(barra->maximum(), 0);
+        }
+    }
+
+    // Linhas que aparecem depois de aberto (o método do dispositivo mostra
+    // outras): o diálogo cresce para elas em vez de rolar.
+    void linhaMostradaDepoisCresceODialogo()
+    {
+        QList<CampoForm> lista;
+        for (int i = 0; i < 6; ++i)
+            lista << CampoForm::texto(QString::number(i), QStringLiteral("Campo %1").arg(i), false, 0);
+        FormularioGenerico f("T", lista, tema);
+        for (int i = 2; i < 6; ++i)
+            f.definirLinhaVisivel(QString::number(i), false);
+        f.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&f));
+        QCoreApplication::processEvents();
+        const int antes = f.height();
+        for (int i = 2; i < 6; ++i)
+            f.definirLinhaVisivel(QString::number(i), true);
+        QTRY_VERIFY(f.height() > antes);
+        QCoreApplication::processEvents();
+        QCOMPARE(f.findChild<QScrollArea*>()->verticalScrollBar()->maximum(), 0);
+    }
+
+    // Largo o bastante: nenhum rótulo nem campo cortado de lado.
+    void nadaCortadoDeLado()
+    {
+        const QString comprido = QStringLiteral("Um rótulo bem comprido, mais largo que a largura mínima do diálogo, "
+                                                "que não quebra linha");
+        CampoForm escolha = CampoForm::escolha("e", "Escolha", {{comprido + " (opção)", "1"}}, true);
+        FormularioGenerico f("T", {CampoForm::texto("a", comprido, true, 0), escolha}, tema);
+        f.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&f));
+        QCoreApplication::processEvents();
+        auto* conteudo = f.findChild<QWidget*>("conteudoDoFormulario");
+        for (QWidget* w : conteudo->findChildren<QWidget*>()) {
+            if (!w->isVisible() || w->parentWidget() != conteudo)
+                continue;
+            QVERIFY2(w->width() >= w->minimumSizeHint().width(), w->metaObject()->className());
+            QVERIFY2(w->geometry().right() < f.findChild<QScrollArea*>()->viewport()->width(),
+                     w->metaObject()->className());
+        }
+        QVERIFY(f.width() >= 460);
+    }
+
+    // Salvar vazio: o erro aparece sem apertar os campos, alinhado com eles, e
+    // o foco vai ao primeiro campo que ele cita.
+    void erroNaoApertaNemDesalinha()
+    {
+        CampoForm estado = CampoForm::escolha("estado", "Estado", {{"PR", "1"}}, true);
+        estado.textoNenhum = "(escolha o estado)";
+        FormularioGenerico f("Nova cidade",
+                             {estado, CampoForm::texto("nome_cidade", "Nome da cidade", true, 80),
+                              CampoForm::longo("descricao", "Descrição", 500)},
+                             tema);
+        f.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&f));
+        QCoreApplication::processEvents();
+        QList<int> alturas;
+        for (const char* chave : {"estado", "nome_cidade", "descricao"})
+            alturas << f.editorDe(chave)->height();
+        const int alturaAntes = f.height();
+        botao(&f, "Salvar")->click();
+        QCoreApplication::processEvents();
+        QCoreApplication::processEvents();
+        QLabel* erro = linhaDeErro(f);
+        QCOMPARE(erro->text(), QString("Informe: Estado. Informe: Nome da cidade."));
+        QVERIFY(erro->isVisible());
+        QVERIFY(f.height() > alturaAntes);
+        QCOMPARE(f.findChild<QScrollArea*>()->verticalScrollBar()->maximum(), 0);
+        QList<int> depois;
+        for (const char* chave : {"estado", "nome_cidade", "descricao"})
+            depois << f.editorDe(chave)->height();
+        QCOMPARE(depois, alturas);
+        QCOMPARE(erro->mapTo(&f, QPoint()).x(), f.editorDe("estado")->mapTo(&f, QPoint()).x());
+        QCOMPARE(f.focusWidget(), f.editorDe("estado"));
+
+        // Corrigido o primeiro, o foco vai ao seguinte que falta.
+        qobject_cast<QComboBox*>(f.editorDe("estado"))->setCurrentIndex(1);
+        botao(&f, "Salvar")->click();
+        QCOMPARE(f.focusWidget(), f.editorDe("nome_cidade"));
+    }
+
+    void focoNoCampoCitadoPelaChecagemExtra()
+    {
+        FormularioGenerico f("T",
+                             {comValor(CampoForm::texto("nome", "Nome", true, 0), "lan"),
+                              comValor(CampoForm::texto("cidr_ip", "CIDR", false, 0), "10.0.0.0/99"),
+                              CampoForm::texto("cidr_nome", "Nome do CIDR", false, 0)},
+                             tema);
+        f.definirChecagemExtra([](const QJsonObject&) { return QString("CIDR inválido."); });
+        f.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&f));
+        botao(&f, "Salvar")->click();
+        QCOMPARE(f.focusWidget(), f.editorDe("cidr_ip"));
+        // No mesmo ponto do texto, o rótulo mais longo que ele cita.
+        f.definirChecagemExtra([](const QJsonObject&) { return QString("Nome do CIDR repetido."); });
+        botao(&f, "Salvar")->click();
+        QCOMPARE(f.focusWidget(), f.editorDe("cidr_nome"));
+    }
+
+    // Texto do servidor aparece como texto, com os sinais de menor e maior.
+    void textoDoServidorComoTexto()
+    {
+        const QString html = QStringLiteral("<b>x</b><img src='y.png'>");
+        FormularioGenerico f("T", {CampoForm::texto("a", "A", false, 0)}, tema);
+        f.definirSubtitulo(html);
+        f.definirRodape(html);
+        f.mostrarErro(html);
+        for (QLabel* l : {f.findChild<QLabel*>("subtituloDoFormulario"), f.findChild<QLabel*>("rodapeDoFormulario"),
+                          linhaDeErro(f)}) {
+            QCOMPARE(l->text(), html);
+            QCOMPARE(l->textFormat(), Qt::PlainText);
+        }
     }
 
     // Quais mudanças avisam: digitar sim, texto posto pelo código não.

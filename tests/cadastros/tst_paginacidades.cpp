@@ -70,6 +70,13 @@ private slots:
         amb = AmbienteCadastros();
     }
 
+    // A descrição vem do servidor: a dica a mostra como é.
+    void descricaoQueSoPareceHtml()
+    {
+        QVERIFY(carregar(resposta({cidade(3, "Curitiba", HTML_DO_SERVIDOR)})));
+        QCOMPARE(dicaComoAparece(pagina->tabelaCidades->item(0, 2)->toolTip()), HTML_DO_SERVIDOR);
+    }
+
     void tabelaEListas()
     {
         const QString sessenta(60, 'a');

@@ -3,6 +3,7 @@
 // formulário rápido no ponto do mapa e exclusão com o resumo da perda.
 #include <QCheckBox>
 #include <QComboBox>
+#include <QLabel>
 #include <QPushButton>
 
 #include "cadastros/apoiocadastros.h"
@@ -209,6 +210,20 @@ private slots:
         QCOMPARE(aviso.last().at(0).toString(),
                  QStringLiteral("“rt-sul” cadastrado no mapa. A coleta começa no próximo ciclo (até 15s para o "
                                 "status aparecer)."));
+    }
+
+    // O nome da rede vem do servidor: o subtítulo do formulário o mostra como é.
+    void subtituloComNomeDeRedeQueSoPareceHtml()
+    {
+        montar(QStringLiteral("OPERADOR"), TODAS);
+        tela->redes = {{HTML_DO_SERVIDOR, QStringLiteral("3")}};
+        QString subtitulo;
+        quandoFormularioAbrir([&](FormularioGenerico* f) {
+            subtitulo = comoAparece(f->findChild<QLabel*>(QStringLiteral("subtituloDoFormulario")));
+            f->reject();
+        });
+        tela->novoDispositivoEm(1, 1, 3);
+        QCOMPARE(subtitulo, QStringLiteral("Entra na rede “%1” e já começa a ser coletado.").arg(HTML_DO_SERVIDOR));
     }
 
     void routerOsEscondeComunidadeETiraDoCorpo()

@@ -103,10 +103,18 @@ private slots:
         QCOMPARE(avisos.value(0).value(0).toString(), QString("Gravado."));
     }
 
-    // Erro: o formulário fica aberto com a mensagem; confirmar de novo reenvia o atual.
+    // Erro: o formulário fica aberto com a mensagem (como o servidor a
+    // escreveu, mesmo parecendo HTML); confirmar de novo reenvia o atual.
+    void erroMantemOFormulario_data()
+    {
+        QTest::addColumn<QString>("mensagem");
+        QTest::newRow("texto") << "Nome repetido.";
+        QTest::newRow("parece HTML") << HTML_DO_SERVIDOR;
+    }
     void erroMantemOFormulario()
     {
-        amb.srv->roteirizarFila("POST", SALVAR, {recusa("Nome repetido."), ok()});
+        QFETCH(QString, mensagem);
+        amb.srv->roteirizarFila("POST", SALVAR, {recusa(mensagem), ok()});
         QSignalSpy mudou(amb.tela.get(), &TelaCadastros::cadastroMudou);
         QString erroVisto;
         quandoFormularioAbrir([&](FormularioGenerico* f) {
@@ -119,7 +127,7 @@ private slots:
             botaoSalvar(f)->click();
         });
         amb.tela->abrirFormulario("Gravar", camposDeNome(), SALVAR);
-        QCOMPARE(erroVisto, QString("Nome repetido."));
+        QCOMPARE(erroVisto, mensagem);
         const auto pedidos = amb.em(SALVAR);
         QCOMPARE(pedidos.size(), 2);
         QCOMPARE(pedidos.at(1).json().value("nome").toString(), QString("dois"));

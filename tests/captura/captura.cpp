@@ -5,19 +5,28 @@
 // Com --consumo N grava a janela de consumo do enlace N; com --agente N, o
 // painel do agente de IA do dispositivo N (e --pedido manda um pedido antes);
 // com --sala N, a janela da planta da sala N.
+// Com --tema-local e --tema-conta a captura refaz a entrada do programa: o
+// diálogo e a janela começam no tema local, o servidor guarda o da conta e a
+// janela aparece só depois de ler esse (como no programa).
 // Com --abrir, depois da espera abre algo por cima e grava só isso:
 //   redes         a lista do seletor de redes (grava a tela toda: a lista é outra janela)
 //   aparencia-no  o diálogo de aparência do primeiro dispositivo, na aba "Imagens"
 //   sobre         a caixa "Sobre"
+// Com --formulario TEXTO, depois da espera clica o botão com esse texto (na
+// aba de --aba) e grava o formulário que ele abre; com --salvar, clica
+// "Salvar" nele antes de gravar (para ver a validação de um formulário vazio).
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QComboBox>
+#include <QJsonObject>
 #include <QEventLoop>
 #include <QScreen>
 #include <QMessageBox>
 #include <QPointer>
+#include <QPushButton>
 #include <QSettings>
 #include <QTabWidget>
+#include <QTableWidget>
 #include <QTimer>
 #include <algorithm>
 #include <cstdio>
@@ -28,16 +37,22 @@
 #include "ficha/janelaconsumo.h"
 #include "ficha/painelagenteia.h"
 #include "administracao/telaadministracao.h"
+#include "comunicacao/dialogopareamento.h"
+#include "comunicacao/paginaemail.h"
 #include "janela/dialogosobre.h"
 #include "janela/janelaprincipal.h"
 #include "nucleo/clienteapi.h"
 #include "nucleo/dialogologin.h"
+#include "nucleo/filtroderoda.h"
+#include "nucleo/temaatual.h"
 
 using namespace zarn;
 
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
+    // Como o programa: a roda não muda valor de editor sem foco.
+    instalarFiltroDeRoda();
     QCoreApplication::setOrganizationName(QStringLiteral("Velmora"));
     QCoreApplication::setApplicationName(QStringLiteral("CapturaTavrin"));
     QCommandLineParser p;
@@ -45,6 +60,8 @@ int main(int argc, char** argv)
                   {"usuario", "usuário", "u", "demo"},
                   {"senha", "senha", "s", "demo"},
                   {"tema", "tema", "t", "claro"},
+                  {"tema-local", "tema guardado neste computador", "id", ""},
+                  {"tema-conta", "tema gravado na conta antes de abrir a janela", "id", ""},
                   {"aba", "aba a mostrar", "aba", "Mapa"},
                   {"rede", "código da rede no seletor", "r", ""},
                   {"espera", "ms antes da captura", "ms", "4000"},
@@ -59,15 +76,23 @@ int main(int argc, char** argv)
                   {"saida", "arquivo PNG", "png", "/tmp/tavrin.png"},
                   {"abrir", "redes, aparencia-no ou sobre, aberto depois da espera", "o", ""},
                   {"ficha", "abre a ficha deste dispositivo e grava ela", "codigo", ""},
-                  {"aba-ficha", "título da aba da ficha a mostrar", "aba", "Geral"}});
+                  {"aba-ficha", "título da aba da ficha a mostrar", "aba", "Geral"},
+                  {"tamanho-ficha", "tamanho da ficha, LxA (padrão: o dela)", "LxA", ""},
+                  {"email-aberto", "com --subaba E-mails, abre o primeiro e-mail recebido"},
+                  {"pareamento", "grava o diálogo de pareamento do canal de WhatsApp N", "n", ""},
+                  {"formulario", "texto do botão que abre o formulário a gravar", "texto", ""},
+                  {"salvar", "clica \"Salvar\" no formulário antes de gravar"}});
     p.process(app);
-    QSettings().setValue(QStringLiteral("tema"), p.value("tema"));
+    const bool comoNaEntrada = p.isSet("tema-local") || p.isSet("tema-conta");
+    const QString temaLocal = p.isSet("tema-local") ? p.value("tema-local") : p.value("tema");
+    QSettings().setValue(QStringLiteral("tema"), temaLocal);
+    // Como o programa: o tema guardado vale antes do diálogo de entrada.
+    TemaAtual::aplicar(Tema::porNome(temaLocal));
 
     if (p.isSet("login")) {
         QSettings().setValue(QStringLiteral("servidor"), p.value("servidor"));
         ClienteApi api;
         DialogoLogin login(&api);
-        qApp->setStyleSheet(Tema::porNome(p.value("tema")).folhaDeEstilo());
         login.show();
         QEventLoop laco;
         QTimer::singleShot(p.value("espera").toInt(), &laco, &QEventLoop::quit);
@@ -89,6 +114,16 @@ int main(int argc, char** argv)
     entrada.exec();
     if (!ok)
         return 1;
+    if (p.isSet("tema-conta")) {
+        QEventLoop gravou;
+        api.enviarApp(QStringLiteral("/tema.php"), QJsonObject{{QStringLiteral("tema"), p.value("tema-conta")}},
+                      [&](const QJsonObject&) { gravou.quit(); }, QStringLiteral("gravar o tema da conta"), &api,
+                      [&](const QString& erro) {
+                          std::fprintf(stderr, "tema da conta: %s\n", qPrintable(erro));
+                          gravou.quit();
+                      });
+        gravou.exec();
+    }
 
     // Caixas modais (aviso de atualização e outras) fecham sozinhas: a captura
     // é da janela, e um laço modal aberto seguraria a espera para sempre.
@@ -103,14 +138,17 @@ int main(int argc, char** argv)
 
     JanelaPrincipal janela(&api);
     janela.resize(p.value("largura").toInt(), p.value("altura").toInt());
-    janela.show();
+    if (comoNaEntrada)
+        janela.mostrarComTemaDaConta(3000);
+    else
+        janela.show();
     for (int i = 0; i < janela.abas()->count(); ++i) {
         if (janela.abas()->tabText(i) == p.value("aba"))
             janela.abas()->setCurrentIndex(i);
     }
     // O tema da conta, lido do servidor ao abrir, vale sobre o guardado aqui:
     // o pedido vai para a conta depois dessa leitura.
-    if (p.isSet("tema")) {
+    if (p.isSet("tema") && !comoNaEntrada) {
         QTimer::singleShot(1200, &janela, [&] { janela.aplicarTemaPorNome(p.value("tema"), true); });
     }
     if (p.isSet("rede")) {
@@ -165,6 +203,24 @@ int main(int argc, char** argv)
                 janela.telaAdministracao()->irParaSubAba(p.value("subaba"));
         });
     }
+    if (p.isSet("email-aberto")) {
+        QTimer::singleShot(2600, &janela, [&] {
+            if (auto* pagina = janela.findChild<PaginaEmail*>(); pagina && pagina->tabelaEntrada->rowCount() > 0) {
+                pagina->tabelaEntrada->setCurrentCell(0, 0);
+                pagina->abrirEmail();
+            }
+        });
+    }
+    QPointer<DialogoPareamento> pareamento;
+    if (p.isSet("pareamento")) {
+        QTimer::singleShot(1800, &janela, [&] {
+            pareamento = new DialogoPareamento(&api, p.value("pareamento").toInt(), &janela);
+            pareamento->setStyleSheet(janela.styleSheet());
+            pareamento->show();
+            pareamento->consultar();
+            alvo = pareamento;
+        });
+    }
     if (p.isSet("ficha")) {
         // A ficha abre depois do mapa (o nó vem dele) e do tema da conta.
         QTimer::singleShot(1600, &janela, [&] {
@@ -174,6 +230,11 @@ int main(int argc, char** argv)
                 for (int i = 0; abas && i < abas->count(); ++i) {
                     if (abas->tabText(i) == p.value("aba-ficha"))
                         abas->setCurrentIndex(i);
+                }
+                if (p.isSet("tamanho-ficha")) {
+                    const QStringList t = p.value("tamanho-ficha").split(QLatin1Char('x'));
+                    if (t.size() == 2)
+                        f->resize(t.at(0).toInt(), t.at(1).toInt());
                 }
                 alvo = f;
             }
@@ -214,6 +275,45 @@ int main(int argc, char** argv)
         dialogo.show();
         esperar(1500);
         return dialogo.grab().save(p.value("saida")) ? 0 : 1;
+    }
+    if (p.isSet("formulario")) {
+        QPushButton* botao = nullptr;
+        for (QPushButton* b : janela.abas()->currentWidget()->findChildren<QPushButton*>()) {
+            if (b->text() == p.value("formulario"))
+                botao = b;
+        }
+        if (!botao) {
+            std::fprintf(stderr, "sem o botão \"%s\" na aba\n", qPrintable(p.value("formulario")));
+            return 1;
+        }
+        // O formulário é modal (a gravação roda dentro do laço dele) e pode
+        // abrir só depois de uma resposta do servidor: procura até ele aparecer.
+        bool gravou = false;
+        bool terminou = false;
+        QTimer procura;
+        procura.setInterval(300);
+        QObject::connect(&procura, &QTimer::timeout, &janela, [&] {
+            auto* formulario = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+            if (!formulario || !formulario->isVisible())
+                return;
+            procura.stop();
+            esperar(500);
+            if (p.isSet("salvar")) {
+                for (QPushButton* b : formulario->findChildren<QPushButton*>()) {
+                    if (b->text() == QLatin1String("Salvar"))
+                        b->click();
+                }
+            }
+            esperar(800);
+            gravou = formulario->grab().save(p.value("saida"));
+            terminou = true;
+            formulario->reject();
+        });
+        procura.start();
+        botao->click();
+        for (int i = 0; i < 100 && !terminou; ++i)
+            esperar(100);
+        return gravou ? 0 : 1;
     }
     return alvo->grab().save(p.value("saida")) ? 0 : 1;
 }

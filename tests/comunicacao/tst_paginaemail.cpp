@@ -16,6 +16,7 @@
 #include "comunicacao/contasemail.h"
 #include "comunicacao/paginaemail.h"
 #include "comunicacao/paginawhatsapp.h"
+#include "nucleo/avisodecarga.h"
 #include "comunicacao/apoiocomunicacaoteste.h"
 
 using namespace zarn;
@@ -53,6 +54,36 @@ const QStringList TODAS{"emails/ver", "emails/editar", "whatsapp/ver", "whatsapp
 
 class TstPaginaEmail : public QObject {
     Q_OBJECT
+
+    // Como na janela de 1280 × 800: a página dentro da aba de configurações,
+    // com a folha dela, e as listas cheias (8 recebidos, 8 saídas, n contas).
+    PaginaEmail* paginaCheia(AmbienteComunicacao& a, QWidget& moldura, const QString& tema, int nContas)
+    {
+        QJsonArray recebidos, saidas, contas;
+        for (int i = 1; i <= 8; ++i) {
+            recebidos.append(entrada(i, "PROCESSADO_IA"));
+            saidas.append(QJsonObject{{"criado_em", "hoje"}, {"destinatario", "a@b.c"}, {"assunto", "Re"},
+                                      {"status", "ENVIADO"}});
+        }
+        for (int i = 1; i <= nContas; ++i)
+            contas.append(QJsonObject{{"codigo", i}, {"descricao", "NOC"}, {"smtp_servidor", "smtp.x"}});
+        a.srv->roteirizar("GET", EMAILS, okJson(lista(recebidos, true, saidas)));
+        a.srv->roteirizar("GET", CONTAS, okJson({{"contas", contas}}));
+        PaginaEmail* p = a.tela->email();
+        moldura.setStyleSheet(TelaAdministracao::folhaDeEstilo(Tema::porNome(tema)));
+        p->setParent(&moldura);
+        a.tela->definirTema(Tema::porNome(tema));
+        moldura.resize(PAGINA_NA_JANELA_1280X800);
+        p->resize(PAGINA_NA_JANELA_1280X800);
+        p->show();
+        moldura.show();
+        p->carregarEmails();
+        p->contas()->carregarContas();
+        if (!QTest::qWaitFor([&] { return p->contas()->tabelaContas->rowCount() == nContas
+                                          && p->tabelaEntrada->rowCount() == 8; }, 10000))
+            return nullptr;
+        return p;
+    }
 
     // Lista com um e-mail aberto e decidível (código 7).
     bool abrirDecidivel(AmbienteComunicacao& a, const QString& rascunho)
@@ -332,32 +363,9 @@ private slots:
         QFETCH(QString, tema);
         AmbienteComunicacao a;
         QVERIFY(a.preparar(TODAS));
-        QJsonArray recebidos, saidas;
-        for (int i = 1; i <= 8; ++i) {
-            recebidos.append(entrada(i, "PROCESSADO_IA"));
-            saidas.append(QJsonObject{{"criado_em", "hoje"}, {"destinatario", "a@b.c"}, {"assunto", "Re"},
-                                      {"status", "ENVIADO"}});
-        }
-        a.srv->roteirizar("GET", EMAILS, okJson(lista(recebidos, true, saidas)));
-        QJsonArray contas;
-        for (int i = 1; i <= 3; ++i)
-            contas.append(QJsonObject{{"codigo", i}, {"descricao", "NOC"}, {"smtp_servidor", "smtp.x"}});
-        a.srv->roteirizar("GET", CONTAS, okJson({{"contas", contas}}));
-
-        // Como na janela: a página dentro da aba de configurações, com a folha dela.
-        PaginaEmail* p = a.tela->email();
         QWidget moldura;
-        moldura.setStyleSheet(TelaAdministracao::folhaDeEstilo(Tema::porNome(tema)));
-        p->setParent(&moldura);
-        a.tela->definirTema(Tema::porNome(tema));
-        moldura.resize(PAGINA_NA_JANELA_1280X800);
-        p->resize(PAGINA_NA_JANELA_1280X800);
-        p->show();
-        moldura.show();
-        p->carregarEmails();
-        p->contas()->carregarContas();
-        QTRY_COMPARE(p->contas()->tabelaContas->rowCount(), 3);
-        QTRY_COMPARE(p->tabelaEntrada->rowCount(), 8);
+        PaginaEmail* p = paginaCheia(a, moldura, tema, 3);
+        QVERIFY(p);
 
         QVERIFY(p->minimumSizeHint().height() <= PAGINA_NA_JANELA_1280X800.height());
         const QList<QPushButton*> botoes{p->contas()->botaoNovaConta, p->contas()->botaoEditarConta,
@@ -370,6 +378,117 @@ private slots:
         QCoreApplication::processEvents();
         for (QPushButton* b : botoes)
             QVERIFY2(inteiroAVista(b, p), qPrintable(b->text()));
+    }
+
+    // As colunas SMTP e IMAP são "servidor:porta", com o servidor tal como
+    // veio: um "%1" no nome não é trocado pela porta.
+    void colunasDosServidoresTrazemOTextoComoVeio_data()
+    {
+        QTest::addColumn<QString>("servidor");
+        QTest::addColumn<QString>("smtp");
+        QTest::addColumn<QString>("imap");
+        QTest::newRow("comum") << "mail.x" << "mail.x:587" << "mail.x:993";
+        QTest::newRow("com %1") << "smtp%1.x" << "smtp%1.x:587" << "smtp%1.x:993";
+        QTest::newRow("com %2") << "a%2b" << "a%2b:587" << "a%2b:993";
+        QTest::newRow("vazio") << "" << ":587" << ":993";
+    }
+    void colunasDosServidoresTrazemOTextoComoVeio()
+    {
+        QFETCH(QString, servidor);
+        QFETCH(QString, smtp);
+        QFETCH(QString, imap);
+        AmbienteComunicacao a;
+        QVERIFY(a.preparar(TODAS));
+        const QJsonObject conta{{"codigo", 1}, {"descricao", "NOC"}, {"smtp_servidor", servidor},
+                                {"smtp_porta", 587}, {"imap_servidor", servidor}, {"imap_porta", 993}};
+        a.srv->roteirizar("GET", CONTAS, okJson({{"contas", QJsonArray{conta}}}));
+        ContasEmail* c = a.tela->email()->contas();
+        c->carregarContas();
+        QTRY_COMPARE(c->tabelaContas->rowCount(), 1);
+        QCOMPARE(c->tabelaContas->item(0, 1)->text(), smtp);
+        QCOMPARE(c->tabelaContas->item(0, 2)->text(), imap);
+    }
+
+    // Em 1280 × 800 com um e-mail aberto (mensagem longa), cada lista mostra
+    // ao menos quatro linhas inteiras, nos dois temas.
+    void quatroLinhasComEmailAberto_data()
+    {
+        QTest::addColumn<QString>("tema");
+        QTest::newRow("claro") << "claro";
+        QTest::newRow("escuro") << "escuro";
+    }
+    void quatroLinhasComEmailAberto()
+    {
+        QFETCH(QString, tema);
+        AmbienteComunicacao a;
+        QVERIFY(a.preparar(TODAS));
+        QJsonObject aberto = detalhe(1, "Olá,\n\nsegue o link.");
+        QJsonObject email = aberto.value("email").toObject();
+        email.insert("mensagem", QStringList(30, QStringLiteral("linha da mensagem original")).join('\n'));
+        aberto.insert("email", email);
+        a.srv->roteirizar("GET", EMAIL, okJson(aberto));
+        QWidget moldura;
+        PaginaEmail* p = paginaCheia(a, moldura, tema, 8);
+        QVERIFY(p);
+        p->tabelaEntrada->setCurrentCell(0, 0);
+        p->abrirEmail();
+        QTRY_COMPARE(p->codigoEmailAberto(), 1);
+        QCoreApplication::processEvents();
+
+        for (QTableWidget* t : {p->tabelaEntrada, p->tabelaSaida, p->contas()->tabelaContas}) {
+            int inteiras = 0;
+            for (int r = 0; r < t->rowCount(); ++r) {
+                const int y = t->rowViewportPosition(r);
+                inteiras += y >= 0 && y + t->rowHeight(r) <= t->viewport()->height();
+            }
+            QVERIFY2(inteiras >= 4, qPrintable(QStringLiteral("%1: %2 linhas").arg(t->horizontalHeaderItem(1)->text())
+                                                   .arg(inteiras)));
+            QVERIFY(inteiroAVista(t, p));
+        }
+        QVERIFY(inteiroAVista(p->botaoAprovar, p));
+        QVERIFY(inteiroAVista(p->editorResposta, p));
+    }
+
+    // As duas listas dizem "Carregando…" enquanto o servidor segura a lista;
+    // depois, as linhas (ou o "Nenhum e-mail pendente."); a falha no lugar.
+    void listasEsperamComCarregando()
+    {
+        AmbienteComunicacao a;
+        QVERIFY(a.preparar(TODAS));
+        a.srv->roteirizar("GET", EMAILS, okJson(lista({entrada(1, "PENDENTE")})));
+        a.srv->segurar(EMAILS);
+        PaginaEmail* p = a.tela->email();
+        QWidget moldura;
+        p->setParent(&moldura);
+        moldura.resize(PAGINA_NA_JANELA_1280X800);
+        p->resize(PAGINA_NA_JANELA_1280X800);
+        moldura.show();
+        p->show();
+        p->carregarEmails();
+        QTRY_COMPARE(a.srv->seguradas(EMAILS), 1);
+        for (QTableWidget* t : {p->tabelaEntrada, p->tabelaSaida}) {
+            auto* aviso = t->viewport()->findChild<AvisoDeCarga*>();
+            QVERIFY(aviso && aviso->isVisible());
+            QCOMPARE(aviso->text(), QStringLiteral("Carregando…"));
+            QCOMPARE(t->rowCount(), 0); // nada de "Nenhum e-mail pendente." ainda
+        }
+        a.srv->soltar(EMAILS);
+        QTRY_COMPARE(p->tabelaEntrada->rowCount(), 1);
+        QVERIFY(!p->tabelaEntrada->viewport()->findChild<AvisoDeCarga*>()->isVisible());
+        QCOMPARE(p->tabelaSaida->item(0, 0)->text(), QStringLiteral("Nenhuma saída ainda."));
+    }
+
+    void listaQueFalhaDizAFalha()
+    {
+        AmbienteComunicacao a;
+        QVERIFY(a.preparar(TODAS));
+        a.srv->roteirizar("GET", EMAILS, RespostaRoteirizada::json(QJsonObject{{"ok", false}, {"erro", "imap fora"}}, 500));
+        PaginaEmail* p = a.tela->email();
+        p->show();
+        p->carregarEmails();
+        auto* aviso = p->tabelaEntrada->viewport()->findChild<AvisoDeCarga*>();
+        QTRY_COMPARE(aviso->fase(), AvisoDeCarga::Fase::Falhou);
+        QVERIFY(aviso->text().contains(QStringLiteral("imap fora")));
     }
 
     void contaNovaComPadroesESenhaEmBrancoFora()
@@ -450,7 +569,7 @@ private slots:
         AmbienteComunicacao a;
         QVERIFY(a.preparar(TODAS));
         a.srv->roteirizar("GET", CONTAS,
-                          okJson({{"contas", QJsonArray{QJsonObject{{"codigo", 9}, {"descricao", "Velha"}}}},
+                          okJson({{"contas", QJsonArray{QJsonObject{{"codigo", 9}, {"descricao", "Velha " + HTML_DO_SERVIDOR}}}},
                                   {"pode", QJsonObject{{"excluir", true}}}}));
         a.srv->roteirizar("POST", "/app/email_conta_excluir.php", okJson({}));
         ContasEmail* c = a.tela->email()->contas();
@@ -464,7 +583,8 @@ private slots:
         c->excluirConta();
         QVERIFY(a.esperar("POST", "/app/email_conta_excluir.php"));
         QCOMPARE(a.ultima("/app/email_conta_excluir.php").json(), QJsonObject({{"codigo", 9}}));
-        QVERIFY(sim.textos.value(0).startsWith(QStringLiteral("Excluir a conta “Velha”?")));
+        // A descrição vem do servidor e aparece como é.
+        QVERIFY(sim.vistos.value(0).startsWith(QStringLiteral("Excluir a conta “Velha %1”?").arg(HTML_DO_SERVIDOR)));
         QTRY_COMPARE(aviso.count(), 1);
         QCOMPARE(aviso.first().at(0).toString(), QStringLiteral("Conta excluída."));
     }

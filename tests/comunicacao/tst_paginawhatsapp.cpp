@@ -280,8 +280,111 @@ private slots:
         d.aplicarResposta(resposta);
         QCOMPARE(d.rotuloEstado->text(), texto);
         QCOMPARE(!d.rotuloImagem->pixmap().isNull(), imagem);
-        if (imagem)
-            QCOMPARE(qMax(d.rotuloImagem->pixmap().width(), d.rotuloImagem->pixmap().height()), 300);
+        if (imagem) {
+            // Escala inteira por módulo, margem clara incluída, até 300 px.
+            const int lado = qMax(d.rotuloImagem->pixmap().width(), d.rotuloImagem->pixmap().height());
+            QVERIFY(lado <= DialogoPareamento::LADO_QR);
+            QVERIFY(lado > DialogoPareamento::LADO_QR - 2 * DialogoPareamento::MARGEM_CLARA - 20);
+        }
+    }
+
+    // O código chega com módulos de m px (a grade deslocada de o px da borda):
+    // sai sobre branco, com a margem clara, cada módulo com um número inteiro
+    // de pixels e os mesmos módulos escuros.
+    void qrComModulosInteirosEMargemClara_data()
+    {
+        QTest::addColumn<int>("modulo");
+        QTest::addColumn<int>("modulos");
+        QTest::addColumn<int>("desvio");
+        QTest::newRow("1 px, pequeno: aumenta") << 1 << 25 << 0;
+        QTest::newRow("7 px, fora de esquadro") << 7 << 29 << 3;
+        QTest::newRow("12 px, maior que o quadro: diminui") << 12 << 33 << 0;
+        QTest::newRow("3 px, 21 módulos") << 3 << 21 << 1;
+    }
+    void qrComModulosInteirosEMargemClara()
+    {
+        QFETCH(int, modulo);
+        QFETCH(int, modulos);
+        QFETCH(int, desvio);
+        QRandomGenerator sorteio(quint32(modulo * 100 + modulos));
+        QList<QList<bool>> grade(modulos, QList<bool>(modulos));
+        QImage img(desvio + modulos * modulo + 2, desvio + modulos * modulo + 2, QImage::Format_RGB32);
+        img.fill(Qt::white);
+        for (int l = 0; l < modulos; ++l)
+            for (int c = 0; c < modulos; ++c) {
+                grade[l][c] = l == 0 || c == 0 || sorteio.bounded(2) == 1; // borda escura, como os localizadores
+                if (grade[l][c])
+                    for (int y = 0; y < modulo; ++y)
+                        for (int x = 0; x < modulo; ++x)
+                            img.setPixel(desvio + c * modulo + x, desvio + l * modulo + y, qRgb(0, 0, 0));
+            }
+        QCOMPARE(DialogoPareamento::pixelsPorModulo(img), modulo);
+
+        const QImage saida = DialogoPareamento::imagemParaLeitura(img);
+        const int margem = DialogoPareamento::MARGEM_CLARA;
+        const int porModulo = (DialogoPareamento::LADO_QR - 2 * margem) / modulos;
+        QCOMPARE(saida.width(), modulos * porModulo + 2 * margem);
+        QVERIFY(saida.width() <= DialogoPareamento::LADO_QR);
+        for (int y = 0; y < saida.height(); ++y)
+            for (int x = 0; x < saida.width(); ++x)
+                if (x < margem || y < margem || x >= saida.width() - margem || y >= saida.height() - margem)
+                    QCOMPARE(saida.pixel(x, y), qRgb(255, 255, 255));
+        QCOMPARE(DialogoPareamento::pixelsPorModulo(saida), porModulo);
+        for (int l = 0; l < modulos; ++l)
+            for (int c = 0; c < modulos; ++c)
+                QCOMPARE(qGray(saida.pixel(margem + c * porModulo + porModulo / 2, margem + l * porModulo + porModulo / 2))
+                             < 128,
+                         grade[l][c]);
+    }
+
+    // Quando a imagem chega o diálogo cresce: os botões não cruzam a imagem
+    // nem o texto, mesmo aberto pequeno e com o texto longo das instruções.
+    void botoesNaoCruzamAImagem_data()
+    {
+        QTest::addColumn<QSize>("inicial");
+        QTest::newRow("tamanho de abertura") << QSize();
+        QTest::newRow("apertado") << QSize(420, 360);
+        QTest::newRow("largo e baixo") << QSize(900, 380);
+    }
+    void botoesNaoCruzamAImagem()
+    {
+        QFETCH(QSize, inicial);
+        ClienteApi api;
+        DialogoPareamento d(&api, 3);
+        d.show();
+        if (inicial.isValid())
+            d.resize(inicial);
+        QVERIFY(QTest::qWaitForWindowExposed(&d));
+        const QJsonObject canal{{"descricao", "NOC"}, {"endpoint", "http://g"}};
+        d.aplicarResposta({{"canal", canal}, {"qr", "data:image/png;base64," + pngBase64(33, 33)}});
+        QTRY_VERIFY(d.rotuloImagem->height() >= d.rotuloImagem->pixmap().height());
+        QCoreApplication::processEvents();
+        const QSize px = d.rotuloImagem->pixmap().size();
+        const QRect rotulo(d.rotuloImagem->mapTo(&d, QPoint(0, 0)), d.rotuloImagem->size());
+        const QRect imagem(rotulo.center() - QPoint(px.width() / 2, px.height() / 2), px);
+        QVERIFY(rotulo.contains(imagem));
+        const QRect estado(d.rotuloEstado->mapTo(&d, QPoint(0, 0)), d.rotuloEstado->size());
+        QVERIFY(!estado.intersects(imagem));
+        QVERIFY(estado.height() >= d.rotuloEstado->heightForWidth(estado.width()));
+        const auto botoes = d.findChildren<QPushButton*>();
+        QCOMPARE(botoes.size(), 2);
+        for (QPushButton* b : botoes) {
+            const QRect g(b->mapTo(&d, QPoint(0, 0)), b->size());
+            QVERIFY2(!g.intersects(rotulo), qPrintable(b->text()));
+            QVERIFY(d.rect().contains(g));
+        }
+    }
+
+    void pareamentoQueFalhaDizAFalha()
+    {
+        AmbienteComunicacao a;
+        QVERIFY(a.preparar(TODAS));
+        a.srv->roteirizar("GET", "/app/whatsapp_pareamento.php",
+                          RespostaRoteirizada::json(QJsonObject{{"ok", false}, {"erro", "gateway fora"}}, 500));
+        DialogoPareamento d(a.api.get(), 3);
+        QCOMPARE(d.rotuloEstado->text(), QStringLiteral("Consultando o gateway…"));
+        d.consultar();
+        QTRY_VERIFY(d.rotuloEstado->text().contains(QStringLiteral("gateway fora")));
     }
 
     void pareamentoSemCanalEscolhidoPedeZero()

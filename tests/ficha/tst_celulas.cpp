@@ -1,6 +1,7 @@
 #include "ficha/botaocopiar.h"
 #include "ficha/itemnumerico.h"
 #include "ficha/itemtexto.h"
+#include "apoio/textovisto.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -10,6 +11,7 @@
 #include <QtTest>
 
 using namespace zarn;
+using namespace zarn::teste;
 
 namespace {
 
@@ -100,6 +102,9 @@ private slots:
         QCOMPARE(b->cursor().shape(), Qt::PointingHandCursor);
         QCOMPARE(b->toolTip(), QStringLiteral("Clique para copiar 10.0.0.1"));
         QCOMPARE(b->text(), QStringLiteral("10.0.0.1/24"));
+        // Um valor do servidor que parece HTML aparece na dica como é.
+        QPushButton* html = criarBotaoCopiar(QStringLiteral("x"), HTML_DO_SERVIDOR, &pai);
+        QCOMPARE(dicaComoAparece(html->toolTip()), QStringLiteral("Clique para copiar ") + HTML_DO_SERVIDOR);
     }
 
     // Dois cliques seguidos: copia as duas vezes e o texto volta uma vez só no

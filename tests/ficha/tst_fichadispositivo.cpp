@@ -13,6 +13,7 @@
 #include <QTableWidget>
 #include <QtTest>
 
+#include "apoio/textovisto.h"
 #include "apoio/apoioteste.h"
 #include "ficha/abageral.h"
 #include "ficha/abamemoriaia.h"
@@ -52,6 +53,10 @@ RespostaRoteirizada erro(int status, const QString& texto)
 {
     return RespostaRoteirizada::json(QJsonObject{{"ok", false}, {"erro", texto}}, status);
 }
+
+// O que o servidor diz da ação enquanto um reconhecimento espera na fila.
+const QJsonObject ACOES_NA_FILA{{"reconhecer", false},
+                                {"motivo_reconhecer", "Já há um reconhecimento na fila deste equipamento."}};
 
 QJsonObject memoria(const QString& estado, const QString& resumo = {}, bool ssh = true,
                     const QString& endereco = QStringLiteral("10.0.0.1"), QJsonObject acoes = {})
@@ -127,6 +132,33 @@ class TesteFichaDispositivo : public QObject {
             n = int(srv->requisicoes().size());
             QTest::qWait(250);
         }
+    }
+
+    // Abre a ficha com a memória da IA consultada a cada 60 ms, espera o botão
+    // e pede um reconhecimento; nulo quando o botão não se habilitou.
+    AbaMemoriaIa* reconhecerComConsultaRapida()
+    {
+        abrir();
+        ficha->definirIntervalos(60000, 60, 60000);
+        AbaMemoriaIa* m = memoriaIa();
+        ficha->mostrarAba(FichaDispositivo::Aba::MemoriaIa);
+        if (!QTest::qWaitFor([m] { return m->botaoReconhecer->isEnabled(); }, 15000))
+            return nullptr;
+        m->botaoReconhecer->click();
+        return m;
+    }
+
+    // Um pedido que já ia a caminho pode chegar; depois, a consulta da memória
+    // parou (com o tique de 60 ms vivo, a contagem nunca pararia 300 ms).
+    void consultaDaMemoriaParou()
+    {
+        int pedidos = -1;
+        for (int i = 0; i < 20 && pedidos != srv->contar(GET, MEMORIA); ++i) {
+            pedidos = srv->contar(GET, MEMORIA);
+            QTest::qWait(300);
+        }
+        QTest::qWait(400);
+        QCOMPARE(srv->contar(GET, MEMORIA), pedidos);
     }
 
     QList<RequisicaoGravada> em(const QString& caminho) const
@@ -322,6 +354,11 @@ private slots:
                        QJsonObject{{"reconhecer", false}, {"motivo_reconhecer", " Cota do dia esgotada. "}})
             << editar << "Memória cognitiva (IA) — resumo escrito pela IA sobre este equipamento:" << false
             << "Cota do dia esgotada.";
+        QTest::newRow("recusado com motivo que parece HTML")
+            << memoria(QStringLiteral("CONCLUIDO"), QStringLiteral("x"), true, QStringLiteral("10.0.0.1"),
+                       QJsonObject{{"reconhecer", false}, {"motivo_reconhecer", HTML_DO_SERVIDOR}})
+            << editar << "Memória cognitiva (IA) — resumo escrito pela IA sobre este equipamento:" << false
+            << HTML_DO_SERVIDOR;
         QTest::newRow("perfil só vê") << memoria(QStringLiteral("CONCLUIDO")) << QStringList{"dispositivos/ver"}
                                       << "Nenhum reconhecimento feito ainda." << false
                                       << "Seu perfil não pede reconhecimento: é preciso poder editar dispositivos.";
@@ -342,19 +379,21 @@ private slots:
         ficha->mostrarAba(FichaDispositivo::Aba::MemoriaIa);
         ESPERAR_IGUAL(m->rotuloMemoriaIa->text(), texto);
         QCOMPARE(m->botaoReconhecer->isEnabled(), botao);
-        QCOMPARE(m->botaoReconhecer->toolTip(), dica);
-        const bool recusado = dica == QLatin1String("Cota do dia esgotada.");
+        QCOMPARE(dicaComoAparece(m->botaoReconhecer->toolTip()), dica);
+        const bool recusado = dica == QLatin1String("Cota do dia esgotada.") || dica == HTML_DO_SERVIDOR;
         QCOMPARE(m->rotuloReconhecer->isVisibleTo(ficha), recusado);
-        QCOMPARE(m->rotuloReconhecer->text(), recusado ? dica : QString());
+        QCOMPARE(comoAparece(m->rotuloReconhecer), recusado ? dica : QString());
     }
 
     // Na fila e ainda não rodando: a consulta segue (e o botão fica preso)
     // até o reconhecimento rodar e terminar.
     void reconhecimentoNaFilaSegueAteTerminar()
     {
-        // Depois do pedido, enquanto o teste não libera: as respostas iguais às
-        // de antes (na fila). Liberado: uma rodando, depois a final com resumo novo.
-        const QJsonObject antes = memoria(QStringLiteral("CONCLUIDO"), QStringLiteral("A"));
+        // Depois do pedido, enquanto o teste não libera: o estado e o resumo de
+        // antes, com o servidor recusando outro pedido (na fila). Liberado: uma
+        // rodando, depois a final com resumo novo.
+        const QJsonObject antes = memoria(QStringLiteral("CONCLUIDO"), QStringLiteral("A"), true,
+                                          QStringLiteral("10.0.0.1"), ACOES_NA_FILA);
         struct Roteiro {
             int depois = -1;
             bool liberado = false;
@@ -368,18 +407,16 @@ private slots:
         srv->roteirizarFuncao(GET, MEMORIA, [roteiro, antes](const RequisicaoGravada&) {
             if (roteiro->depois >= 0)
                 ++roteiro->depois;
+            if (roteiro->depois < 0)
+                return ok(memoria(QStringLiteral("CONCLUIDO"), QStringLiteral("A")));
             if (!roteiro->liberado)
                 return ok(antes);
             if (roteiro->aposLiberar++ == 0)
                 return ok(memoria(QStringLiteral("EM_ANDAMENTO"), QStringLiteral("A")));
             return ok(memoria(QStringLiteral("CONCLUIDO"), QStringLiteral("B")));
         });
-        abrir();
-        ficha->definirIntervalos(60000, 60, 60000);
-        AbaMemoriaIa* m = memoriaIa();
-        ficha->mostrarAba(FichaDispositivo::Aba::MemoriaIa);
-        ESPERAR(m->botaoReconhecer->isEnabled());
-        m->botaoReconhecer->click();
+        AbaMemoriaIa* m = reconhecerComConsultaRapida();
+        QVERIFY(m);
         QVERIFY(!m->botaoReconhecer->isEnabled());
         const QString naFila = QStringLiteral("Na fila. O daemon vai conectar no equipamento e escrever o resumo — "
                                               "esta aba atualiza sozinha.");
@@ -392,16 +429,28 @@ private slots:
         roteiro->liberado = true;
         ESPERAR_IGUAL(m->textoMemoriaIa->toPlainText(), QStringLiteral("B"));
         ESPERAR(m->botaoReconhecer->isEnabled());
-        // Um pedido que já ia a caminho pode chegar; depois, a consulta parou
-        // (com o tique de 60 ms vivo, a contagem nunca pararia 300 ms).
-        int pedidos = -1;
-        for (int i = 0; i < 20 && pedidos != srv->contar(GET, MEMORIA); ++i) {
-            pedidos = srv->contar(GET, MEMORIA);
-            QTest::qWait(300);
-        }
-        QTest::qWait(400);
-        QCOMPARE(srv->contar(GET, MEMORIA), pedidos);
+        consultaDaMemoriaParou();
         QCOMPARE(srv->contar(POST, RECONHECER), 1);
+    }
+
+    // Rodou inteiro entre duas consultas e escreveu o mesmo resumo: a resposta
+    // é igual à de antes do pedido, mas o servidor já aceita outro, então
+    // acabou. A primeira consulta depois do pedido já solta o botão.
+    void reconhecimentoQueRodouEntreConsultasAcabaNaPrimeira()
+    {
+        const QJsonObject pronto = memoria(QStringLiteral("CONCLUIDO"), QStringLiteral("A"), true,
+                                           QStringLiteral("10.0.0.1"), QJsonObject{{"reconhecer", true}});
+        srv->roteirizar(GET, MEMORIA, ok(pronto));
+        srv->roteirizar(POST, RECONHECER, ok());
+        AbaMemoriaIa* m = reconhecerComConsultaRapida();
+        QVERIFY(m);
+        QTRY_COMPARE_WITH_TIMEOUT(srv->contar(POST, RECONHECER), 1, 15000);
+        const int antes = srv->contar(GET, MEMORIA);
+        esperar(GET, MEMORIA, antes + 1);
+        ESPERAR_IGUAL(m->rotuloMemoriaIa->text(),
+                      QStringLiteral("Memória cognitiva (IA) — resumo escrito pela IA sobre este equipamento:"));
+        QVERIFY(m->botaoReconhecer->isEnabled());
+        consultaDaMemoriaParou();
     }
 
     void enfileirarQueFalha()

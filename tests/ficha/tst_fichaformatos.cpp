@@ -118,7 +118,8 @@ private slots:
         e.memoria = memoria;
         e.idade_seg = idade;
         const Tema t = Tema::claro();
-        QCOMPARE(linhaDeEstado(e), esperado);
+        // Na tela os espaços dos itens são inseparáveis; o texto lido é o mesmo.
+        QCOMPARE(linhaDeEstado(e).replace(QChar(0x00A0), QLatin1Char(' ')), esperado);
         const QColor c = cor == QLatin1String("sucesso") ? t.sucesso : cor == QLatin1String("erro") ? t.erro : t.neutro;
         QCOMPARE(corDaLinhaDeEstado(e, t), c);
     }

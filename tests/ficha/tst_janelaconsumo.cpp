@@ -117,6 +117,41 @@ private slots:
         QCOMPARE(botao(QStringLiteral("Aplicar"))->objectName(), QStringLiteral("primario"));
     }
 
+    // Esperando a resposta, o gráfico diz "Carregando…", nunca "Sem dados no
+    // período."; com a resposta, as curvas; numa falha, a falha no lugar.
+    void graficoEsperaComCarregando()
+    {
+        srv->segurar(ROTA);
+        abrir();
+        auto* g = janela->findChild<GraficoSerie*>();
+        QTRY_COMPARE(srv->seguradas(ROTA), 1);
+        g->grab();
+        QVERIFY(g->aviso()->isVisible());
+        QCOMPARE(g->aviso()->text(), QStringLiteral("Carregando…"));
+        QVERIFY(!g->property("zarn_texto_vazio").isValid());
+        // O resumo também espera, na cor neutra.
+        const auto rotulos = janela->findChildren<QLabel*>();
+        const auto resumo = std::find_if(rotulos.cbegin(), rotulos.cend(),
+                                         [](const QLabel* l) { return l->text() == QStringLiteral("Carregando…"); });
+        QVERIFY(resumo != rotulos.cend());
+        QVERIFY((*resumo)->styleSheet().contains(Tema::claro().neutro.name()));
+        srv->soltar(ROTA);
+        QTRY_COMPARE(g->property("zarn_curvas").toInt(), 2);
+        QVERIFY(!g->aviso()->isVisible());
+    }
+
+    void graficoQueFalhaDizAFalha()
+    {
+        srv->roteirizar(QStringLiteral("GET"), ROTA,
+                        RespostaRoteirizada::json(QJsonObject{{"ok", false}, {"erro", "sem <dados>"}}, 500));
+        abrir();
+        auto* g = janela->findChild<GraficoSerie*>();
+        QTRY_COMPARE(g->aviso()->fase(), AvisoDeCarga::Fase::Falhou);
+        QVERIFY(g->aviso()->text().contains(QStringLiteral("sem <dados>")));
+        g->grab();
+        QVERIFY(!g->property("zarn_texto_vazio").isValid());
+    }
+
     // Abre pedindo 8 h, só uma vez; "30 dias" pede 720 h; "Atualizar" repete.
     void periodosFixos()
     {

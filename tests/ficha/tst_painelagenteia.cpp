@@ -11,6 +11,7 @@
 #include <QTimer>
 #include <QtTest>
 
+#include "apoio/textovisto.h"
 #include "apoio/apoioteste.h"
 #include "ficha/paginaconversaia.h"
 #include "ficha/painelagenteia.h"
@@ -454,6 +455,8 @@ private slots:
         QTest::newRow("verdadeiro") << QJsonObject{{"assistente_ia", true}} << "";
         QTest::newRow("falso com motivo") << QJsonObject{{"assistente_ia", false}, {"motivo_ia", "  Sem conta de IA. "}}
                                           << "Sem conta de IA.";
+        QTest::newRow("motivo que parece HTML")
+            << QJsonObject{{"assistente_ia", false}, {"motivo_ia", HTML_DO_SERVIDOR}} << HTML_DO_SERVIDOR;
         QTest::newRow("falso sem motivo") << QJsonObject{{"assistente_ia", false}}
                                           << "O assistente não está disponível para este dispositivo.";
         QTest::newRow("não booleano conta como falso") << QJsonObject{{"assistente_ia", "SIM"}}
@@ -474,9 +477,9 @@ private slots:
             return;
         }
         QTRY_VERIFY(rotulo->isVisible());
-        QCOMPARE(rotulo->text(), motivo);
+        QCOMPARE(comoAparece(rotulo), motivo);
         QVERIFY(!enviar()->isEnabled());
-        QCOMPARE(enviar()->toolTip(), motivo);
+        QCOMPARE(dicaComoAparece(enviar()->toolTip()), motivo);
         painel->perguntar(QStringLiteral("qual o uso de CPU"));
         QCOMPARE(textosDeAviso(), QStringList{motivo});
         QVERIFY(campo()->toPlainText().isEmpty());
@@ -578,7 +581,7 @@ private slots:
         QString html = PaginaConversaIA::html({p}, s, aguardando);
         QVERIFY(!html.contains(QStringLiteral("prop-exp")));
         QVERIFY(html.contains(QStringLiteral("href='decidir://aplicar/4'")));
-        QVERIFY(html.contains(QStringLiteral("<td width='20%%'>")));
+        QVERIFY(html.contains(QStringLiteral("<td width='20%'>")));
         QCOMPARE(aguardando, (QHash<int, bool>{{4, false}}));
         p.insert(QStringLiteral("explicacao"), QStringLiteral("Outra coisa"));
         html = PaginaConversaIA::html({p}, s, aguardando);

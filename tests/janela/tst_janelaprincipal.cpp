@@ -16,9 +16,11 @@
 #include <QtTest>
 #include <memory>
 
+#include "cadastros/telacadastros.h"
 #include "janela/janelaprincipal.h"
 #include "mapa/telamapa.h"
 #include "nucleo/clienteapi.h"
+#include "nucleo/retornoapi.h"
 #include "nucleo/dialogologin.h"
 #include "apoio/apoioteste.h"
 #include "servidor/servidorteste.h"
@@ -426,6 +428,54 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(f.titulos.size(), 1, 5000);
         QCOMPARE(f.titulos.first(), QStringLiteral("Atualização disponível"));
         QCOMPARE(f.textos.first(), texto);
+    }
+
+    // A contagem do inventário não cobre uma mensagem que ainda está no seu
+    // tempo: o resultado de um salvamento (que recarrega o inventário logo em
+    // seguida) segue legível. Barra livre ou com a contagem anterior: ela entra.
+    void contagemDoInventarioNaoCobreMensagemNoTempo_data()
+    {
+        QTest::addColumn<QString>("antes");
+        QTest::addColumn<QString>("depois");
+        const QString resultado = QStringLiteral("Objeto “Caixa” adicionado ao mapa.");
+        QTest::newRow("resultado de um salvamento") << resultado << resultado;
+        QTest::newRow("barra livre") << QString() << "3 dispositivo(s) no inventário.";
+        QTest::newRow("contagem anterior") << "2 dispositivo(s) no inventário." << "3 dispositivo(s) no inventário.";
+    }
+    void contagemDoInventarioNaoCobreMensagemNoTempo()
+    {
+        QFETCH(QString, antes);
+        QFETCH(QString, depois);
+        auto inventarioCom = [this](int n) {
+            QJsonArray lista;
+            for (int i = 1; i <= n; ++i)
+                lista.append(QJsonObject{{"codigo", i}, {"nome", QStringLiteral("sw-%1").arg(i)}});
+            srv->roteirizar("GET", "/dispositivos.php", RespostaRoteirizada::json({{"ok", true}, {"dispositivos", lista}}));
+        };
+        inventarioCom(2);
+        auto api = entrar("OPERADOR", TUDO);
+        QVERIFY(api);
+        JanelaPrincipal j(api.get());
+        QSignalSpy inventario(api.get(), &ClienteApi::inventarioRecebido);
+        QTRY_VERIFY_WITH_TIMEOUT(inventario.size() >= 1, 5000);
+        QTest::qWait(300);
+        auto pedirInventario = [&] {
+            const qsizetype n = inventario.size();
+            api->buscarInventario(false, RetornoApi());
+            return QTest::qWaitFor([&] { return inventario.size() > n; }, 5000);
+        };
+        // Um inventário que chega com a barra livre põe a contagem.
+        j.statusBar()->clearMessage();
+        QVERIFY(pedirInventario());
+        QCOMPARE(j.statusBar()->currentMessage(), QStringLiteral("2 dispositivo(s) no inventário."));
+        if (antes.isEmpty())
+            j.statusBar()->clearMessage();
+        else if (!antes.endsWith(QStringLiteral("no inventário.")))
+            emit j.telaCadastros()->aviso(antes);
+        QCOMPARE(j.statusBar()->currentMessage(), antes);
+        inventarioCom(3);
+        QVERIFY(pedirInventario());
+        QCOMPARE(j.statusBar()->currentMessage(), depois);
     }
 
     void fichaUmaPorCodigo()

@@ -4,7 +4,7 @@
 #include <QSpacerItem>
 #include <QtTest>
 
-#include "janela/layoutfluxo.h"
+#include "nucleo/layoutfluxo.h"
 
 using namespace zarn;
 

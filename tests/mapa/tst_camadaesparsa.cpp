@@ -75,6 +75,8 @@ private slots:
     void cortadaSoServeSobAMesmaCamada();
     void cantoSoEmPixelInteiro();
     void guardaSoOConteudo();
+    void remendoComoAnaliseInteira_data();
+    void remendoComoAnaliseInteira();
 };
 
 void TstCamadaEsparsa::comoDrawImage_data()
@@ -258,6 +260,61 @@ void TstCamadaEsparsa::guardaSoOConteudo()
     faixas.limpar();
     QVERIFY(!faixas.analisada(4));
     QCOMPARE(faixas.bytes(), qint64(0));
+}
+
+void TstCamadaEsparsa::remendoComoAnaliseInteira_data()
+{
+    QTest::addColumn<bool>("cortada");
+    QTest::addColumn<bool>("opacoMuda");
+    QTest::newRow("solta") << false << false;
+    QTest::newRow("cortada sob outra") << true << false;
+    QTest::newRow("o opaco muda") << false << true;
+}
+
+// Guardar de novo só as fileiras que mudaram dá a mesma camada de analisar a
+// imagem nova inteira: o mesmo quadro posto, o mesmo opaco para quem fica
+// embaixo; e o remendo diz quando esse opaco mudou.
+void TstCamadaEsparsa::remendoComoAnaliseInteira()
+{
+    QFETCH(bool, cortada);
+    QFETCH(bool, opacoMuda);
+    const QImage antes = camada(QSize(200, 100));
+    QImage depois = antes;
+    {
+        QPainter p(&depois);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setCompositionMode(QPainter::CompositionMode_Source);
+        // Um canto sem opaco, que ganha um cartão translúcido ou opaco.
+        p.fillRect(QRect(132, 82, 18, 16), Qt::transparent);
+        p.setCompositionMode(QPainter::CompositionMode_SourceOver);
+        p.setPen(Qt::NoPen);
+        p.setBrush(opacoMuda ? QColor(37, 99, 235) : QColor(37, 99, 235, 120));
+        p.drawEllipse(QRectF(132.4, 82.1, 17, 15.5));
+    }
+    std::vector<char> fileiras(static_cast<size_t>(antes.height()), 0);
+    std::fill(fileiras.begin() + 82, fileiras.begin() + 98, 1);
+    // A camada de cima, para a versão cortada: a mesma imagem, dois pixels adiante.
+    CamadaEsparsa cima;
+    cima.analisar(camada(QSize(200, 100)), 7);
+    const CamadaEsparsa* sob = cortada ? &cima : nullptr;
+    const QPoint desvio(2, 3);
+
+    CamadaEsparsa remendada;
+    remendada.analisar(antes, 1, sob, desvio);
+    const bool mudou = remendada.remendar(depois, fileiras, sob, desvio);
+    QCOMPARE(mudou, opacoMuda);
+    CamadaEsparsa inteira;
+    inteira.analisar(depois, 1, sob, desvio);
+    QVERIFY(remendada.analisada(1, sob, desvio));
+    QCOMPARE(remendada.imagem(1), inteira.imagem(1));
+
+    // Uma camada posta sob cada uma: o opaco delas esconde o mesmo.
+    const QImage baixo = camada(QSize(200, 100)).mirrored(true, false);
+    CamadaEsparsa sobRemendada;
+    sobRemendada.analisar(baixo, 3, &remendada, QPoint());
+    CamadaEsparsa sobInteira;
+    sobInteira.analisar(baixo, 3, &inteira, QPoint());
+    QCOMPARE(sobRemendada.imagem(1), sobInteira.imagem(1));
 }
 
 QTEST_MAIN(TstCamadaEsparsa)

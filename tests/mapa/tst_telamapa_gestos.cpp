@@ -100,6 +100,7 @@ private slots:
     void init() { isolarConfiguracoes(); }
     void arrastoDaVistaComoRepouso_data();
     void arrastoDaVistaComoRepouso();
+    void arrastoNoMinimapaComoRepouso();
     void arrastoDeNosComoRepouso_data();
     void arrastoDeNosComoRepouso();
     void estadoNoMeioDoArrasto();
@@ -143,6 +144,35 @@ void TstTelaMapaGestos::arrastoDaVistaComoRepouso()
     }
     soltar(&tela, inicio + QPointF(120, -60), Qt::MiddleButton);
     QCOMPARE(quadro(tela), quadroEmRepouso(mapaDeGestos(), tema, grade, QPointF(120, -60)));
+}
+
+// Arrastando no minimapa, a vista anda por pixels inteiros e o quadro sai
+// das camadas do pan: cada passo é o de uma tela parada naquela vista, e o
+// da soltura também.
+void TstTelaMapaGestos::arrastoNoMinimapaComoRepouso()
+{
+    const Tema tema = Tema::escuroPadrao();
+    constexpr double ESCALA = 2.0;
+    TelaMapa tela;
+    montar(tela, tema, true);
+    tela.aplicarCentro(QPointF(300, 150), ESCALA);
+    quadro(tela);
+    auto emRepouso = [&] {
+        TelaMapa parada;
+        montar(parada, tema, true);
+        parada.aplicarCentro((QPointF(400, 200) - tela.deslocamento()) / ESCALA, ESCALA);
+        return quadro(parada);
+    };
+    QPointF antes = tela.deslocamento();
+    for (const QPointF alvo : {QPointF(310, 160), QPointF(330.3, 171.7), QPointF(290.1, 140.2), QPointF(350, 180)}) {
+        tela.navegarPeloMinimapa(alvo);
+        const QPointF passo = tela.deslocamento() - antes;
+        QCOMPARE(passo, QPointF(std::round(passo.x()), std::round(passo.y())));
+        QCOMPARE(quadro(tela), emRepouso());
+        antes = tela.deslocamento();
+    }
+    tela.fimDoArrastoNoMinimapa();
+    QCOMPARE(quadro(tela), emRepouso());
 }
 
 void TstTelaMapaGestos::arrastoDeNosComoRepouso_data()

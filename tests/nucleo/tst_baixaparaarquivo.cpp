@@ -156,14 +156,17 @@ private slots:
         QCOMPARE(ler(caminho()), ANTIGO);
     }
 
-    void semEnderecoTerminaNaHora()
+    // Sem endereço: o aviso dentro da chamada, o fim logo depois de ela voltar.
+    void semEnderecoTerminaLogoDepois()
     {
         ClienteApi outro;
         QSignalSpy falhou(&outro, &ClienteApi::falhou);
         bool terminou = false;
         outro.baixarAppParaArquivo("/b", caminho(), INICIO, [&](R r, qint64) { terminou = r == R::Falhou; }, "baixar");
-        QVERIFY(terminou);
+        QVERIFY(!terminou);
+        QCOMPARE(falhou.size(), 1);
         QCOMPARE(falhou.first().at(0).toString(), QStringLiteral("Endereço do servidor não configurado."));
+        QTRY_VERIFY(terminou);
     }
 
     void pastaQueNaoExisteNaoGrava()

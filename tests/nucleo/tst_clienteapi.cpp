@@ -9,6 +9,7 @@
 #include <QtTest>
 
 #include "nucleo/clienteapi.h"
+#include "nucleo/retornoapi.h"
 #include "apoio/apoioteste.h"
 #include "servidor/servidorteste.h"
 
@@ -96,29 +97,49 @@ private slots:
         QCOMPARE(api.servidor(), guardado);
     }
 
+    // Sem endereço nada sai; o aviso "falhou" vem dentro da chamada e as
+    // respostas só depois de ela voltar, pelo laço de eventos, e nunca para
+    // um contexto que morreu nesse meio tempo.
     void semEnderecoNadaSai()
     {
         ClienteApi api;
         Registro r;
         r.ligar(api);
-        api.buscarApp(QStringLiteral("/dashboard.php"), r.sucesso(), QStringLiteral("carregar"), nullptr, r.erro());
-        QByteArray baixado("x");
-        bool chamouBaixar = false;
-        api.baixarApp(QStringLiteral("/b"), [&](const QByteArray& b) { baixado = b; chamouBaixar = true; },
-                      QStringLiteral("baixar"));
-        QJsonObject enviado{{"x", 1}};
-        api.enviarArquivoApp(QStringLiteral("/e"), QStringLiteral("arquivo"), QStringLiteral("/nao/existe"),
-                             [&](const QJsonObject& o) { enviado = o; }, QStringLiteral("enviar"));
-        QString erroVersoes;
-        api.buscarVersoes(r.sucesso(), nullptr, [&](const QString& m) { erroVersoes = m; });
-
         const QString msg = QStringLiteral("Endereço do servidor não configurado.");
-        QCOMPARE(r.eventos, (QStringList{"falhou:" + msg, "erro:" + msg, "falhou:" + msg, "falhou:" + msg}));
-        QVERIFY(chamouBaixar);
-        QVERIFY(baixado.isEmpty());
-        QVERIFY(enviado.isEmpty());
-        QCOMPARE(erroVersoes, msg);
+        auto voltou = [&r](const char* qual) { r.eventos << QStringLiteral("voltou:") + QLatin1String(qual); };
+
+        api.buscarApp(QStringLiteral("/dashboard.php"), r.sucesso(), QStringLiteral("carregar"), nullptr, r.erro());
+        voltou("buscarApp");
+        api.enviarApp(QStringLiteral("/x.php"), {}, r.sucesso(), QStringLiteral("gravar"), nullptr, r.erro());
+        voltou("enviarApp");
+        api.salvarObjeto({}, RetornoApi{nullptr, [&r] { r.eventos << "sucesso"; }, r.erro()});
+        voltou("salvarObjeto");
+        api.baixarApp(QStringLiteral("/b"), [&r](const QByteArray& b) { r.eventos << "baixou:" + b; },
+                      QStringLiteral("baixar"));
+        voltou("baixarApp");
+        api.enviarArquivoApp(QStringLiteral("/e"), QStringLiteral("arquivo"), QStringLiteral("/nao/existe"),
+                             [&r](const QJsonObject& o) { r.eventos << QStringLiteral("enviou:%1").arg(o.size()); },
+                             QStringLiteral("enviar"));
+        voltou("enviarArquivoApp");
+        api.buscarVersoes(r.sucesso(), nullptr, [&r](const QString& m) { r.eventos << "versoes:" + m; });
+        voltou("buscarVersoes");
+        auto* morto = new QObject;
+        api.buscarApp(QStringLiteral("/d.php"), r.sucesso(), QStringLiteral("d"), morto, r.erro());
+        api.baixarApp(QStringLiteral("/b"), [&r](const QByteArray&) { r.eventos << "baixou morto"; },
+                      QStringLiteral("baixar"), morto);
+        delete morto;
+        voltou("contexto morto");
+
+        const QString falhou = "falhou:" + msg;
+        QCOMPARE(r.eventos, (QStringList{falhou, "voltou:buscarApp", falhou, "voltou:enviarApp", falhou,
+                                         "voltou:salvarObjeto", falhou, "voltou:baixarApp", falhou,
+                                         "voltou:enviarArquivoApp", "voltou:buscarVersoes", falhou, falhou,
+                                         "voltou:contexto morto"}));
+        r.eventos.clear();
+        QTRY_COMPARE(r.eventos.size(), 6);
         QTest::qWait(50);
+        QCOMPARE(r.eventos, (QStringList{"erro:" + msg, "erro:" + msg, "erro:" + msg, "baixou:", "enviou:0",
+                                         "versoes:" + msg}));
         QCOMPARE(srv->requisicoes().size(), 0);
     }
 
@@ -511,8 +532,10 @@ private slots:
         api.enviarArquivoApp(QStringLiteral("/backup_enviar.php"), QStringLiteral("arquivo"),
                              QStringLiteral("/nao/existe.ZRB"),
                              [&](const QJsonObject& o) { chamou = o.isEmpty(); }, QStringLiteral("enviar"));
-        QVERIFY(chamou);
+        // O aviso dentro da chamada; a resposta só depois de ela voltar.
+        QVERIFY(!chamou);
         QCOMPARE(r.eventos, QStringList{"falhou:Não foi possível ler /nao/existe.ZRB."});
+        QTRY_VERIFY(chamou);
         QTest::qWait(50);
         QCOMPARE(srv->requisicoes().size(), 0);
     }

@@ -3,7 +3,10 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDateEdit>
 #include <QFile>
+#include <QMenu>
+#include <QSpinBox>
 #include <QRadioButton>
 #include <QStyleOption>
 #include <QVBoxLayout>
@@ -64,6 +67,40 @@ int contrasteMaximo(const QImage& img, const QRect& r, const QColor& fundo)
     return maior;
 }
 
+// Luminância relativa de uma cor (a das regras de contraste da W3C).
+double luminancia(const QColor& c)
+{
+    auto canal = [](double v) { return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
+    return 0.2126 * canal(c.redF()) + 0.7152 * canal(c.greenF()) + 0.0722 * canal(c.blueF());
+}
+
+double razao(const QColor& a, const QColor& b)
+{
+    const double la = luminancia(a), lb = luminancia(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+// A maior razão de contraste entre um pixel do retângulo e o fundo dado.
+double razaoMaxima(const QImage& img, const QRect& r, const QColor& fundo)
+{
+    double maior = 1.0;
+    const QRect dentro = r.intersected(img.rect());
+    for (int y = dentro.top(); y <= dentro.bottom(); ++y)
+        for (int x = dentro.left(); x <= dentro.right(); ++x)
+            maior = std::max(maior, razao(QColor(img.pixel(x, y)), fundo));
+    return maior;
+}
+
+// Quantos pixels diferem entre duas imagens do mesmo tamanho.
+int pixelsDiferentes(const QImage& a, const QImage& b)
+{
+    int n = 0;
+    for (int y = 0; y < std::min(a.height(), b.height()); ++y)
+        for (int x = 0; x < std::min(a.width(), b.width()); ++x)
+            n += a.pixel(x, y) != b.pixel(x, y);
+    return n;
+}
+
 }
 
 class TesteTema : public QObject {
@@ -78,6 +115,8 @@ private slots:
     void folha();
     void folhaAceitaPeloQt_data();
     void folhaAceitaPeloQt();
+    void controlesVisiveis_data();
+    void controlesVisiveis();
     void setaEIndicadoresVisiveis_data();
     void setaEIndicadoresVisiveis();
 };
@@ -176,8 +215,9 @@ void TesteTema::folha_data()
     QTest::addColumn<QString>("desabilitado");
     QTest::addColumn<bool>("indicadores");
 
-    // Os três escuros desenham o indicador próprio: o nativo some no fundo escuro.
-    QTest::newRow("claro") << "claro" << "rgba(107,114,128,0.45)" << false;
+    // Todo tema desenha o indicador próprio: o nativo some sob a folha (no
+    // claro, branco sobre branco; nos escuros, escuro sobre escuro).
+    QTest::newRow("claro") << "claro" << "rgba(107,114,128,0.45)" << true;
     QTest::newRow("escuro") << "escuro" << "rgba(148,163,184,0.45)" << true;
     QTest::newRow("escuro-oled") << "escuro-oled" << "rgba(148,163,184,0.45)" << true;
     QTest::newRow("noturno-azul") << "noturno-azul" << "rgba(148,163,184,0.45)" << true;
@@ -321,8 +361,8 @@ void TesteTema::setaEIndicadoresVisiveis_data()
 
 void TesteTema::setaEIndicadoresVisiveis()
 {
-    // Desenhado como o programa roda, com a folha da aplicação: a seta do combo e,
-    // nos temas escuros, os indicadores desmarcados se destacam do que há em volta.
+    // Desenhado como o programa roda, com a folha da aplicação: a seta do combo e
+    // os indicadores desmarcados se destacam do que há em volta.
     QFETCH(QString, id);
     const Tema t = Tema::porNome(id);
     qApp->setStyleSheet(t.folhaDeEstilo());
@@ -351,9 +391,7 @@ void TesteTema::setaEIndicadoresVisiveis()
     QVERIFY2(contrasteMaximo(imgCombo, areaSeta, t.cartao) >= 80,
              qPrintable(QString::number(contrasteMaximo(imgCombo, areaSeta, t.cartao))));
 
-    // No claro fica o indicador nativo, escuro sobre claro; os escuros têm o próprio.
-    if (!t.escuro)
-        return;
+    // Os indicadores desmarcados, em todo tema.
     QStyleOptionButton opb;
     opb.initFrom(caixa);
     const QRect indCaixa = caixa->style()->subElementRect(QStyle::SE_CheckBoxIndicator, &opb, caixa);
@@ -363,6 +401,117 @@ void TesteTema::setaEIndicadoresVisiveis()
     const QRect indRadio = radio->style()->subElementRect(QStyle::SE_RadioButtonIndicator, &opb, radio);
     QVERIFY2(contrasteMaximo(imgRadio, indRadio, t.fundo) >= 80,
              qPrintable(QString::number(contrasteMaximo(imgRadio, indRadio, t.fundo))));
+}
+
+void TesteTema::controlesVisiveis_data()
+{
+    folhaAceitaPeloQt_data();
+}
+
+void TesteTema::controlesVisiveis()
+{
+    // Desenhado com a folha da aplicação, em todo tema: as setas dos campos de
+    // número e de data, a do calendário igual à do combo, o indicador
+    // desmarcado e o botão desabilitado diferente do habilitado.
+    QFETCH(QString, id);
+    const Tema t = Tema::porNome(id);
+    qApp->setStyleSheet(t.folhaDeEstilo());
+    QWidget w;
+    auto* lay = new QVBoxLayout(&w);
+    auto* numero = new QSpinBox(&w);
+    numero->setRange(0, 100);
+    numero->setValue(50);
+    auto* data = new QDateEdit(QDate(2026, 1, 15), &w);
+    auto* calendario = new QDateEdit(QDate(2026, 1, 15), &w);
+    calendario->setCalendarPopup(true);
+    auto* combo = new QComboBox(&w);
+    combo->addItem(QStringLiteral("15/01/2026"));
+    auto* caixa = new QCheckBox(QStringLiteral("Modo Detalhado"), &w);
+    auto* ligado = new QPushButton(QStringLiteral("Cor no Canvas"), &w);
+    auto* desligado = new QPushButton(QStringLiteral("Cor no Canvas"), &w);
+    desligado->setEnabled(false);
+    for (QWidget* c : std::initializer_list<QWidget*>{numero, data, calendario, combo, caixa, ligado, desligado})
+        lay->addWidget(c);
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    if (qEnvironmentVariableIsSet("TAVRIN_GRAVAR_CONTROLES"))
+        w.grab().save(QStringLiteral("%1/controles-%2.png").arg(qEnvironmentVariable("TAVRIN_GRAVAR_CONTROLES"), id));
+
+    // As setas: cada botão tem pixels que se destacam 3:1 do próprio fundo
+    // (o pixel do canto do botão).
+    for (QAbstractSpinBox* campo : std::initializer_list<QAbstractSpinBox*>{numero, data}) {
+        const QImage img = campo->grab().toImage();
+        QStyleOptionSpinBox opc;
+        opc.initFrom(campo);
+        opc.subControls = QStyle::SC_All;
+        opc.buttonSymbols = campo->buttonSymbols();
+        opc.stepEnabled = QAbstractSpinBox::StepUpEnabled | QAbstractSpinBox::StepDownEnabled;
+        for (const auto sub : {QStyle::SC_SpinBoxUp, QStyle::SC_SpinBoxDown}) {
+            const QRect botao = campo->style()->subControlRect(QStyle::CC_SpinBox, &opc, sub, campo);
+            QVERIFY2(botao.width() >= 12 && botao.height() >= 6, campo->metaObject()->className());
+            const QColor fundo = img.pixelColor(botao.center().x(), botao.top() + 1 < botao.bottom() ? botao.top() + 1 : botao.top());
+            const double r = razaoMaxima(img, botao.adjusted(2, 1, -2, -1), fundo);
+            QVERIFY2(r >= 3.0, qPrintable(QStringLiteral("%1 %2: %3").arg(campo->metaObject()->className()).arg(sub).arg(r)));
+        }
+    }
+
+    // A data com calendário abre por um botão como o do combo: mesma largura
+    // e uma seta que se vê.
+    {
+        QStyleOptionComboBox opcCombo;
+        opcCombo.initFrom(combo);
+        const QRect setaCombo = combo->style()->subControlRect(QStyle::CC_ComboBox, &opcCombo, QStyle::SC_ComboBoxArrow, combo);
+        // O campo com calendário se desenha como um combo editável.
+        QStyleOptionComboBox opc;
+        opc.initFrom(calendario);
+        opc.editable = true;
+        opc.subControls = QStyle::SC_All;
+        const QRect seta = calendario->style()->subControlRect(QStyle::CC_ComboBox, &opc, QStyle::SC_ComboBoxArrow, calendario);
+        QCOMPARE(seta.width(), setaCombo.width());
+        const QImage img = calendario->grab().toImage();
+        const QImage imgCombo = combo->grab().toImage();
+        QVERIFY2(razaoMaxima(img, seta, t.cartao) >= 3.0, qPrintable(QString::number(razaoMaxima(img, seta, t.cartao))));
+        // O desenho da seta é o mesmo (cortado do mesmo lugar nos dois).
+        QCOMPARE(pixelsDiferentes(img.copy(seta.adjusted(0, 4, 0, -4)), imgCombo.copy(setaCombo.adjusted(0, 4, 0, -4))), 0);
+    }
+
+    // O indicador desmarcado: a borda se destaca 3:1 do fundo em volta dele.
+    {
+        const QImage img = caixa->grab().toImage();
+        QStyleOptionButton opb;
+        opb.initFrom(caixa);
+        const QRect ind = caixa->style()->subElementRect(QStyle::SE_CheckBoxIndicator, &opb, caixa);
+        QVERIFY(!ind.isEmpty());
+        const QColor emVolta = img.pixelColor(0, 0);
+        QVERIFY2(razaoMaxima(img, ind, emVolta) >= 3.0, qPrintable(QString::number(razaoMaxima(img, ind, emVolta))));
+    }
+
+    // Desabilitado muda o fundo do botão, não só o tom do texto.
+    {
+        const QImage a = ligado->grab().toImage();
+        const QImage b = desligado->grab().toImage();
+        QVERIFY(a.pixelColor(a.width() / 2, 3) != b.pixelColor(b.width() / 2, 3));
+    }
+    // Os menus (os de contexto do mapa): a borda desenhada se vê sobre o fundo do mapa.
+    {
+        QMenu menu;
+        menu.addAction(QStringLiteral("Propriedades"));
+        menu.addAction(QStringLiteral("Excluir"));
+        menu.ensurePolished();
+        menu.resize(menu.sizeHint());
+        const QImage img = menu.grab().toImage();
+        const QColor borda = img.pixelColor(0, img.height() / 2);
+        if (t.escuro)
+            QVERIFY2(razao(borda, t.fundoMapa) >= 3.0, qPrintable(QString::number(razao(borda, t.fundoMapa))));
+    }
+    qApp->setStyleSheet(QString());
+
+    // E a folha diz a mesma borda.
+    const Regras regras = lerFolha(t.folhaDeEstilo());
+    const QString borda = regras.value(QStringLiteral("QMenu")).value(QStringLiteral("border"));
+    QVERIFY2(borda.startsWith(QLatin1String("1px solid #")), qPrintable(borda));
+    if (t.escuro)
+        QVERIFY(razao(QColor(borda.section(QLatin1Char(' '), 2)), t.fundoMapa) >= 3.0);
 }
 
 QTEST_MAIN(TesteTema)

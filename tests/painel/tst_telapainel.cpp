@@ -1,6 +1,7 @@
 // O painel: contagens e filtro, células da tabela, a escolha do dispositivo
 // dos gráficos, séries atrasadas ignoradas, alertas e o pedido da ficha.
 #include <QComboBox>
+#include <QHeaderView>
 #include <QJsonArray>
 #include <QLabel>
 #include <QLineEdit>
@@ -10,6 +11,7 @@
 #include <QtTest>
 
 #include "ficha/graficoserie.h"
+#include "nucleo/avisodecarga.h"
 #include "painel/ambientepainel.h"
 #include "painel/telapainel.h"
 #include "painel/textospainel.h"
@@ -130,6 +132,70 @@ private slots:
         tela->findChild<QLineEdit*>()->setText(filtro);
         QCOMPARE(resumo(), linha);
         QCOMPARE(tabela()->rowCount(), linhas);
+    }
+
+    // A tabela abre por "Dispositivo" de A a Z, sem olhar maiúsculas, e a
+    // seta do cabeçalho diz isso: o offline "cam-entrada" fica no alto.
+    void primeiraOrdemEDeAaZ()
+    {
+        carregar(QJsonArray{dispositivo(1, "sw-core", "online"), dispositivo(2, "cam-entrada", "offline"),
+                            dispositivo(3, "Roteador-B", "online"), dispositivo(4, "ap-sala", "online")});
+        QTRY_COMPARE(tabela()->rowCount(), 4);
+        QStringList nomes;
+        for (int r = 0; r < 4; ++r)
+            nomes << tabela()->item(r, 0)->text();
+        QCOMPARE(nomes, (QStringList{"ap-sala", "cam-entrada", "Roteador-B", "sw-core"}));
+        const QHeaderView* cabecalho = tabela()->horizontalHeader();
+        QCOMPARE(cabecalho->sortIndicatorSection(), 0);
+        QCOMPARE(cabecalho->sortIndicatorOrder(), Qt::AscendingOrder);
+        QVERIFY(cabecalho->isSortIndicatorShown());
+    }
+
+    // Tabela, gráficos e alertas dizem "Carregando…" enquanto o servidor
+    // segura o pedido; os dados (ou o vazio) depois.
+    void carregandoEnquantoOServidorSegura()
+    {
+        amb.srv->roteirizar("GET", PAINEL, painel(tres()));
+        amb.srv->roteirizar("GET", ALERTAS, alertas());
+        for (const QString& c : {PAINEL, ALERTAS, SERIES})
+            amb.srv->segurar(c);
+        tela->resize(1000, 700);
+        tela->show();
+        tela->recarregar();
+        QTRY_VERIFY(amb.srv->seguradas(PAINEL) == 1 && amb.srv->seguradas(ALERTAS) == 1);
+        auto avisos = [this] {
+            QStringList t;
+            for (AvisoDeCarga* a : tela->findChildren<AvisoDeCarga*>())
+                if (a->isVisible())
+                    t << a->text();
+            return t;
+        };
+        QCOMPARE(avisos(), QStringList(5, QStringLiteral("Carregando…")));
+        QVERIFY(!grafico("graficoCpu")->property("zarn_texto_vazio").isValid());
+
+        amb.srv->soltar(PAINEL);
+        QTRY_COMPARE(tabela()->rowCount(), 3);
+        QTRY_COMPARE(amb.srv->seguradas(SERIES), 1);
+        QCOMPARE(avisos(), QStringList(4, QStringLiteral("Carregando…")));
+        amb.srv->soltar(SERIES);
+        amb.srv->soltar(ALERTAS);
+        QTRY_VERIFY(avisos().isEmpty());
+        QTRY_COMPARE(grafico("graficoCpu")->property("zarn_curvas").toInt(), 1);
+    }
+
+    void falhaTrocaOCarregando()
+    {
+        amb.srv->roteirizar("GET", PAINEL, RespostaRoteirizada::json({{"ok", false}, {"erro", "banco fora"}}, 500));
+        amb.srv->roteirizar("GET", ALERTAS, RespostaRoteirizada::json({{"ok", false}, {"erro", "sem alertas"}}, 500));
+        tela->show();
+        tela->recarregar();
+        auto* avisoTabela = tabela()->viewport()->findChild<AvisoDeCarga*>();
+        QTRY_COMPARE(avisoTabela->fase(), AvisoDeCarga::Fase::Falhou);
+        QVERIFY(avisoTabela->text().contains(QStringLiteral("banco fora")));
+        QVERIFY(avisoTabela->styleSheet().contains(Tema::claro().erro.name()));
+        QCOMPARE(grafico("graficoCpu")->aviso()->fase(), AvisoDeCarga::Fase::Falhou);
+        QTRY_VERIFY(tela->findChild<QListWidget*>()->viewport()->findChild<AvisoDeCarga*>()->text().contains(
+            QStringLiteral("sem alertas")));
     }
 
     void painelVazio()

@@ -298,7 +298,21 @@ void ServidorTeste::tratar(RequisicaoGravada req, QTcpSocket* socket)
     if (m_alterador)
         m_alterador(req, r);
     const bool fechar = req.cabecalho("connection").toLower() == "close";
+    const auto segurado = m_segurados.find(req.caminho);
+    if (segurado != m_segurados.end()) {
+        segurado->append({QPointer<QTcpSocket>(socket), r, fechar, arquivo});
+        return;
+    }
     agendar(socket, r, fechar, arquivo);
+}
+
+void ServidorTeste::soltar(const QString& caminho)
+{
+    const QList<Segurada> lista = m_segurados.take(caminho);
+    for (const Segurada& s : lista) {
+        if (s.socket)
+            agendar(s.socket, s.resposta, s.fechar, s.arquivo);
+    }
 }
 
 RespostaRoteirizada ServidorTeste::embutida(const RequisicaoGravada& req)

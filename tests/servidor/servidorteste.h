@@ -4,6 +4,7 @@
 #include <QJsonObject>
 #include <QList>
 #include <QObject>
+#include <QPointer>
 #include <QStringList>
 #include <functional>
 #include <memory>
@@ -89,6 +90,12 @@ public:
     int emVoo() const { return m_emVoo; }
     int maxEmVoo() const { return m_maxEmVoo; }
 
+    // Segura as respostas de um caminho (sem consulta) até soltar: o teste vê
+    // a tela esperando. Soltar manda as seguradas, na ordem, e para de segurar.
+    void segurar(const QString& caminho) { m_segurados.insert(caminho, {}); }
+    void soltar(const QString& caminho);
+    int seguradas(const QString& caminho) const { return int(m_segurados.value(caminho).size()); }
+
 signals:
     void requisicaoRecebida(const zarn::teste::RequisicaoGravada& requisicao);
 
@@ -123,6 +130,13 @@ private:
     QHash<QString, QString> m_tokens; // token -> login
     Alterador m_alterador;
     Porteiro m_porteiro;
+    struct Segurada {
+        QPointer<QTcpSocket> socket;
+        RespostaRoteirizada resposta;
+        bool fechar = false;
+        QString arquivo;
+    };
+    QHash<QString, QList<Segurada>> m_segurados;
     int m_emVoo = 0;
     int m_maxEmVoo = 0;
 };

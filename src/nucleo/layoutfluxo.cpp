@@ -1,4 +1,4 @@
-#include "janela/layoutfluxo.h"
+#include "nucleo/layoutfluxo.h"
 
 #include <QSpacerItem>
 #include <QWidget>

@@ -1,0 +1,122 @@
+#include "nucleo/avisodecarga.h"
+
+#include <QAbstractScrollArea>
+#include <QCoreApplication>
+#include <QEvent>
+
+namespace zarn {
+
+namespace {
+
+// Folga entre o texto e as bordas da área, para textos longos quebrarem.
+constexpr int MARGEM = 12;
+
+QWidget* superficieDe(QWidget* alvo)
+{
+    if (auto* area = qobject_cast<QAbstractScrollArea*>(alvo))
+        return area->viewport();
+    return alvo;
+}
+
+}
+
+AvisoDeCarga::AvisoDeCarga(QWidget* alvo, const Tema& tema)
+    : QLabel(superficieDe(alvo)), m_alvo(superficieDe(alvo)), m_tema(tema)
+{
+    setObjectName(QStringLiteral("avisoDeCarga"));
+    setTextFormat(Qt::PlainText);
+    setAlignment(Qt::AlignCenter);
+    setWordWrap(true);
+    setMargin(MARGEM);
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+    hide();
+    m_alvo->installEventFilter(this);
+}
+
+QString AvisoDeCarga::textoCarregando()
+{
+    return QCoreApplication::translate("AvisoDeCarga", "Carregando…");
+}
+
+void AvisoDeCarga::carregando()
+{
+    mudar(Fase::Carregando, textoCarregando());
+}
+
+void AvisoDeCarga::pronto()
+{
+    mudar(Fase::Pronto, QString());
+}
+
+void AvisoDeCarga::vazio(const QString& texto)
+{
+    mudar(Fase::Vazio, texto);
+}
+
+void AvisoDeCarga::falhou(const QString& texto)
+{
+    mudar(Fase::Falhou, texto);
+}
+
+void AvisoDeCarga::falhouSeEsperando(const QString& texto)
+{
+    if (esperando())
+        falhou(texto);
+}
+
+void AvisoDeCarga::mudar(Fase fase, const QString& texto)
+{
+    const bool mudou = fase != m_fase;
+    m_fase = fase;
+    setText(texto);
+    pintarCor();
+    posicionar();
+    setVisible(fase != Fase::Pronto);
+    if (fase != Fase::Pronto)
+        raise();
+    if (mudou)
+        emit faseMudou(fase);
+}
+
+void AvisoDeCarga::definirArea(std::function<QRect()> area)
+{
+    m_area = std::move(area);
+    posicionar();
+}
+
+void AvisoDeCarga::definirTema(const Tema& tema)
+{
+    m_tema = tema;
+    pintarCor();
+}
+
+void AvisoDeCarga::aplicarTema(QWidget* raiz, const Tema& tema)
+{
+    for (AvisoDeCarga* a : raiz->findChildren<AvisoDeCarga*>())
+        a->definirTema(tema);
+}
+
+void AvisoDeCarga::pintarCor()
+{
+    const QColor cor = m_fase == Fase::Falhou ? m_tema.erro
+                       : m_fase == Fase::Vazio ? m_tema.textoSuave
+                                               : m_tema.neutro;
+    setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(cor.name()));
+}
+
+void AvisoDeCarga::posicionar()
+{
+    if (!m_alvo)
+        return;
+    const QRect area = m_area ? m_area() : m_alvo->rect();
+    setGeometry(area.isValid() ? area : m_alvo->rect());
+}
+
+bool AvisoDeCarga::eventFilter(QObject* objeto, QEvent* evento)
+{
+    if (objeto == m_alvo && (evento->type() == QEvent::Resize || evento->type() == QEvent::Show))
+        posicionar();
+    return QLabel::eventFilter(objeto, evento);
+}
+
+}
