@@ -5,6 +5,7 @@
 #include <QJsonObject>
 #include <QLabel>
 #include <QScrollArea>
+#include <QSet>
 #include <QTableWidget>
 #include <QVBoxLayout>
 
@@ -20,11 +21,23 @@ constexpr int MARGEM = 14;
 const QString MARCA_SIM = QStringLiteral("\u2713");
 const QString MARCA_NAO = QStringLiteral("\u2014");
 
+// Uma tabela por perfil, até isto: 10.000 perfis eram 10.000 tabelas.
+constexpr int MAX_PERFIS = 50;
+
+// Os nomes de uma lista, cada um uma vez: uma ação ou um recurso repetido é a
+// mesma coluna ou linha (10.000 "ver" davam 10.000 colunas e travavam a
+// tela), e um nome vazio ou que não é texto não é nenhuma.
 QStringList textos(const QJsonValue& v)
 {
     QStringList r;
-    for (const QJsonValue& e : lerArray(v))
-        r << lerTexto(e);
+    QSet<QString> vistos;
+    for (const QJsonValue& e : lerArray(v)) {
+        const QString t = lerTexto(e);
+        if (!t.isEmpty() && !vistos.contains(t)) {
+            vistos.insert(t);
+            r << t;
+        }
+    }
     return r;
 }
 
@@ -106,8 +119,8 @@ void PaginaPermissoes::desenhar(const QJsonObject& resposta)
 
     const QStringList acoes = textos(resposta.value(QStringLiteral("acoes")));
     const QStringList recursos = textos(resposta.value(QStringLiteral("recursos")));
-    for (const QJsonValue& v : lerArray(resposta.value(QStringLiteral("perfis")))) {
-        const QJsonObject perfil = lerObjeto(v);
+    int deFora = 0;
+    for (const QJsonObject& perfil : lerObjetos(resposta.value(QStringLiteral("perfis")), MAX_PERFIS, &deFora)) {
         auto* titulo = new QLabel(lerTexto(perfil.value(QStringLiteral("perfil"))), m_conteudoMatriz);
         titulo->setTextFormat(Qt::PlainText);
         QFont f = titulo->font();
@@ -147,6 +160,11 @@ void PaginaPermissoes::desenhar(const QJsonObject& resposta)
             altura += tabela->rowHeight(i);
         tabela->setFixedHeight(altura);
         layout->addWidget(tabela);
+    }
+    if (deFora > 0) {
+        auto* resto = new QLabel(tr("… e mais %1 perfis que não cabem nesta página.").arg(deFora), m_conteudoMatriz);
+        resto->setObjectName(QStringLiteral("suave"));
+        layout->addWidget(resto);
     }
     layout->addStretch(1);
 }

@@ -48,6 +48,15 @@ QString campo(const QJsonObject& o, const char* chave)
     return o.value(QLatin1String(chave)).toString();
 }
 
+// Uma seção mostra no máximo isto de cartões (lerObjetos); o que sobra vira
+// uma linha com a conta.
+constexpr int MAX_CARTOES_POR_SECAO = 200;
+
+QList<QJsonObject> cartoes(const QJsonObject& resposta, const char* chave, int& deFora)
+{
+    return lerObjetos(resposta.value(QLatin1String(chave)), MAX_CARTOES_POR_SECAO, &deFora);
+}
+
 // Um bloco tirado do painel some já: até o deleteLater correr ele seguiria
 // visível na última posição, por cima do que entrou no lugar.
 void descartar(QWidget* w)
@@ -133,6 +142,12 @@ void TelaVigia::inserir(QWidget* w)
     m_conteudo->insertWidget(m_conteudo->count() - 1, w);
 }
 
+void TelaVigia::inserirDeFora(int deFora)
+{
+    if (deFora > 0)
+        inserir(texto(tr("… e mais %1 que não cabem nesta lista.").arg(deFora)));
+}
+
 QLabel* TelaVigia::tituloSecao(const QString& t)
 {
     auto* l = new QLabel(t, this);
@@ -210,25 +225,25 @@ void TelaVigia::pintarVigia(const QJsonObject& resposta)
     }
 
     inserir(tituloSecao(tr("Diagnósticos em aberto")));
-    const QJsonArray abertos = resposta.value(QStringLiteral("abertos")).toArray();
+    int deFora = 0;
+    const QList<QJsonObject> abertos = cartoes(resposta, "abertos", deFora);
     if (abertos.isEmpty())
         inserir(texto(tr("Nenhuma anomalia em aberto — o parque está quieto.")));
-    for (const QJsonValue& v : abertos) {
-        const QJsonObject a = v.toObject();
+    for (const QJsonObject& a : abertos) {
         inserir(montarCartao({texto(QStringLiteral("%1 — %2 · %3")
                                         .arg(campo(a, "nome_dispositivo"), campo(a, "tipo_rotulo"),
                                              campo(a, "severidade_rotulo")),
                                     QStringLiteral("font-weight: 600;")),
                               texto(campo(a, "diagnostico")), texto(tr("Desde %1").arg(campo(a, "aberto_em")))}));
     }
+    inserirDeFora(deFora);
 
     if (m_ehAdministrador) {
         inserir(tituloSecao(tr("Propostas da IA (ajustes do monitoramento)")));
-        const QJsonArray propostas = resposta.value(QStringLiteral("propostas")).toArray();
+        const QList<QJsonObject> propostas = cartoes(resposta, "propostas", deFora);
         if (propostas.isEmpty())
             inserir(texto(tr("Nenhuma proposta em aberto.")));
-        for (const QJsonValue& v : propostas) {
-            const QJsonObject p = v.toObject();
+        for (const QJsonObject& p : propostas) {
             const int codigo = p.value(QStringLiteral("codigo")).toInt();
             auto* linha = new QWidget(this);
             linha->setObjectName(LINHA_DO_CARTAO);
@@ -248,14 +263,14 @@ void TelaVigia::pintarVigia(const QJsonObject& resposta)
                                                  campo(p, "proposto"))),
                                   texto(campo(p, "justificativa")), linha}));
         }
+        inserirDeFora(deFora);
     }
 
     inserir(tituloSecao(tr("Diário da IA (o que as políticas fizeram)")));
-    const QJsonArray diario = resposta.value(QStringLiteral("diario")).toArray();
+    const QList<QJsonObject> diario = cartoes(resposta, "diario", deFora);
     if (diario.isEmpty())
         inserir(texto(tr("Ainda nada — as ações das políticas entram aqui.")));
-    for (const QJsonValue& v : diario) {
-        const QJsonObject d = v.toObject();
+    for (const QJsonObject& d : diario) {
         const QString detalhe = campo(d, "detalhe");
         inserir(montarCartao(
             {texto(QStringLiteral("%1 — %2 · %3")
@@ -264,6 +279,7 @@ void TelaVigia::pintarVigia(const QJsonObject& resposta)
              texto(detalhe.isEmpty() ? campo(d, "condicao") : campo(d, "condicao") + QStringLiteral(" — ") + detalhe),
              texto(campo(d, "criada_em"))}));
     }
+    inserirDeFora(deFora);
     if (m_ehAdministrador) {
         QLabel* titulo = tituloSecao(tr("Políticas — o que a IA pode fazer sozinha"));
         titulo->setProperty(MARCA_POLITICAS, true);
@@ -297,11 +313,11 @@ void TelaVigia::pintarPoliticas(const QJsonObject& resposta)
     titulo->setProperty(MARCA_POLITICAS, true);
     inserir(titulo);
     const QJsonObject catalogos = resposta.value(QStringLiteral("catalogos")).toObject();
-    const QJsonArray politicas = resposta.value(QStringLiteral("politicas")).toArray();
+    int deFora = 0;
+    const QList<QJsonObject> politicas = cartoes(resposta, "politicas", deFora);
     if (politicas.isEmpty())
         inserir(texto(tr("Nenhuma política ainda — a IA está só observando.")));
-    for (const QJsonValue& v : politicas) {
-        const QJsonObject p = v.toObject();
+    for (const QJsonObject& p : politicas) {
         const QString parametro = campo(p, "parametro");
         const QJsonValue limiar = p.value(QStringLiteral("limiar"));
         const QString limiarTexto = limiar.isDouble() ? QString::number(limiar.toDouble()) : limiar.toString();
@@ -326,6 +342,7 @@ void TelaVigia::pintarPoliticas(const QJsonObject& resposta)
                               texto(p.value(QStringLiteral("ativo")).toBool(false) ? tr("Ativa") : tr("Desligada")),
                               botoes}));
     }
+    inserirDeFora(deFora);
     auto* linhaNova = new QWidget(this);
     auto* l = new QHBoxLayout(linhaNova);
     l->setContentsMargins(0, 0, 0, 0);

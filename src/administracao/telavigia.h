@@ -44,6 +44,8 @@ public:
 private:
     void montar();
     void inserir(QWidget* w);
+    // A linha que conta os itens de uma seção que passaram do máximo de cartões.
+    void inserirDeFora(int deFora);
     QWidget* montarCartao(const QList<QWidget*>& widgets);
     QLabel* tituloSecao(const QString& texto);
     QLabel* texto(const QString& t, const QString& estilo = {});

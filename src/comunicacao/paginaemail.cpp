@@ -263,6 +263,9 @@ void PaginaEmail::aoReceberLista(const QJsonObject& resposta)
         mostrarAviso(tr("Este e-mail não está mais aguardando decisão: ele foi tratado em outra tela."));
     } else if (m_entradaPendente.isEmpty()) {
         rotuloDetalhe->setText(tr("Nenhum e-mail pendente."));
+    } else if (rotuloDetalhe->text() == tr("Nenhum e-mail pendente.")) {
+        // A caixa voltou a ter e-mails: o aviso da caixa vazia não vale mais.
+        rotuloDetalhe->setText(tr("Escolha um e-mail para ver o rascunho da IA."));
     }
 }
 

@@ -39,8 +39,15 @@ constexpr int LARGURA_MAXIMA_CHIP = 280;
 // O preenchimento horizontal e a borda do chip (estiloChip), dos dois lados.
 constexpr int FOLGA_CHIP = 2 * (10 + 1);
 
-// Teto de linhas que o servidor manda quando não diz outro.
+// Teto de linhas que o servidor manda quando não diz outro. É também o
+// máximo que a ficha pinta de uma lista: cada linha leva um botão de copiar,
+// e 10.000 linhas de um servidor que passou do teto travavam a ficha.
 constexpr int TETO_PADRAO = 500;
+
+int linhasAPintar(qsizetype itens)
+{
+    return int(qMin<qsizetype>(itens, TETO_PADRAO));
+}
 
 QString estiloChip(const Tema& tema)
 {
@@ -88,10 +95,14 @@ QString PintorInventario::textoRodape(const QJsonObject& resposta, const QString
     bool cortada = false;
     for (const QJsonValue& v : resposta.value(QStringLiteral("truncado")).toArray())
         cortada = cortada || v.toString() == chave;
-    if (cortada) {
-        const int teto = resposta.value(QStringLiteral("teto")).toInt(TETO_PADRAO);
-        texto += QLatin1Char(' ') + tr("Mostrando as primeiras %1 linhas.").arg(teto);
+    int teto = resposta.value(QStringLiteral("teto")).toInt(TETO_PADRAO);
+    // Cortada aqui, mesmo sem o servidor dizer: a lista passou do que a ficha pinta.
+    if (resposta.value(chave).toArray().size() > TETO_PADRAO) {
+        cortada = true;
+        teto = TETO_PADRAO;
     }
+    if (cortada)
+        texto += QLatin1Char(' ') + tr("Mostrando as primeiras %1 linhas.").arg(teto);
     return texto;
 }
 
@@ -134,9 +145,10 @@ void PintorInventario::terminar(ListaInventario& lista, int, bool usaDadoDoUsuar
 void PintorInventario::pintarIps(ListaInventario& lista, const QJsonArray& ips)
 {
     QTableWidget* t = lista.tabela;
-    comecar(lista, int(ips.size()));
+    const int n = linhasAPintar(ips.size());
+    comecar(lista, n);
     std::optional<EnchimentoEmBloco> bloco(std::in_place, t, 0);
-    for (int i = 0; i < ips.size(); ++i) {
+    for (int i = 0; i < n; ++i) {
         const QJsonObject o = ips.at(i).toObject();
         const QString ip = o.value(QStringLiteral("ip")).toString();
         auto* celulaIp = new ItemNumerico(ouTraco(ip), ordemDoIp(ip));
@@ -167,9 +179,10 @@ void PintorInventario::pintarIps(ListaInventario& lista, const QJsonArray& ips)
 void PintorInventario::pintarRotas(ListaInventario& lista, const QJsonArray& rotas, const Tema& tema)
 {
     QTableWidget* t = lista.tabela;
-    comecar(lista, int(rotas.size()));
+    const int n = linhasAPintar(rotas.size());
+    comecar(lista, n);
     std::optional<EnchimentoEmBloco> bloco(std::in_place, t, 0);
-    for (int i = 0; i < rotas.size(); ++i) {
+    for (int i = 0; i < n; ++i) {
         const QJsonObject o = rotas.at(i).toObject();
         const QJsonValue distancia = o.value(QStringLiteral("distancia"));
         const bool ativa = o.value(QStringLiteral("ativa")).toBool();
@@ -255,10 +268,11 @@ void PintorInventario::pintarWifi(ListaInventario& lista, QWidget* resumo, const
     resumo->setVisible(n > 0);
 
     QTableWidget* t = lista.tabela;
-    comecar(lista, n);
+    const int linhas = linhasAPintar(n);
+    comecar(lista, linhas);
     std::optional<EnchimentoEmBloco> bloco(std::in_place, t, 0);
     const QString dicaSinalBase = tr("o que o AP recebe do cliente");
-    for (int i = 0; i < n; ++i) {
+    for (int i = 0; i < linhas; ++i) {
         const QJsonObject& c = clientes.at(i);
         auto txt = [&c](const char* k) { return c.value(QLatin1String(k)).toString(); };
         auto val = [&c](const char* k) { return c.value(QLatin1String(k)); };

@@ -148,4 +148,21 @@ QJsonArray lerArray(const QJsonValue& v)
     return v.toArray();
 }
 
+QList<QJsonObject> lerObjetos(const QJsonValue& v, int maximo, int* deFora)
+{
+    QList<QJsonObject> itens;
+    int sobra = 0;
+    for (const QJsonValue& item : v.toArray()) {
+        if (!item.isObject())
+            continue;
+        if (itens.size() < maximo)
+            itens << item.toObject();
+        else
+            ++sobra;
+    }
+    if (deFora)
+        *deFora = sobra;
+    return itens;
+}
+
 }

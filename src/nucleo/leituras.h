@@ -3,6 +3,7 @@
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QJsonValue>
+#include <QList>
 #include <QString>
 
 namespace zarn {
@@ -37,5 +38,11 @@ QColor lerCor(const QJsonValue& v);
 // Objeto ou array; qualquer outra coisa dá um vazio.
 QJsonObject lerObjeto(const QJsonValue& v);
 QJsonArray lerArray(const QJsonValue& v);
+
+// Os itens de uma lista que são objetos, no máximo `maximo`, para as telas
+// que montam um widget por item: um número no lugar de um item não vira um
+// cartão em branco, e uma lista de milhares não trava a tela montando todos.
+// Quantos objetos passaram do máximo vai em deFora, quando dado.
+QList<QJsonObject> lerObjetos(const QJsonValue& v, int maximo, int* deFora = nullptr);
 
 }

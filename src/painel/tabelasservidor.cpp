@@ -25,6 +25,9 @@ namespace {
 
 const QString TRACO = QStringLiteral("—");
 constexpr int ALTURA_MINIMA_TABELA = 60;
+// As zonas de temperatura são um rótulo de texto rico, uma por linha: com
+// milhares, só o leiaute do rótulo travava a tela.
+constexpr int MAX_ZONAS_TEMPERATURA = 100;
 
 // O mesmo contexto de tradução do tr() da tela dona destes textos.
 QString tr(const char* texto)
@@ -374,19 +377,22 @@ void TabelasServidor::aplicarBanco(const QJsonObject& dados)
 
 void TabelasServidor::aplicarTemperatura(const QJsonObject& dados)
 {
-    const QJsonArray temperaturas = lerArray(dados.value(QLatin1String("temperaturas")));
+    int deFora = 0;
+    const QList<QJsonObject> temperaturas =
+        lerObjetos(dados.value(QLatin1String("temperaturas")), MAX_ZONAS_TEMPERATURA, &deFora);
     if (temperaturas.isEmpty()) {
         grupoTemperatura->hide();
         return;
     }
     QStringList linhas;
-    for (const QJsonValue& v : temperaturas) {
-        const QJsonObject t = lerObjeto(v);
+    for (const QJsonObject& t : temperaturas) {
         // O nome da zona vem do servidor: entra escapado no texto rico.
         linhas << tr("%1: <b>%2 °C</b>")
                       .arg(lerTexto(t.value(QLatin1String("zona"))).toHtmlEscaped(),
                            QLocale().toString(lerNumero(t.value(QLatin1String("celsius")), 0), 'f', 1));
     }
+    if (deFora > 0)
+        linhas << tr("… e mais %1 zonas").arg(deFora);
     rotuloTemperatura->setText(linhas.join(QStringLiteral("<br>")));
     grupoTemperatura->show();
 }

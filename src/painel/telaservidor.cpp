@@ -23,6 +23,9 @@ namespace {
 // Três cartões por linha; CPU e memória ocupam as duas primeiras casas.
 constexpr int COLUNAS_CARTOES = 3;
 constexpr int CASAS_FIXAS = 2;
+// Um cartão por disco, até isto: milhares de cartões numa grade levavam
+// minutos para montar e desmontar.
+constexpr int MAX_CARTOES_DISCO = 200;
 const QString COR_LIMITADO = QStringLiteral("#ca8a04");
 const QString VERMELHO_ESCURO = QStringLiteral("#ef4444");
 const QString VERMELHO_CLARO = QStringLiteral("#b91c1c");
@@ -210,7 +213,7 @@ void TelaServidor::aplicarCartoes(const QJsonObject& dados)
                                : tr("Cache %1 · sem swap").arg(humanoTamanho(numero(memoria, "cache")));
     m_cartaoMemoria->definirValor(percentualOuNada(memoria, "percentual"), linha1, linha2);
 
-    const QJsonArray discos = lerArray(dados.value(QLatin1String("discos")));
+    const QList<QJsonObject> discos = lerObjetos(dados.value(QLatin1String("discos")), MAX_CARTOES_DISCO);
     auto* grade = static_cast<QGridLayout*>(m_gradeCartoes->layout());
     while (m_cartoesDisco.size() < discos.size()) {
         const int n = int(m_cartoesDisco.size());
@@ -223,7 +226,7 @@ void TelaServidor::aplicarCartoes(const QJsonObject& dados)
     while (m_cartoesDisco.size() > discos.size())
         delete m_cartoesDisco.takeLast();
     for (int i = 0; i < discos.size(); ++i) {
-        const QJsonObject d = lerObjeto(discos.at(i));
+        const QJsonObject& d = discos.at(i);
         CartaoServidor* cartao = m_cartoesDisco.at(i);
         cartao->definirTitulo(tr("Disco %1").arg(lerTexto(d.value(QLatin1String("ponto")))));
         QString segunda = lerTexto(d.value(QLatin1String("dispositivo")));

@@ -10,11 +10,13 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QMouseEvent>
+#include <QPlainTextEdit>
 #include <QStatusBar>
 #include <QTabWidget>
 #include <QToolBar>
 #include <QWheelEvent>
 
+#include "cadastros/formulariogenerico.h"
 #include "janela/janelaprincipal.h"
 #include "mapa/geometriamapa.h"
 #include "mapa/telamapa.h"
@@ -91,6 +93,53 @@ constexpr int RESPOSTA_MS = 300;
 // numa máquina carregada o relógio dele pode atrasar uns segundos.
 constexpr int ESPERA_FORMULARIO_MS = 1000;
 constexpr int VEZES_FORMULARIO = 30;
+// O que a sonda digita num formulário antes de salvar, para conferir que uma
+// recusa não apaga o que foi digitado; os campos de texto livre, nesta ordem.
+const QString MARCA_DIGITADA = QStringLiteral(" (sonda)");
+const char* const CAMPOS_DIGITAVEIS[] = {"nome", "nome_cidade", "descricao"};
+
+// O texto de um editor de texto (linha ou caixa); falso quando não é um.
+bool lerEditorDeTexto(QWidget* editor, QString& texto)
+{
+    if (auto* linha = qobject_cast<QLineEdit*>(editor)) {
+        texto = linha->text();
+        return true;
+    }
+    if (auto* caixa = qobject_cast<QPlainTextEdit*>(editor)) {
+        texto = caixa->toPlainText();
+        return true;
+    }
+    return false;
+}
+
+void escreverEditorDeTexto(QWidget* editor, const QString& texto)
+{
+    if (auto* linha = qobject_cast<QLineEdit*>(editor))
+        linha->setText(texto);
+    else if (auto* caixa = qobject_cast<QPlainTextEdit*>(editor))
+        caixa->setPlainText(texto);
+}
+
+// O primeiro campo de texto livre editável do formulário; nulo quando não há.
+QWidget* campoDigitavel(QDialog* dialogo, QString& chave)
+{
+    auto* form = qobject_cast<FormularioGenerico*>(dialogo);
+    if (!form)
+        return nullptr;
+    for (const char* c : CAMPOS_DIGITAVEIS) {
+        QWidget* editor = form->editorDe(QLatin1String(c));
+        QString texto;
+        if (editor && editor->isEnabled() && lerEditorDeTexto(editor, texto)) {
+            auto* linha = qobject_cast<QLineEdit*>(editor);
+            auto* caixa = qobject_cast<QPlainTextEdit*>(editor);
+            if ((linha && linha->isReadOnly()) || (caixa && caixa->isReadOnly()))
+                continue;
+            chave = QLatin1String(c);
+            return editor;
+        }
+    }
+    return nullptr;
+}
 
 }
 
@@ -261,13 +310,27 @@ void Sonda::responderFormulario(QDialog* formulario, int vez)
     }
     auto* erro = alvo->findChild<QLabel*>(QStringLiteral("erroDoFormulario"));
     const QString textoErro = erro && erro->isVisible() ? erro->text() : QString();
+    auto* form = qobject_cast<FormularioGenerico*>(alvo.data());
+    const QString chave = alvo->property("sondaCampo").toString();
     if (vez > 0 && !textoErro.isEmpty() && alvo->property("sondaUltimoErro").toString() != textoErro) {
         alvo->setProperty("sondaUltimoErro", textoErro);
         anotar(QStringLiteral("formulario-erro"), textoErro);
+        // O que o campo digitado guarda depois da recusa, ainda aberto.
+        QString agora;
+        if (form && !chave.isEmpty() && lerEditorDeTexto(form->editorDe(chave), agora))
+            anotar(QStringLiteral("formulario-guardou"), agora);
     }
     auto* confirmar = alvo->findChild<QAbstractButton*>(QStringLiteral("confirmarDoFormulario"));
     if (vez == 0) {
         if (confirmar && confirmar->isEnabled()) {
+            QString nova;
+            if (QWidget* campo = campoDigitavel(alvo, nova)) {
+                QString texto;
+                lerEditorDeTexto(campo, texto);
+                escreverEditorDeTexto(campo, texto + MARCA_DIGITADA);
+                alvo->setProperty("sondaCampo", nova);
+                anotar(QStringLiteral("formulario-digitou"), texto + MARCA_DIGITADA);
+            }
             anotar(QStringLiteral("resposta"), confirmar->text());
             confirmar->click();
         }

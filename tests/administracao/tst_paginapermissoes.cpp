@@ -126,6 +126,37 @@ private slots:
         QTRY_COMPARE(p.findChildren<QTableWidget*>().size(), 1);
         QCOMPARE(p.findChildren<QTableWidget*>().first()->columnCount(), 1);
     }
+
+    // Ações e recursos repetidos são uma coluna e uma linha só; vazios e os
+    // que não são texto ficam de fora (10.000 "ver" travavam a tela).
+    void acoesERecursosUmaVezSo()
+    {
+        PaginaPermissoes p(api.get());
+        QJsonArray muitas;
+        for (int i = 0; i < 5000; ++i)
+            muitas.append("ver");
+        muitas.append("editar");
+        p.desenhar({{"acoes", muitas},
+                    {"recursos", QJsonArray{"mapa", "", 7, "mapa", "usuarios"}},
+                    {"perfis", QJsonArray{QJsonObject{{"perfil", "OPERADOR"}}}}});
+        const QTableWidget* t = p.findChildren<QTableWidget*>().first();
+        QCOMPARE(t->columnCount(), 3);
+        QCOMPARE(t->horizontalHeaderItem(2)->text(), QStringLiteral("editar"));
+        QCOMPARE(t->rowCount(), 2);
+        QCOMPARE(t->item(1, 0)->text(), QStringLiteral("usuarios"));
+    }
+
+    // Uma tabela por perfil que é objeto, no máximo 50, e a conta do resto.
+    void perfisSoDeObjetosEAteOMaximo()
+    {
+        PaginaPermissoes p(api.get());
+        QJsonArray perfis{7, "x"};
+        for (int i = 0; i < 60; ++i)
+            perfis.append(QJsonObject{{"perfil", QStringLiteral("P%1").arg(i)}});
+        p.desenhar({{"acoes", QJsonArray{"ver"}}, {"recursos", QJsonArray{"mapa"}}, {"perfis", perfis}});
+        QCOMPARE(p.findChildren<QTableWidget*>().size(), 50);
+        QVERIFY(textos(&p).contains(QStringLiteral("… e mais 10 perfis que não cabem nesta página.")));
+    }
 };
 
 QTEST_MAIN(TestePaginaPermissoes)

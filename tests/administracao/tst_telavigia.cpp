@@ -247,6 +247,61 @@ private slots:
         QVERIFY(textos(t).contains(QStringLiteral("Diagnósticos em aberto")));
     }
 
+    // Só objetos viram cartão (um número no lugar de uma política não é uma
+    // política em branco com "Editar"), e uma lista enorme mostra no máximo
+    // 200 cartões e a conta do resto, em vez de travar a tela montando todos.
+    void cartoesSoDeObjetosEAteOMaximo_data()
+    {
+        QTest::addColumn<bool>("politica"); // a seção das políticas, ou a dos diagnósticos
+        QTest::addColumn<QJsonArray>("lista");
+        QTest::addColumn<int>("cartoes");
+        QTest::addColumn<QString>("linhaFinal");
+        const QJsonObject pol{{"codigo", 3}, {"nome_dispositivo", "Cam"}, {"condicao_rotulo", "CPU"},
+                              {"limiar", 80}, {"unidade", "%"}, {"acao_rotulo", "PoE"}};
+        const QJsonObject diag{{"nome_dispositivo", "SW"}, {"diagnostico", "picos"}, {"aberto_em", "ontem"}};
+        auto repetida = [](const QJsonObject& o, int n) {
+            QJsonArray a;
+            for (int i = 0; i < n; ++i)
+                a.append(o);
+            return a;
+        };
+        QTest::newRow("políticas: lixo no meio") << true << QJsonArray{7, "x", QJsonValue(), QJsonArray{1}, pol} << 1
+                                                << QString();
+        QTest::newRow("políticas: só lixo") << true << QJsonArray{7, 8} << 0
+                                           << QStringLiteral("Nenhuma política ainda — a IA está só observando.");
+        QTest::newRow("políticas: além do máximo") << true << repetida(pol, 250) << 200
+                                                  << QStringLiteral("… e mais 50 que não cabem nesta lista.");
+        QTest::newRow("diagnósticos: lixo no meio") << false << QJsonArray{true, diag, "y"} << 1 << QString();
+        QTest::newRow("diagnósticos: além do máximo") << false << repetida(diag, 230) << 200
+                                                     << QStringLiteral("… e mais 30 que não cabem nesta lista.");
+    }
+
+    void cartoesSoDeObjetosEAteOMaximo()
+    {
+        QFETCH(bool, politica);
+        QFETCH(QJsonArray, lista);
+        QFETCH(int, cartoes);
+        QFETCH(QString, linhaFinal);
+        Cena c;
+        QVERIFY(c.iniciar());
+        TelaVigia t(c.api.get(), Tema::claro());
+        QTRY_COMPARE(quantos(t, "Nenhuma política ainda — a IA está só observando."), 1);
+        if (politica) {
+            t.pintarPoliticas(politicas(lista));
+        } else {
+            QJsonObject r = resposta({});
+            r.insert("abertos", lista);
+            t.pintarVigia(r);
+        }
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        int n = 0;
+        for (const QString& texto : textos(t))
+            n += politica ? texto.contains(QStringLiteral(" — se ")) : texto.startsWith(QStringLiteral("Desde "));
+        QCOMPARE(n, cartoes);
+        if (!linhaFinal.isEmpty())
+            QCOMPARE(quantos(t, linhaFinal), 1);
+    }
+
     // Um bloco tirado do painel some na hora: até ser apagado ele ficaria
     // à mostra na última posição, por cima do que entrou no lugar.
     void blocosTiradosSomemNaHora()

@@ -170,6 +170,22 @@ private slots:
         QCOMPARE(a.srv->contar("GET", EMAIL), 0);
     }
 
+    // Depois da caixa vazia, e-mails novos na recarga: o detalhe volta a
+    // pedir uma escolha em vez de dizer que não há nenhum.
+    void caixaQueVoltaATerEmails()
+    {
+        AmbienteComunicacao a;
+        QVERIFY(a.preparar(TODAS));
+        a.srv->roteirizar("GET", EMAILS, okJson(lista({})));
+        PaginaEmail* p = a.tela->email();
+        p->carregarEmails();
+        QTRY_COMPARE(p->rotuloDetalhe->text(), QStringLiteral("Nenhum e-mail pendente."));
+        a.srv->roteirizar("GET", EMAILS, okJson(lista({entrada(7, "PROCESSADO_IA")})));
+        p->carregarEmails();
+        QTRY_COMPARE(p->tabelaEntrada->columnSpan(0, 0), 1);
+        QCOMPARE(p->rotuloDetalhe->text(), QStringLiteral("Escolha um e-mail para ver o rascunho da IA."));
+    }
+
     void detalheMostraTextoDoServidorSemMarcacao()
     {
         AmbienteComunicacao a;

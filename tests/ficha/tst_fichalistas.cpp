@@ -420,6 +420,18 @@ private slots:
         QCOMPARE(lista.l.contagem->text(), QString());
     }
 
+    // Um servidor que passa do teto: a ficha pinta no máximo 500 linhas (cada
+    // uma com o botão de copiar; 10.000 travavam a ficha) e o rodapé diz.
+    void listaAlemDoTetoCortada()
+    {
+        Lista lista(4);
+        const QJsonArray ips = ipsNumerados(700);
+        PintorInventario::pintarIps(lista.l, ips);
+        QCOMPARE(lista.l.tabela->rowCount(), 500);
+        QCOMPARE(PintorInventario::textoRodape(QJsonObject{{"idade_seg", 5}, {"ips", ips}}, QStringLiteral("ips")),
+                 QStringLiteral("Coletado há 5s. Mostrando as primeiras 500 linhas."));
+    }
+
     void rodape_data()
     {
         QTest::addColumn<QJsonObject>("resposta");

@@ -235,6 +235,60 @@ private slots:
         QCOMPARE(tela->findChildren<CartaoServidor*>().size(), 2);
     }
 
+    // Só objetos viram cartão de disco, e no máximo 200: um número no lugar
+    // de um disco não é um "Disco " em branco, e 10.000 discos não travam a
+    // tela montando (e depois desmontando) um cartão para cada.
+    void cartoesDeDiscoSoDeObjetosEAteOMaximo_data()
+    {
+        QTest::addColumn<QJsonArray>("discos");
+        QTest::addColumn<int>("cartoesDeDisco");
+        const QJsonObject raiz{{"ponto", "/"}, {"usado", 1}, {"livre", 1}, {"total", 2}, {"percentual", 50}};
+        QJsonArray muitos;
+        for (int i = 0; i < 260; ++i)
+            muitos.append(raiz);
+        QTest::newRow("lixo no meio") << QJsonArray{7, "sda", QJsonValue(), raiz} << 1;
+        QTest::newRow("só lixo") << QJsonArray{7, QJsonArray{raiz}} << 0;
+        QTest::newRow("além do máximo") << muitos << 200;
+    }
+
+    void cartoesDeDiscoSoDeObjetosEAteOMaximo()
+    {
+        QFETCH(QJsonArray, discos);
+        QFETCH(int, cartoesDeDisco);
+        tela->aplicar(QJsonObject{{"dados", QJsonObject{{"discos", discos}}}});
+        const QList<CartaoServidor*> cartoes = tela->findChildren<CartaoServidor*>();
+        QCOMPARE(cartoes.size(), 2 + cartoesDeDisco); // a CPU e a memória, depois os discos
+        for (int i = 2; i < cartoes.size(); ++i)
+            QCOMPARE(cartoes.at(i)->titulo->text(), QStringLiteral("Disco /"));
+    }
+
+    // As zonas de temperatura: só objetos viram linha (um número não é uma
+    // zona ": 0,0 °C"), e no máximo 100, com a conta do resto; 10.000 linhas
+    // num rótulo rico travavam o leiaute da tela.
+    void temperaturasSoDeObjetosEAteOMaximo_data()
+    {
+        QTest::addColumn<QJsonArray>("zonas");
+        QTest::addColumn<int>("linhas");
+        QTest::addColumn<QString>("ultima");
+        const QJsonObject cpu{{"zona", "cpu"}, {"celsius", 40}};
+        QJsonArray muitas;
+        for (int i = 0; i < 130; ++i)
+            muitas.append(cpu);
+        QTest::newRow("lixo no meio") << QJsonArray{7, "x", cpu} << 1 << QStringLiteral("cpu: <b>40,0 °C</b>");
+        QTest::newRow("além do máximo") << muitas << 101 << QStringLiteral("… e mais 30 zonas");
+    }
+
+    void temperaturasSoDeObjetosEAteOMaximo()
+    {
+        QFETCH(QJsonArray, zonas);
+        QFETCH(int, linhas);
+        QFETCH(QString, ultima);
+        tela->aplicar(QJsonObject{{"dados", QJsonObject{{"temperaturas", zonas}}}});
+        const QStringList texto = rotulo("rotuloTemperatura")->text().split(QStringLiteral("<br>"));
+        QCOMPARE(texto.size(), linhas);
+        QCOMPARE(texto.last(), ultima);
+    }
+
     // --- Tabelas -------------------------------------------------------------
 
     void servicos()

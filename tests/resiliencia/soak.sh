@@ -32,7 +32,7 @@ encerrar() {
 }
 trap encerrar EXIT
 
-"$demo" --porta "$porta" --falhas "$taxa" --semente "$semente" --falhas-inicio 10 --falhas-401 0 \
+"$demo" --porta "$porta" --falhas "$taxa" --falhas-recusas "$taxa" --semente "$semente" --falhas-inicio 10 --falhas-401 0 \
     > "$casa/servidor.txt" 2>&1 &
 servidor=$!
 for _ in $(seq 50); do

@@ -10,7 +10,9 @@
 // encerrou a sessão (caixa "Sessão", saída 0, sem pedir logout, token fora do
 // cofre); a memória no fim não cresceu além de uma margem sobre a do primeiro
 // minuto; nenhum formulário salvo sumiu sem mensagem (fechou gravado ou
-// mostrou o erro na própria linha); e o servidor nunca teve requisições
+// mostrou o erro na própria linha); cada salvamento que o servidor recusou
+// (400, 403, 409) deixou o formulário aberto com o texto da recusa e o que a
+// sonda tinha digitado; e o servidor nunca teve requisições
 // demais em voo. No fim imprime as figuras: requisições por rota, falhas por
 // tipo, máximo em voo e a memória minuto a minuto.
 #include <QDBusConnection>
@@ -48,6 +50,9 @@ constexpr quint32 SEMENTES[] = {11, 22, 33};
 // O servidor só estraga depois da entrada e da primeira carga.
 constexpr int FALHAS_INICIO_S = 5;
 constexpr double TAXA_FALHAS = 0.35;
+// Mais da metade dos salvamentos é recusada (400, 403, 409): cada formulário
+// recusado tem de ficar aberto com o que foi digitado e o texto da recusa.
+constexpr double TAXA_RECUSAS = 0.6;
 // O 401 fecha a corrida: vem na primeira requisição depois disto.
 constexpr int SESSAO_APOS_S = 140;
 // A memória de referência é a do fim do primeiro minuto.
@@ -272,6 +277,7 @@ void TesteResiliencia::partir(Corrida& c)
     cfg.taxaSessao = 1.0;
     cfg.sessaoAposMs = SESSAO_APOS_S * 1000;
     cfg.maxSessao = 1;
+    cfg.taxaRecusa = TAXA_RECUSAS;
     c.falhas = std::make_unique<FalhasDemo>(c.demo->servidor(), cfg);
 
     QProcessEnvironment amb = QProcessEnvironment::systemEnvironment();
@@ -466,15 +472,28 @@ void TesteResiliencia::corrida()
     // mostrou um erro na própria linha de erro; nenhum sumiu calado
     int formularios = 0, salvos = 0, comErro = 0, acoesSemAlvo = 0;
     QStringList perdidos;
+    // Cada erro que um formulário aberto mostrou, com o que a sonda digitou
+    // antes de salvar e o que o campo guardava ao lado do erro.
+    struct ErroDeFormulario {
+        qint64 ms = 0;
+        QString titulo, texto, digitado, guardado;
+    };
+    QList<ErroDeFormulario> errosDeFormulario;
     {
         bool aberto = false, salvou = false, erro = false;
-        QString titulo;
+        QString titulo, digitado;
         for (const Linha& l : diario) {
             if (l.tipo == QLatin1String("formulario")) {
                 ++formularios;
                 aberto = true, salvou = false, erro = false;
                 titulo = l.texto.left(80);
+                digitado.clear();
+            } else if (l.tipo == QLatin1String("formulario-digitou") && aberto) {
+                digitado = l.texto;
+            } else if (l.tipo == QLatin1String("formulario-guardou") && aberto && !errosDeFormulario.isEmpty()) {
+                errosDeFormulario.last().guardado = l.texto;
             } else if (l.tipo == QLatin1String("formulario-erro") && aberto) {
+                errosDeFormulario.append(ErroDeFormulario{l.ms, titulo, l.texto, digitado, QString()});
                 erro = true;
                 ++comErro;
             } else if (l.tipo == QLatin1String("formulario-fechou") && aberto) {
@@ -518,6 +537,46 @@ void TesteResiliencia::corrida()
     // --- as telas novas foram visitadas: a ficha abriu, os formulários também
     QVERIFY2(perdidos.isEmpty(),
              qPrintable(QStringLiteral("formulário salvo que sumiu sem mensagem: ") + perdidos.join(QStringLiteral("; "))));
+
+    // --- cada salvamento de formulário recusado: o formulário ficou aberto
+    // (a sonda só anota o erro de um formulário à vista), mostra o texto da
+    // recusa e guarda o que foi digitado
+    {
+        QList<bool> usados(errosDeFormulario.size(), false);
+        QStringList semTexto;
+        int recusadas = 0;
+        for (const FalhasDemo::Registro& r : f.registro()) {
+            // O mover do mapa não tem formulário; depois do 401 o programa fecha.
+            if (!FalhasDemo::ehRecusa(r.tipo) || r.rota == QLatin1String("POST /posicao_salvar.php")
+                || (msSessao >= 0 && r.ms > msSessao - 2000))
+                continue;
+            ++recusadas;
+            const QString texto = FalhasDemo::textoDaRecusa(r.tipo);
+            bool achou = false;
+            for (int i = 0; i < errosDeFormulario.size() && !achou; ++i) {
+                const ErroDeFormulario& e = errosDeFormulario.at(i);
+                if (usados.at(i) || e.texto != texto)
+                    continue;
+                usados[i] = achou = true;
+                QVERIFY2(e.guardado == e.digitado,
+                         qPrintable(QStringLiteral("%1 ms %2: digitado \"%3\", depois da recusa \"%4\"")
+                                        .arg(e.ms).arg(e.titulo, e.digitado, e.guardado)));
+            }
+            if (!achou)
+                semTexto << QStringLiteral("%1 ms %2 %3").arg(r.ms).arg(r.rota, FalhasDemo::nome(r.tipo));
+        }
+        QStringList vistos;
+        for (const ErroDeFormulario& e : std::as_const(errosDeFormulario))
+            vistos << e.texto;
+        QVERIFY2(semTexto.isEmpty(), qPrintable(QStringLiteral("recusa sem o texto num formulário aberto: %1\nerros "
+                                                              "vistos nos formulários: %2")
+                                                     .arg(semTexto.join(QStringLiteral("; ")),
+                                                          vistos.join(QStringLiteral(" || ")))));
+        QVERIFY2(recusadas >= 1, "nenhum salvamento de formulário foi recusado");
+        qInfo().noquote() << QStringLiteral("semente %1: %2 salvamentos de formulário recusados, todos abertos com o "
+                                            "texto e o que foi digitado")
+                                 .arg(c.semente).arg(recusadas);
+    }
     // Um mapa que chegou estragado fica vazio até a próxima carga: aí a
     // ficha não tem de onde abrir, e a sonda diz isso.
     int fichas = 0, semMapa = 0;
@@ -600,6 +659,12 @@ void TesteResiliencia::corrida()
             case FalhasDemo::Corte:
                 achou = consumir(ehSemConexao) || consumir(comMensagem(QStringLiteral("resposta sem ok")))
                         || r.repetida;
+                break;
+            case FalhasDemo::Recusa400Mensagem:
+            case FalhasDemo::Recusa400Erros:
+            case FalhasDemo::Recusa403:
+            case FalhasDemo::Recusa409:
+                achou = consumir(comMensagem(FalhasDemo::textoDaRecusa(r.tipo)));
                 break;
             default:
                 break; // tipos trocados e respostas enormes valem como respostas; a sessão já foi vista

@@ -24,6 +24,12 @@ const QStringList FalhasDemo::ERROS_500 = {QStringLiteral("Falha simulada"),
                                            QStringLiteral("em duas partes.")};
 const QString FalhasDemo::MENSAGEM_SESSAO = QStringLiteral("Sessão inválida ou expirada.");
 const QString FalhasDemo::ROTA_FIGURAS = QStringLiteral("/_figuras");
+const QString FalhasDemo::MENSAGEM_RECUSA = QStringLiteral("Recusa simulada: confira os campos.");
+const QStringList FalhasDemo::ERROS_RECUSA = {QStringLiteral("Nome já usado (recusa simulada)."),
+                                              QStringLiteral("Confira o endereço.")};
+const QString FalhasDemo::MENSAGEM_403 = QStringLiteral("Seu perfil não pode salvar isto (recusa simulada).");
+const QString FalhasDemo::MENSAGEM_409 =
+    QStringLiteral("Outro operador mudou este registro enquanto você editava (recusa simulada).");
 
 namespace {
 
@@ -32,7 +38,8 @@ using L = QLatin1String;
 const char* const NOMES[FalhasDemo::QUANTIDADE_TIPOS] = {
     "atraso",       "erro500_mensagem", "erro500_erros", "erro500_vazio",
     "json_quebrado", "json_truncado",   "ok_texto",      "tipos_trocados",
-    "enorme",        "corte",           "sessao",
+    "enorme",        "corte",           "sessao",        "recusa400_mensagem",
+    "recusa400_erros", "recusa403",     "recusa409",
 };
 
 // O registro guarda as últimas falhas; um demo que roda dias não cresce sem fim.
@@ -43,6 +50,19 @@ constexpr int MAX_REGISTRO = 20000;
 // nunca chega antes da desistência e vale sempre como conexão caída.
 constexpr int ATRASO_MINIMO_MS = 32000;
 constexpr int ATRASO_VARIACAO_MS = 4000;
+
+// Uma falha com "mensagem", e uma com "erros", que valem mais que a "mensagem".
+RespostaRoteirizada comMensagem(const QString& mensagem, int status)
+{
+    return RespostaRoteirizada::json({{"ok", false}, {"mensagem", mensagem}}, status);
+}
+
+RespostaRoteirizada comErros(const QStringList& erros, int status)
+{
+    return RespostaRoteirizada::json(
+        {{"ok", false}, {"mensagem", QStringLiteral("esta não aparece")}, {"erros", QJsonArray::fromStringList(erros)}},
+        status);
+}
 
 // Números viram texto em qualquer profundidade.
 QJsonValue numerosComoTexto(const QJsonValue& v)
@@ -71,6 +91,27 @@ QString FalhasDemo::nome(Tipo tipo)
     return tipo >= 0 && tipo < QUANTIDADE_TIPOS ? QString::fromLatin1(NOMES[tipo]) : QString();
 }
 
+QString FalhasDemo::textoDaRecusa(Tipo tipo)
+{
+    switch (tipo) {
+    case Recusa400Mensagem:
+        return MENSAGEM_RECUSA;
+    case Recusa400Erros:
+        return ERROS_RECUSA.join(QLatin1Char(' '));
+    case Recusa403:
+        return MENSAGEM_403;
+    case Recusa409:
+        return MENSAGEM_409;
+    default:
+        return {};
+    }
+}
+
+bool FalhasDemo::ehSalvamento(const RequisicaoGravada& req)
+{
+    return req.metodo == QLatin1String("POST") && req.caminho.endsWith(QLatin1String("_salvar.php"));
+}
+
 int FalhasDemo::tipoDoNome(const QString& nome)
 {
     for (int i = 0; i < QUANTIDADE_TIPOS; ++i)
@@ -97,11 +138,14 @@ FalhasDemo::FalhasDemo(ServidorTeste& servidor, const Config& config, QObject* p
         false);
     m_servidor.definirAlterador(
         [this](const RequisicaoGravada& req, RespostaRoteirizada& r) { alterar(req, r); });
+    m_servidor.definirPorteiro(
+        [this](const RequisicaoGravada& req, RespostaRoteirizada& r) { return recusar(req, r); });
 }
 
 FalhasDemo::~FalhasDemo()
 {
     m_servidor.definirAlterador({});
+    m_servidor.definirPorteiro({});
     m_servidor.roteirizar(QStringLiteral("GET"), ROTA_FIGURAS, RespostaRoteirizada(404, QByteArray()).semToken());
 }
 
@@ -144,9 +188,29 @@ void FalhasDemo::alterar(const RequisicaoGravada& req, RespostaRoteirizada& r)
         return;
 
     aplicar(tipo, r);
-    ++m_falhas[tipo];
     if (tipo == Corte)
         m_cortes.insert(rota, {agora, m_registrados});
+    registrar(rota, agora, tipo);
+}
+
+bool FalhasDemo::recusar(const RequisicaoGravada& req, RespostaRoteirizada& r)
+{
+    // Sem sessão válida a rota responde 401, não uma recusa.
+    if (m_config.taxaRecusa <= 0 || !ehSalvamento(req) || m_servidor.usuarioDoToken(req.token()).isEmpty())
+        return false;
+    const qint64 agora = m_relogio.elapsed();
+    const double dado = m_sorteio.generateDouble();
+    if (agora < m_config.inicioMs || dado >= m_config.taxaRecusa)
+        return false;
+    const Tipo tipo = sortearRecusa();
+    aplicar(tipo, r);
+    registrar(req.metodo + QLatin1Char(' ') + req.caminho, agora, tipo);
+    return true;
+}
+
+void FalhasDemo::registrar(const QString& rota, qint64 agora, Tipo tipo)
+{
+    ++m_falhas[tipo];
     m_registro.append(Registro{agora, rota, tipo, false});
     ++m_registrados;
     if (m_registro.size() > MAX_REGISTRO)
@@ -168,6 +232,11 @@ FalhasDemo::Tipo FalhasDemo::sortearTipo()
     return total > 0 ? Erro500Vazio : QUANTIDADE_TIPOS;
 }
 
+FalhasDemo::Tipo FalhasDemo::sortearRecusa()
+{
+    return Tipo(PRIMEIRA_RECUSA + int(m_sorteio.bounded(quint32(QUANTIDADE_TIPOS - PRIMEIRA_RECUSA))));
+}
+
 void FalhasDemo::aplicar(Tipo tipo, RespostaRoteirizada& r)
 {
     const QJsonObject original = QJsonDocument::fromJson(r.corpo).object();
@@ -176,13 +245,10 @@ void FalhasDemo::aplicar(Tipo tipo, RespostaRoteirizada& r)
         r.atrasoMs = ATRASO_MINIMO_MS + int(m_sorteio.bounded(ATRASO_VARIACAO_MS + 1));
         break;
     case Erro500Mensagem:
-        r = RespostaRoteirizada::json({{"ok", false}, {"mensagem", MENSAGEM_500}}, 500);
+        r = comMensagem(MENSAGEM_500, 500);
         break;
     case Erro500Erros:
-        r = RespostaRoteirizada::json({{"ok", false},
-                                       {"mensagem", QStringLiteral("esta não aparece")},
-                                       {"erros", QJsonArray::fromStringList(ERROS_500)}},
-                                      500);
+        r = comErros(ERROS_500, 500);
         break;
     case Erro500Vazio:
         // Sem corpo, ou com um objeto que não diz nada: os dois dão "HTTP 500".
@@ -244,7 +310,19 @@ void FalhasDemo::aplicar(Tipo tipo, RespostaRoteirizada& r)
         break;
     case SessaoExpirada:
         m_servidor.revogarTodos();
-        r = RespostaRoteirizada::json({{"ok", false}, {"mensagem", MENSAGEM_SESSAO}}, 401);
+        r = comMensagem(MENSAGEM_SESSAO, 401);
+        break;
+    case Recusa400Mensagem:
+        r = comMensagem(MENSAGEM_RECUSA, 400);
+        break;
+    case Recusa400Erros:
+        r = comErros(ERROS_RECUSA, 400);
+        break;
+    case Recusa403:
+        r = comMensagem(MENSAGEM_403, 403);
+        break;
+    case Recusa409:
+        r = comMensagem(MENSAGEM_409, 409);
         break;
     case QUANTIDADE_TIPOS:
         break;
@@ -323,6 +401,9 @@ void FalhasDemo::acrescentarOpcoes(QCommandLineParser& opcoes)
          QStringLiteral("S"), QStringLiteral("0")},
         {QStringLiteral("falhas-401-max"), QStringLiteral("Quantos 401 no máximo (padrão 1)."),
          QStringLiteral("N"), QStringLiteral("1")},
+        {QStringLiteral("falhas-recusas"),
+         QStringLiteral("Parte dos salvamentos (0 a 1) recusada com 400, 403 ou 409, sem gravar (padrão 0)."),
+         QStringLiteral("TAXA"), QStringLiteral("0")},
     });
 }
 
@@ -350,6 +431,7 @@ std::unique_ptr<FalhasDemo> FalhasDemo::daLinhaDeComando(const QCommandLineParse
     Config c;
     qint64 semente = 0, inicio = 0, apos = 0, maximo = 0;
     if (!taxaDe(QStringLiteral("falhas"), c.taxa) || !taxaDe(QStringLiteral("falhas-401"), c.taxaSessao)
+        || !taxaDe(QStringLiteral("falhas-recusas"), c.taxaRecusa)
         || !inteiroDe(QStringLiteral("semente"), semente) || !inteiroDe(QStringLiteral("falhas-inicio"), inicio)
         || !inteiroDe(QStringLiteral("falhas-401-apos"), apos)
         || !inteiroDe(QStringLiteral("falhas-401-max"), maximo))
@@ -365,7 +447,8 @@ std::unique_ptr<FalhasDemo> FalhasDemo::daLinhaDeComando(const QCommandLineParse
         const int tipo = par.size() == 2 ? tipoDoNome(par.at(0).trimmed()) : -1;
         bool ok = false;
         const double peso = par.size() == 2 ? par.at(1).toDouble(&ok) : 0;
-        if (tipo < 0 || tipo == SessaoExpirada || !ok || peso < 0) {
+        // A sessão e as recusas têm taxa própria, fora dos pesos.
+        if (tipo < 0 || tipo >= SessaoExpirada || !ok || peso < 0) {
             erro = QStringLiteral("--falhas-tipos: item inválido \"%1\"").arg(item);
             return nullptr;
         }

@@ -21,7 +21,9 @@ struct RespostaRoteirizada;
 // respostas como um servidor ruim num enlace ruim faria (atraso além do
 // limite do cliente, HTTP 500, JSON quebrado ou cortado, tipos trocados,
 // respostas enormes, conexão fechada no meio, sessão revogada) e conta o que
-// fez, para quem testa conferir que o cliente relatou cada coisa.
+// fez, para quem testa conferir que o cliente relatou cada coisa. Também
+// recusa salvamentos (400 com "mensagem" ou com "erros", 403 e 409) antes de
+// eles gravarem.
 //
 // Com a mesma semente, a n-ésima requisição recebe sempre a mesma falha.
 // As rotas de sessão e a das figuras nunca falham.
@@ -40,8 +42,15 @@ public:
         Enorme,          // a resposta certa com alguns MB a mais
         Corte,           // cabeçalhos e metade do corpo, e a conexão cai
         SessaoExpirada,  // 401 com os tokens revogados
+        // As recusas só caem em salvamentos (POST a uma rota "..._salvar.php"),
+        // antes da rota rodar: nada é gravado.
+        Recusa400Mensagem, // 400 com "mensagem"
+        Recusa400Erros,    // 400 com "erros" (que vale mais que a "mensagem")
+        Recusa403,         // 403 com "mensagem": o perfil não pode
+        Recusa409,         // 409 com "mensagem": o registro mudou no meio
         QUANTIDADE_TIPOS
     };
+    static constexpr int PRIMEIRA_RECUSA = Recusa400Mensagem;
 
     struct Config {
         double taxa = 0;             // parte das requisições (0..1) que recebe uma falha
@@ -51,6 +60,7 @@ public:
         double taxaSessao = 0.002;   // chance de um 401 em cada requisição
         qint64 sessaoAposMs = 0;     // o 401 só depois disso
         int maxSessao = 1;           // quantos 401 no máximo (o 401 encerra o cliente)
+        double taxaRecusa = 0;       // parte dos salvamentos (0..1) recusada, depois de inicioMs
     };
 
     // Um tipo sorteado para uma requisição.
@@ -67,6 +77,17 @@ public:
     static const QStringList ERROS_500;
     static const QString MENSAGEM_SESSAO;
     static const QString ROTA_FIGURAS;
+    static const QString MENSAGEM_RECUSA;
+    static const QStringList ERROS_RECUSA;
+    static const QString MENSAGEM_403;
+    static const QString MENSAGEM_409;
+
+    // O texto que o cliente tira de cada recusa (o que um formulário mostra);
+    // vazio para os outros tipos.
+    static QString textoDaRecusa(Tipo tipo);
+    static bool ehRecusa(Tipo tipo) { return tipo >= PRIMEIRA_RECUSA && tipo < QUANTIDADE_TIPOS; }
+    // Um salvamento: POST a uma rota terminada em "_salvar.php".
+    static bool ehSalvamento(const RequisicaoGravada& req);
 
     static QString nome(Tipo tipo);
     // -1 quando o nome não é de tipo nenhum.
@@ -97,7 +118,10 @@ public:
 
 private:
     void alterar(const RequisicaoGravada& req, RespostaRoteirizada& r);
+    bool recusar(const RequisicaoGravada& req, RespostaRoteirizada& r);
+    void registrar(const QString& rota, qint64 agora, Tipo tipo);
     Tipo sortearTipo();
+    Tipo sortearRecusa();
     void aplicar(Tipo tipo, RespostaRoteirizada& r);
     void imprimir() const;
 

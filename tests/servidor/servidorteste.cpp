@@ -278,7 +278,9 @@ void ServidorTeste::tratar(RequisicaoGravada req, QTcpSocket* socket)
 
     RespostaRoteirizada r;
     QString arquivo;
-    if (Rota* rota = acharRota(req)) {
+    if (m_porteiro && m_porteiro(req, r)) {
+        // recusada na porta: a rota não roda
+    } else if (Rota* rota = acharRota(req)) {
         if (rota->manipulador) {
             r = tokenAceito(req, rota->exigeToken) ? rota->manipulador(req)
                                                    : falhaJson(401, MSG_SESSAO_INVALIDA);

@@ -79,6 +79,11 @@ public:
     // trocá-la ou alterá-la (o modo de falhas do demo vive disto).
     using Alterador = std::function<void(const RequisicaoGravada&, RespostaRoteirizada&)>;
     void definirAlterador(Alterador alterador) { m_alterador = std::move(alterador); }
+    // Gancho de antes: vê cada requisição antes da rota; quando preenche a
+    // resposta e devolve verdadeiro, a rota nem roda (um salvamento recusado
+    // não grava nada). A resposta dele ainda passa pelo alterador.
+    using Porteiro = std::function<bool(const RequisicaoGravada&, RespostaRoteirizada&)>;
+    void definirPorteiro(Porteiro porteiro) { m_porteiro = std::move(porteiro); }
 
     // Requisições aceitas cuja resposta ainda não saiu nem teve a conexão
     // caída; e o maior número visto ao mesmo tempo.
@@ -124,6 +129,7 @@ private:
     QHash<QString, Conta> m_contas;
     QHash<QString, QString> m_tokens; // token -> login
     Alterador m_alterador;
+    Porteiro m_porteiro;
     struct Segurada {
         QPointer<QTcpSocket> socket;
         RespostaRoteirizada resposta;

@@ -171,6 +171,43 @@ private slots:
         QCOMPARE(falhas.falhas(FalhasDemo::Erro500Mensagem), int(boas.size()));
     }
 
+    // As recusas caem só em salvamentos, antes da rota: o cliente lê a
+    // mensagem que cada uma dá e nada fica gravado. Uma leitura passa.
+    void recusas()
+    {
+        teste::DemoConectado d;
+        QVERIFY(d.iniciar());
+        FalhasDemo::Config c;
+        c.taxaRecusa = 1;
+        c.taxaSessao = 0;
+        c.semente = 5;
+        auto falhas = std::make_unique<FalhasDemo>(d.demo.servidor(), c);
+        const QJsonObject estado{{"tipo", "estados"}, {"nome", "Recusado"}, {"sigla", "rx"}};
+        auto gravado = [&d] {
+            for (const QJsonValue& e : d.get("/hierarquia.php").json.value("estados").toArray())
+                if (e.toObject().value("nome").toString() == QLatin1String("Recusado"))
+                    return true;
+            return false;
+        };
+        QSet<int> vistos;
+        for (int i = 0; i < 40 && vistos.size() < 4; ++i) {
+            const teste::RespostaDemo r = d.post("/hierarquia_salvar.php", estado);
+            QVERIFY(!r.ok);
+            const FalhasDemo::Registro& ultimo = falhas->registro().last();
+            QVERIFY(FalhasDemo::ehRecusa(ultimo.tipo));
+            QCOMPARE(ultimo.rota, QStringLiteral("POST /app/hierarquia_salvar.php"));
+            QCOMPARE(r.erro, FalhasDemo::textoDaRecusa(ultimo.tipo));
+            vistos.insert(ultimo.tipo);
+        }
+        QCOMPARE(vistos.size(), 4);
+        QVERIFY(!gravado());
+        QCOMPARE(falhas->registro().size(), falhas->requisicoes() - 1); // a leitura não foi recusada
+        // Sem o modo de falhas, o mesmo corpo grava: a recusa é que o barrou.
+        falhas.reset();
+        QVERIFY(d.post("/hierarquia_salvar.php", estado).ok);
+        QVERIFY(gravado());
+    }
+
     void sessaoUmaVezSo()
     {
         ServidorDemo demo;
@@ -280,6 +317,12 @@ private slots:
                                            << QStringLiteral("--falhas-tipos: item inválido \"raio=1\"");
         QTest::newRow("sessão não é peso") << QStringList{"--falhas", "0.1", "--falhas-tipos", "sessao=1"} << false
                                            << QStringLiteral("--falhas-tipos: item inválido \"sessao=1\"");
+        QTest::newRow("recusas") << QStringList{"--falhas", "0", "--falhas-recusas", "0.5"} << true << QString();
+        QTest::newRow("recusa não é peso") << QStringList{"--falhas", "0.1", "--falhas-tipos", "recusa409=1"} << false
+                                           << QStringLiteral("--falhas-tipos: item inválido \"recusa409=1\"");
+        QTest::newRow("taxa de recusas acima de 1")
+            << QStringList{"--falhas", "0.1", "--falhas-recusas", "2"} << false
+            << QStringLiteral("--falhas-recusas precisa de um número de 0 a 1: 2");
         QTest::newRow("semente negativa") << QStringList{"--falhas", "0.1", "--semente", "-3"} << false
                                           << QStringLiteral("--semente precisa de um inteiro não negativo: -3");
     }
@@ -306,6 +349,8 @@ private slots:
             QCOMPARE(falhas->config().sessaoAposMs, 120000);
             QCOMPARE(falhas->config().maxSessao, 1);
         }
+        if (falhas && args.contains("--falhas-recusas"))
+            QCOMPARE(falhas->config().taxaRecusa, 0.5);
     }
 };
 

@@ -1,0 +1,710 @@
+// As telas diante de respostas estragadas: cada tela de verdade, offscreen,
+// ligada por um ClienteApi de verdade ao servidor de demonstração neste mesmo
+// processo. Para cada rota que uma tela lê, a resposta do demo é a semente; a
+// entrada do fuzzer diz a tela e a rota na primeira linha e traz o corpo no
+// resto. O servidor devolve esse corpo no lugar da resposta daquela rota (as
+// outras rotas da tela recebem sempre a resposta gravada na partida, para o
+// desenho não mudar com a simulação).
+//
+// Cada entrada: a tela recarrega e trata o corpo estragado; depois recarrega
+// com a resposta boa e tem de mostrar o mesmo que mostrava com ela (textos,
+// células, botões). Queda e relatório de sanitizador ficam com o libFuzzer;
+// uma tela que não assenta a tempo aborta como travada.
+//
+// Com TAVRIN_FUZZ_SEMENTES=<pasta>, grava as sementes (uma por tela e rota)
+// na pasta e sai.
+#include <QAbstractButton>
+#include <QApplication>
+#include <QComboBox>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QLocale>
+#include <QMutex>
+#include <QNetworkReply>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QRegularExpression>
+#include <QSet>
+#include <QSpinBox>
+#include <QTabWidget>
+#include <QTableWidget>
+#include <QTextEdit>
+#include <QThread>
+#include <QTreeWidget>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <memory>
+#include <type_traits>
+#include <vector>
+
+#include "administracao/telaadministracao.h"
+#include "administracao/telavigia.h"
+#include "apoio/apoiodemo.h"
+#include "cadastros/telacadastros.h"
+#include "comunicacao/telacomunicacao.h"
+#include "ficha/fichadispositivo.h"
+#include "mutadorjson.h"
+#include "nucleo/tema.h"
+#include "painel/telapainel.h"
+#include "painel/telaservidor.h"
+
+extern "C" size_t LLVMFuzzerMutate(uint8_t* dados, size_t tamanho, size_t maximo);
+
+// Os ganchos do QtCore para quem acompanha objetos (os de ferramentas de
+// inspeção): avisam cada QObject criado e destruído. Daqui sai quantas
+// respostas de rede o cliente ainda espera, sem mexer no ClienteApi.
+extern Q_CORE_EXPORT quintptr qtHookData[];
+
+using namespace zarn;
+using namespace zarn::teste;
+
+namespace {
+
+// Sem requisição nova nem resposta em voo por este tempo, a tela assentou.
+constexpr int CALMA_MS = 2;
+// Uma tela que não assenta nisto travou.
+constexpr int LIMITE_ASSENTAR_MS = 8000;
+// O desenho com a resposta boa pode levar uns instantes a mais numa máquina carregada.
+constexpr int LIMITE_RETRATO_MS = 3000;
+// Na partida, o tempo para os pedidos em cadeia de uma tela chegarem antes da próxima.
+constexpr int ESPERA_CADEIA_MS = 600;
+// A primeira linha da entrada (tela e rota) não passa disto.
+constexpr int MAXIMO_CABECALHO = 200;
+// Os ciclos próprios da ficha ficam parados: cada recarga é da entrada.
+constexpr int INTERVALO_PARADO_MS = 3600 * 1000;
+// O relógio fixo da ficha: a idade mostrada não muda entre as recargas.
+constexpr qint64 RELOGIO_FIXO_MS = 1766145600000; // 19/12/2026 12:00 UTC
+
+// Os índices em qtHookData (estáveis no Qt 6).
+enum Gancho { GANCHO_VERSAO_QT = 2, GANCHO_CRIADO = 3, GANCHO_REMOVIDO = 4 };
+using AoObjeto = void (*)(QObject*);
+
+// Os objetos da thread da interface criados desde a última olhada e as
+// respostas de rede ainda vivas. Um objeto pode morrer em outra thread (o
+// cliente HTTP muda alguns de thread): o cadeado vale para as duas.
+// Nunca destruídos: objetos do Qt morrem até depois dos destrutores estáticos.
+struct Acompanhados {
+    QThread* threadInterface = nullptr;
+    QMutex cadeado;
+    QSet<QObject*> novos;
+    QHash<QObject*, QNetworkReply*> respostas; // o objeto e a mesma resposta já convertida
+    AoObjeto criadoAntes = nullptr;
+    AoObjeto removidoAntes = nullptr;
+};
+Acompanhados& g_acompanhados = *new Acompanhados;
+
+void aoCriarObjeto(QObject* o)
+{
+    Acompanhados& a = g_acompanhados;
+    if (QThread::currentThread() == a.threadInterface) {
+        QMutexLocker trava(&a.cadeado);
+        a.novos.insert(o);
+    }
+    if (a.criadoAntes)
+        a.criadoAntes(o);
+}
+
+void aoRemoverObjeto(QObject* o)
+{
+    Acompanhados& a = g_acompanhados;
+    {
+        QMutexLocker trava(&a.cadeado);
+        a.novos.remove(o);
+        a.respostas.remove(o);
+    }
+    if (a.removidoAntes)
+        a.removidoAntes(o);
+}
+
+bool vigiarRespostas()
+{
+    Acompanhados& a = g_acompanhados;
+    if (qtHookData[GANCHO_VERSAO_QT] != QT_VERSION)
+        return false;
+    a.threadInterface = QThread::currentThread();
+    a.criadoAntes = reinterpret_cast<AoObjeto>(qtHookData[GANCHO_CRIADO]);
+    a.removidoAntes = reinterpret_cast<AoObjeto>(qtHookData[GANCHO_REMOVIDO]);
+    qtHookData[GANCHO_CRIADO] = reinterpret_cast<quintptr>(&aoCriarObjeto);
+    qtHookData[GANCHO_REMOVIDO] = reinterpret_cast<quintptr>(&aoRemoverObjeto);
+    return true;
+}
+
+// Respostas que o cliente pediu e ainda não tratou. Chamada fora de qualquer
+// construtor: os objetos novos já estão inteiros.
+// Os endereços das respostas que ainda não terminaram, para o relatório.
+QStringList enderecosAbertos()
+{
+    Acompanhados& a = g_acompanhados;
+    QMutexLocker trava(&a.cadeado);
+    QStringList e;
+    for (const QNetworkReply* r : std::as_const(a.respostas))
+        if (!r->isFinished())
+            e << r->url().toString();
+    return e;
+}
+
+int respostasAbertas()
+{
+    Acompanhados& a = g_acompanhados;
+    QMutexLocker trava(&a.cadeado);
+    for (QObject* o : std::as_const(a.novos))
+        if (auto* r = qobject_cast<QNetworkReply*>(o))
+            a.respostas.insert(o, r);
+    a.novos.clear();
+    int abertas = 0;
+    for (const QNetworkReply* r : std::as_const(a.respostas))
+        abertas += r->isFinished() ? 0 : 1;
+    return abertas;
+}
+
+// Uma tela sob teste: como criá-la e como fazê-la pedir tudo de novo.
+struct Tela {
+    Tela(const QString& n, std::function<QList<QWidget*>()> c, std::function<void(const QList<QWidget*>&)> r)
+        : nome(n), criar(std::move(c)), recarregar(std::move(r))
+    {
+    }
+
+    QString nome;
+    std::function<QList<QWidget*>()> criar; // as raízes do que ela mostra
+    std::function<void(const QList<QWidget*>&)> recarregar;
+
+    QList<QWidget*> raizes;
+    QList<QWidget*> aVista; // as raízes que a tela põe à vista (as outras vivem escondidas)
+    QStringList rotas; // "GET /app/x.php", na ordem em que foram pedidas
+    QString retrato;   // o desenho com as respostas boas
+};
+
+// O que se vê: o texto de cada widget à vista que mostra texto, com o nome do
+// objeto. Dois desenhos iguais dão o mesmo retrato.
+QString retrato(const QList<QWidget*>& raizes)
+{
+    QStringList linhas;
+    auto linha = [&](const QWidget* w, const QString& texto) {
+        linhas << QStringLiteral("%1#%2 %3").arg(QString::fromLatin1(w->metaObject()->className()), w->objectName(), texto);
+    };
+    for (QWidget* raiz : raizes) {
+        QList<QWidget*> todos = raiz->findChildren<QWidget*>();
+        todos.prepend(raiz);
+        for (const QWidget* w : std::as_const(todos)) {
+            // Só o que está à vista: o que fica escondido (abas de trás, seções
+            // vazias) pode variar com a história da tela sem ninguém ver.
+            if (!w->isVisibleTo(raiz))
+                continue;
+            if (const auto* l = qobject_cast<const QLabel*>(w)) {
+                linha(w, l->text());
+            } else if (const auto* b = qobject_cast<const QAbstractButton*>(w)) {
+                linha(w, QStringLiteral("%1 %2 %3").arg(b->text()).arg(b->isEnabled()).arg(b->isChecked()));
+            } else if (const auto* e = qobject_cast<const QLineEdit*>(w)) {
+                linha(w, e->text());
+            } else if (const auto* p = qobject_cast<const QPlainTextEdit*>(w)) {
+                linha(w, p->toPlainText());
+            } else if (const auto* t = qobject_cast<const QTextEdit*>(w)) {
+                linha(w, t->toPlainText());
+            } else if (const auto* c = qobject_cast<const QComboBox*>(w)) {
+                QStringList itens;
+                for (int i = 0; i < c->count(); ++i)
+                    itens << c->itemText(i);
+                linha(w, QStringLiteral("%1 [%2]").arg(c->currentIndex()).arg(itens.join(QLatin1Char('|'))));
+            } else if (const auto* s = qobject_cast<const QAbstractSpinBox*>(w)) {
+                linha(w, s->text());
+            } else if (const auto* tab = qobject_cast<const QTableWidget*>(w)) {
+                linha(w, QStringLiteral("%1x%2").arg(tab->rowCount()).arg(tab->columnCount()));
+                for (int r = 0; r < tab->rowCount(); ++r) {
+                    QStringList celulas;
+                    for (int col = 0; col < tab->columnCount(); ++col) {
+                        const QTableWidgetItem* it = tab->item(r, col);
+                        celulas << (it ? it->text() : QStringLiteral("∅"));
+                    }
+                    linhas << QStringLiteral("  %1: %2").arg(r).arg(celulas.join(QLatin1Char('|')));
+                }
+            } else if (const auto* arv = qobject_cast<const QTreeWidget*>(w)) {
+                linha(w, QString::number(arv->topLevelItemCount()));
+                for (int r = 0; r < arv->topLevelItemCount(); ++r)
+                    linhas << QStringLiteral("  %1: %2 (%3)")
+                                  .arg(r)
+                                  .arg(arv->topLevelItem(r)->text(0))
+                                  .arg(arv->topLevelItem(r)->childCount());
+            } else if (const auto* lista = qobject_cast<const QListWidget*>(w)) {
+                QStringList itens;
+                for (int i = 0; i < lista->count(); ++i)
+                    itens << lista->item(i)->text();
+                linha(w, itens.join(QLatin1Char('|')));
+            } else if (const auto* abas = qobject_cast<const QTabWidget*>(w)) {
+                QStringList titulos;
+                for (int i = 0; i < abas->count(); ++i)
+                    titulos << abas->tabText(i);
+                linha(w, QStringLiteral("%1 [%2]").arg(abas->currentIndex()).arg(titulos.join(QLatin1Char('|'))));
+            }
+        }
+    }
+    // "agora" vira "há 16 s" e depois "há 17 s" só com o relógio de parede andando.
+    static const QRegularExpression idade(QStringLiteral("há \\d+ \\w+|\\bagora\\b"));
+    return linhas.join(QLatin1Char('\n')).replace(idade, QStringLiteral("há #"));
+}
+
+// As linhas que um retrato tem e o outro não, para o relatório.
+QString diferenca(const QString& esperado, const QString& obtido)
+{
+    QStringList a = esperado.split(QLatin1Char('\n'));
+    QStringList b = obtido.split(QLatin1Char('\n'));
+    for (qsizetype i = a.size() - 1; i >= 0; --i) {
+        const qsizetype j = b.indexOf(a.at(i));
+        if (j >= 0) {
+            a.removeAt(i);
+            b.removeAt(j);
+        }
+    }
+    QStringList saida;
+    for (const QString& l : std::as_const(a).mid(0, 12))
+        saida << QStringLiteral("  só no esperado: ") + l.left(300);
+    for (const QString& l : std::as_const(b).mid(0, 12))
+        saida << QStringLiteral("  só no obtido:   ") + l.left(300);
+    return saida.join(QLatin1Char('\n'));
+}
+
+class Bancada {
+public:
+    bool iniciar();
+    void gravarSementes(const QString& pasta) const;
+    void rodar(const QByteArray& entrada);
+    // A primeira linha (tela e rota) de cada semente; o mutador a mantém.
+    QList<QByteArray> cabecalhos() const;
+
+private:
+    QByteArray primeiraBoa(const QString& rota) const;
+    Tela* acharTela(const QByteArray& cabecalho, QString& rota);
+    void alterar(const RequisicaoGravada& req, RespostaRoteirizada& r);
+    bool assentar(int limiteMs);
+    void limparJanelasAvulsas();
+    static void mostrar(Tela& t, bool aVista);
+    bool prepararTela(Tela& t);
+    No primeiroDispositivo();
+
+    DemoConectado m_demo;
+    std::vector<Tela> m_telas;
+    Tela* m_atual = nullptr;
+    bool m_gravando = false;
+    QString m_rotaAlvo;
+    QByteArray m_corpoAlvo;
+    // A resposta do demo a cada pedido ("GET /app/x.php?consulta"), de todas as telas.
+    QHash<QString, QByteArray> m_boas;
+    int m_pedidos = 0;
+    No m_dispositivo;
+};
+
+bool Bancada::iniciar()
+{
+    if (!m_demo.iniciar())
+        return false;
+    ServidorTeste& srv = m_demo.demo.servidor();
+    QObject::connect(&srv, &ServidorTeste::requisicaoRecebida, [this] { ++m_pedidos; });
+    srv.definirAlterador([this](const RequisicaoGravada& req, RespostaRoteirizada& r) { alterar(req, r); });
+    m_dispositivo = primeiroDispositivo();
+    if (m_dispositivo.codigo <= 0)
+        return false;
+
+    ClienteApi* api = &m_demo.api;
+    auto mostrar = [](QWidget* w) {
+        w->resize(1280, 800);
+        w->show();
+        return w;
+    };
+    // As telas que nascem só com o cliente e o tema e recarregam por um método.
+    auto simples = [&](const QString& nome, auto criar, auto recarga) {
+        using T = std::remove_pointer_t<decltype(criar())>;
+        m_telas.emplace_back(
+            nome,
+            [=] {
+                T* t = criar();
+                t->definirTema(Tema::claro());
+                return QList<QWidget*>{mostrar(t)};
+            },
+            [recarga](const QList<QWidget*>& r) { (static_cast<T*>(r.first())->*recarga)(); });
+    };
+    simples(QStringLiteral("servidor"), [api] { return new TelaServidor(api); }, &TelaServidor::atualizar);
+    simples(QStringLiteral("painel"), [api] { return new TelaPainel(api); }, &TelaPainel::recarregar);
+    simples(QStringLiteral("cadastros"), [api] { return new TelaCadastros(api); }, &TelaCadastros::atualizar);
+    m_telas.emplace_back(QStringLiteral("administracao"),
+                           [=] {
+                               auto* t = new TelaAdministracao(api);
+                               t->acrescentarPaginaMinhaSenha();
+                               t->definirTema(Tema::claro());
+                               return QList<QWidget*>{mostrar(t)};
+                           },
+                           [](const QList<QWidget*>& r) { static_cast<TelaAdministracao*>(r.first())->atualizar(); });
+    m_telas.emplace_back(QStringLiteral("vigia"),
+                           [=] { return QList<QWidget*>{mostrar(new TelaVigia(api, Tema::claro()))}; },
+                           [](const QList<QWidget*>& r) {
+                               auto* t = static_cast<TelaVigia*>(r.first());
+                               t->atualizar();
+                               t->carregarPoliticas();
+                           });
+    m_telas.emplace_back(QStringLiteral("comunicacao"),
+                           [=] {
+                               auto* t = new TelaComunicacao(api);
+                               t->definirTema(Tema::claro());
+                               return QList<QWidget*>{t, mostrar(t->paginaEmail()), mostrar(t->paginaWhatsapp())};
+                           },
+                           [](const QList<QWidget*>& r) { static_cast<TelaComunicacao*>(r.first())->atualizar(); });
+    const No no = m_dispositivo;
+    m_telas.emplace_back(QStringLiteral("ficha"),
+                           [=] {
+                               auto* f = new FichaDispositivo(api, no, Tema::claro());
+                               f->setAttribute(Qt::WA_DeleteOnClose, false);
+                               f->definirRelogio([] { return RELOGIO_FIXO_MS; });
+                               f->definirIntervalos(INTERVALO_PARADO_MS, INTERVALO_PARADO_MS, INTERVALO_PARADO_MS);
+                               return QList<QWidget*>{mostrar(f)};
+                           },
+                           [](const QList<QWidget*>& r) {
+                               // "Atualizar" e cada aba: cada uma pede o que mostra ao entrar.
+                               auto* f = static_cast<FichaDispositivo*>(r.first());
+                               auto* abas = f->findChild<QTabWidget*>(QStringLiteral("abasFicha"));
+                               for (QAbstractButton* b : f->findChildren<QAbstractButton*>())
+                                   if (b->text() == QStringLiteral("Atualizar") && b->isEnabled())
+                                       b->click();
+                               for (int i = 1; abas && i <= abas->count(); ++i)
+                                   abas->setCurrentIndex(i % abas->count());
+                           });
+
+    for (Tela& t : m_telas)
+        if (!prepararTela(t))
+            return false;
+    return true;
+}
+
+No Bancada::primeiroDispositivo()
+{
+    No achado;
+    bool chegou = false;
+    auto ligacao = QObject::connect(&m_demo.api, &ClienteApi::mapaRecebido, [&](const Mapa& mapa) {
+        chegou = true;
+        for (const No& no : mapa.nos)
+            if (!no.ehObjeto && achado.codigo <= 0)
+                achado = no;
+    });
+    m_demo.api.buscarMapa();
+    (void)QTest::qWaitFor([&] { return chegou; }, 10000);
+    QObject::disconnect(ligacao);
+    return achado;
+}
+
+bool Bancada::prepararTela(Tela& t)
+{
+    // Primeira carga: grava a resposta boa de cada rota lida.
+    m_atual = &t;
+    m_gravando = true;
+    t.raizes = t.criar();
+    for (QWidget* w : std::as_const(t.raizes))
+        if (w->isVisible())
+            t.aVista << w;
+    const bool assentou = assentar(LIMITE_ASSENTAR_MS);
+    t.recarregar(t.raizes);
+    const bool assentou2 = assentar(LIMITE_ASSENTAR_MS);
+    // Os pedidos em cadeia (uma resposta que pede outra) ainda são desta tela.
+    QTest::qWait(ESPERA_CADEIA_MS);
+    assentar(LIMITE_ASSENTAR_MS);
+    m_gravando = false;
+    if (!assentou || !assentou2 || t.rotas.isEmpty()) {
+        std::fprintf(stderr, "fuzz_telas: a tela %s não carregou\n", qPrintable(t.nome));
+        return false;
+    }
+    // Daqui em diante, só respostas gravadas: o desenho é o delas.
+    t.recarregar(t.raizes);
+    assentar(LIMITE_ASSENTAR_MS);
+    t.retrato = retrato(t.raizes);
+    // Escondida, como uma aba de trás: não consulta enquanto outra tela é fuzzada.
+    mostrar(t, false);
+    std::fprintf(stderr, "fuzz_telas: %s lê %s\n", qPrintable(t.nome),
+                 qPrintable(t.rotas.join(QStringLiteral(", "))));
+    return true;
+}
+
+void Bancada::alterar(const RequisicaoGravada& req, RespostaRoteirizada& r)
+{
+    if (!m_atual || req.metodo != QLatin1String("GET"))
+        return;
+    const QString rota = req.metodo + QLatin1Char(' ') + req.caminho;
+    const QString pedido = rota + QLatin1Char('?') + req.consulta;
+    if (m_gravando) {
+        if (r.status == 200 && r.modo == RespostaRoteirizada::Responder && !ClienteApi::lerCorpo(r.corpo).isEmpty()) {
+            if (!m_boas.contains(pedido))
+                m_boas.insert(pedido, r.corpo);
+            if (!m_atual->rotas.contains(rota))
+                m_atual->rotas << rota;
+        }
+        return;
+    }
+    if (rota == m_rotaAlvo)
+        r = RespostaRoteirizada::bruto(m_corpoAlvo, 200);
+    else if (m_boas.contains(pedido))
+        r = RespostaRoteirizada::bruto(m_boas.value(pedido), 200);
+}
+
+bool Bancada::assentar(int limiteMs)
+{
+    ServidorTeste& srv = m_demo.demo.servidor();
+    QElapsedTimer total, calmo;
+    total.start();
+    calmo.start();
+    int vistos = -1;
+    while (total.elapsed() < limiteMs) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        if (m_pedidos != vistos || srv.emVoo() > 0 || respostasAbertas() > 0) {
+            vistos = m_pedidos;
+            calmo.restart();
+        } else if (calmo.elapsed() >= CALMA_MS) {
+            srv.limparRequisicoes();
+            return true;
+        }
+        QThread::usleep(200);
+    }
+    return false;
+}
+
+void Bancada::mostrar(Tela& t, bool aVista)
+{
+    for (QWidget* w : std::as_const(t.aVista))
+        w->setVisible(aVista);
+}
+
+void Bancada::limparJanelasAvulsas()
+{
+    // Caixas e diálogos que uma resposta abriu não se acumulam entre entradas.
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        bool nosso = false;
+        for (const Tela& t : m_telas)
+            nosso = nosso || t.raizes.contains(w);
+        if (!nosso && w->isVisible())
+            w->close();
+    }
+}
+
+Tela* Bancada::acharTela(const QByteArray& cabecalho, QString& rota)
+{
+    const QString c = QString::fromUtf8(cabecalho);
+    const QString nome = c.section(QLatin1Char(' '), 0, 0);
+    rota = c.section(QLatin1Char(' '), 1);
+    for (Tela& t : m_telas)
+        if (t.nome == nome && t.rotas.contains(rota))
+            return &t;
+    // Cabeçalho estragado: uma tela e rota tiradas dele, sempre as mesmas.
+    int total = 0;
+    for (const Tela& t : m_telas)
+        total += int(t.rotas.size());
+    int i = int(qHash(cabecalho) % uint(total));
+    for (Tela& t : m_telas) {
+        if (i < t.rotas.size()) {
+            rota = t.rotas.at(i);
+            return &t;
+        }
+        i -= int(t.rotas.size());
+    }
+    return &m_telas.front();
+}
+
+void Bancada::rodar(const QByteArray& entrada)
+{
+    const qsizetype fim = entrada.indexOf('\n');
+    const QByteArray cabecalho = fim >= 0 && fim <= MAXIMO_CABECALHO ? entrada.left(fim) : QByteArray();
+    QString rota;
+    Tela* t = acharTela(cabecalho, rota);
+    if (t != m_atual) {
+        if (m_atual)
+            mostrar(*m_atual, false);
+        m_atual = t;
+        mostrar(*t, true);
+        assentar(LIMITE_ASSENTAR_MS);
+    }
+
+    // A resposta estragada.
+    m_rotaAlvo = rota;
+    m_corpoAlvo = fim >= 0 ? entrada.mid(fim + 1) : entrada;
+    t->recarregar(t->raizes);
+    const int antes = m_pedidos;
+    QElapsedTimer estragada;
+    estragada.start();
+    const bool assentou = assentar(LIMITE_ASSENTAR_MS);
+    if (qEnvironmentVariableIsSet("TAVRIN_FUZZ_DIZER"))
+        std::fprintf(stderr, "fuzz_telas: %s com %s estragada: %lld ms\n", qPrintable(t->nome), qPrintable(rota),
+                     estragada.elapsed());
+    if (!assentou) {
+        QStringList ultimos;
+        const QList<RequisicaoGravada> reqs = m_demo.demo.servidor().requisicoes();
+        for (qsizetype i = qMax<qsizetype>(0, reqs.size() - 5); i < reqs.size(); ++i)
+            ultimos << reqs.at(i).metodo + QLatin1Char(' ') + reqs.at(i).caminho;
+        QStringList janelas;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w->isVisible())
+                janelas << QString::fromLatin1(w->metaObject()->className()) + QLatin1Char(' ') + w->windowTitle();
+        std::fprintf(stderr,
+                     "fuzz_telas: %s não assentou depois de %s estragada: %d pedidos, %d respostas abertas, "
+                     "%d em voo no servidor; últimos: %s; abertas: %s; janelas: %s\n",
+                     qPrintable(t->nome), qPrintable(rota), m_pedidos - antes, respostasAbertas(),
+                     m_demo.demo.servidor().emVoo(), qPrintable(ultimos.join(QStringLiteral(", "))),
+                     qPrintable(enderecosAbertos().join(QStringLiteral(", "))), qPrintable(janelas.join(QStringLiteral(", "))));
+        std::abort();
+    }
+    limparJanelasAvulsas();
+
+    // A resposta boa em seguida mostra o mesmo que antes.
+    m_rotaAlvo.clear();
+    QElapsedTimer relogio;
+    relogio.start();
+    QString obtido;
+    do {
+        t->recarregar(t->raizes);
+        // Travar com a resposta boa é travamento, não desenho errado: o que
+        // a estragada deixou montado (um rótulo enorme) pesa no leiaute.
+        if (!assentar(LIMITE_ASSENTAR_MS)) {
+            std::fprintf(stderr, "fuzz_telas: %s não assentou com a resposta boa depois de %s estragada\n",
+                         qPrintable(t->nome), qPrintable(rota));
+            std::abort();
+        }
+        obtido = retrato(t->raizes);
+    } while (obtido != t->retrato && relogio.elapsed() < LIMITE_RETRATO_MS);
+    limparJanelasAvulsas();
+    if (obtido == t->retrato)
+        return;
+
+    // Uma tela nova com as mesmas respostas boas decide: o que depende do
+    // relógio de parede muda sozinho, e aí a referência é que envelheceu.
+    const QList<QWidget*> antigas = t->raizes;
+    mostrar(*t, false);
+    t->raizes = t->criar();
+    assentar(LIMITE_ASSENTAR_MS);
+    t->recarregar(t->raizes);
+    assentar(LIMITE_ASSENTAR_MS);
+    const QString nova = retrato(t->raizes);
+    // Uma raiz pode ser filha de outra (as páginas da comunicação): cada uma
+    // só é apagada se ainda vive.
+    QList<QPointer<QWidget>> novas(t->raizes.begin(), t->raizes.end());
+    for (const QPointer<QWidget>& w : novas)
+        delete w.data();
+    t->raizes = antigas;
+    mostrar(*t, true);
+    if (nova == obtido) {
+        if (qEnvironmentVariableIsSet("TAVRIN_FUZZ_DIZER"))
+            std::fprintf(stderr, "fuzz_telas: referência de %s renovada:\n%s\n", qPrintable(t->nome),
+                         qPrintable(diferenca(t->retrato, nova)));
+        t->retrato = nova;
+        return;
+    }
+    std::fprintf(stderr, "fuzz_telas: %s mostra outra coisa com a resposta boa depois de %s estragada:\n%s\n",
+                 qPrintable(t->nome), qPrintable(rota), qPrintable(diferenca(nova, obtido)));
+    std::abort();
+}
+
+void Bancada::gravarSementes(const QString& pasta) const
+{
+    QDir().mkpath(pasta);
+    for (const Tela& t : m_telas) {
+        for (const QString& rota : t.rotas) {
+            QString nome = t.nome + QLatin1Char('_') + rota.section(QLatin1Char(' '), 1);
+            nome.replace(QLatin1Char('/'), QLatin1Char('_')).replace(QLatin1Char('.'), QLatin1Char('_'));
+            QFile f(QDir(pasta).filePath(nome + QStringLiteral(".semente")));
+            if (f.open(QIODevice::WriteOnly))
+                f.write((t.nome + QLatin1Char(' ') + rota).toUtf8() + '\n' + primeiraBoa(rota));
+        }
+    }
+}
+
+QByteArray Bancada::primeiraBoa(const QString& rota) const
+{
+    for (auto it = m_boas.constBegin(); it != m_boas.constEnd(); ++it)
+        if (it.key().section(QLatin1Char('?'), 0, 0) == rota)
+            return it.value();
+    return {};
+}
+
+QList<QByteArray> Bancada::cabecalhos() const
+{
+    QList<QByteArray> c;
+    for (const Tela& t : m_telas)
+        for (const QString& rota : t.rotas)
+            c << (t.nome + QLatin1Char(' ') + rota).toUtf8();
+    return c;
+}
+
+Bancada* g_bancada = nullptr;
+
+} // namespace
+
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    // Os avisos do Qt sobre cada resposta estragada só enchem a saída.
+    qputenv("QT_LOGGING_RULES", "*.debug=false;*.warning=false");
+    // Nunca destruídos: o libFuzzer sai com exit(), e desmontar o Qt por
+    // destrutores estáticos derruba o processo na saída.
+    new QApplication(*argc, *argv);
+    QCoreApplication::setOrganizationName(QStringLiteral("Velmora"));
+    QCoreApplication::setApplicationName(QStringLiteral("FuzzTelas"));
+    QLocale::setDefault(QLocale(QLocale::Portuguese, QLocale::Brazil));
+    if (!vigiarRespostas()) {
+        std::fprintf(stderr, "fuzz_telas: os ganchos do QtCore não são os deste Qt\n");
+        std::exit(2);
+    }
+    auto& bancada = *new Bancada;
+    if (!bancada.iniciar()) {
+        std::fprintf(stderr, "fuzz_telas: o demo ou uma tela não subiu\n");
+        std::exit(2);
+    }
+    g_bancada = &bancada;
+    const QByteArray sementes = qgetenv("TAVRIN_FUZZ_SEMENTES");
+    if (!sementes.isEmpty()) {
+        bancada.gravarSementes(QString::fromLocal8Bit(sementes));
+        std::exit(0);
+    }
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* dados, size_t tamanho)
+{
+    g_bancada->rodar(QByteArray(reinterpret_cast<const char*>(dados), qsizetype(tamanho)));
+    return 0;
+}
+
+// Muta só o corpo, mantendo a tela e a rota da primeira linha: na maior parte
+// das vezes com o mutador ciente de JSON, às vezes (ou quando o corpo já não é
+// JSON) com a mutação de bytes do libFuzzer.
+extern "C" size_t LLVMFuzzerCustomMutator(uint8_t* dados, size_t tamanho, size_t maximo, unsigned int semente)
+{
+    const QByteArray entrada(reinterpret_cast<const char*>(dados), qsizetype(tamanho));
+    qsizetype fim = entrada.indexOf('\n');
+    QByteArray cabecalho;
+    if (fim >= 0 && fim <= MAXIMO_CABECALHO) {
+        cabecalho = entrada.left(fim);
+    } else {
+        const QList<QByteArray> todos = g_bancada->cabecalhos();
+        cabecalho = todos.at(int(semente % uint(todos.size())));
+        fim = -1;
+    }
+    const QByteArray corpo = entrada.mid(fim + 1);
+    const qsizetype espaco = qsizetype(maximo) - cabecalho.size() - 1;
+    if (espaco <= 0)
+        return tamanho;
+
+    MutadorJson mutador(semente);
+    QByteArray novo;
+    constexpr unsigned VEZES_DE_BYTES = 4; // uma em quatro é mutação de bytes
+    if (semente % VEZES_DE_BYTES != 0)
+        novo = mutador.mutar(corpo, espaco);
+    if (novo.isEmpty()) {
+        QByteArray area = corpo.left(espaco);
+        const qsizetype usado = area.size();
+        area.resize(espaco);
+        const size_t n = LLVMFuzzerMutate(reinterpret_cast<uint8_t*>(area.data()), size_t(usado), size_t(espaco));
+        novo = area.left(qsizetype(n));
+    }
+    const QByteArray saida = cabecalho + '\n' + novo;
+    std::memcpy(dados, saida.constData(), size_t(saida.size()));
+    return size_t(saida.size());
+}
