@@ -8,6 +8,7 @@
 
 #include "cadastros/formulariogenerico.h"
 #include "comunicacao/apoiocomunicacao.h"
+#include "nucleo/avisodecarga.h"
 #include "nucleo/clienteapi.h"
 #include "nucleo/temaatual.h"
 #include "nucleo/textopuro.h"
@@ -45,6 +46,8 @@ ContasEmail::ContasEmail(ClienteApi* api, QWidget* parent)
             editarConta();
     });
     l->addWidget(tabelaContas);
+    m_carga = new AvisoDeCarga(tabelaContas, m_tema);
+    m_carga->carregando();
     auto* linha = new QHBoxLayout;
     botaoNovaConta = new QPushButton(tr("Nova conta…"), this);
     botaoEditarConta = new QPushButton(tr("Editar…"), this);
@@ -72,11 +75,14 @@ void ContasEmail::aplicarPermissao(bool podeEditar)
 void ContasEmail::carregarContas()
 {
     m_api->buscarApp(QStringLiteral("/emails_contas.php"), [this](const QJsonObject& r) { aoReceberContas(r); },
-                     tr("carregar as contas de e-mail"), this);
+                     tr("carregar as contas de e-mail"), this, [this](const QString& e) {
+                         m_carga->falhouSeEsperando(tr("Não foi possível carregar as contas de e-mail: %1").arg(e));
+                     });
 }
 
 void ContasEmail::aoReceberContas(const QJsonObject& resposta)
 {
+    m_carga->pronto();
     m_contas = resposta.value(QStringLiteral("contas")).toArray();
     tabelaContas->setRowCount(0);
     const QString sim = tr("sim");

@@ -10,6 +10,8 @@ class QTableWidget;
 
 namespace zarn {
 
+class AvisoDeCarga;
+
 class ClienteApi;
 
 // A seção "Contas de e-mail (SMTP/IMAP)" da página de e-mails: a tabela das
@@ -47,6 +49,7 @@ private:
     ClienteApi* m_api;
     Tema m_tema;
     QJsonArray m_contas;
+    AvisoDeCarga* m_carga = nullptr;
     bool m_podeEditar = false;
 };
 

@@ -9,6 +9,7 @@
 #include "cadastros/formulariogenerico.h"
 #include "comunicacao/apoiocomunicacao.h"
 #include "comunicacao/dialogopareamento.h"
+#include "nucleo/avisodecarga.h"
 #include "nucleo/clienteapi.h"
 #include "nucleo/temaatual.h"
 #include "nucleo/textopuro.h"
@@ -53,6 +54,11 @@ PaginaWhatsapp::PaginaWhatsapp(ClienteApi* api, QWidget* parent)
     tabelaContatos->setHorizontalHeaderLabels({tr("Número"), tr("Descrição"), tr("Capacidades"), tr("Ativo")});
     prepararTabela(tabelaContatos, true);
     l->addWidget(tabelaContatos, 1);
+    for (QTableWidget* t : {tabelaCanais, tabelaContatos}) {
+        auto* carga = new AvisoDeCarga(t, m_tema);
+        carga->carregando();
+        m_cargas << carga;
+    }
     auto* linha = new QHBoxLayout;
     botaoNovoContato = botao(tr("Novo contato…"), this, linha);
     botaoEditarContato = botao(tr("Editar…"), this, linha);
@@ -114,11 +120,16 @@ void PaginaWhatsapp::aplicarPermissoes(bool podeEditar, bool podeCriar, bool pod
 void PaginaWhatsapp::carregarWhatsapp()
 {
     m_api->buscarApp(QStringLiteral("/whatsapp.php"), [this](const QJsonObject& r) { aoReceber(r); },
-                     tr("carregar o WhatsApp"), this);
+                     tr("carregar o WhatsApp"), this, [this](const QString& e) {
+                         for (AvisoDeCarga* c : std::as_const(m_cargas))
+                             c->falhouSeEsperando(tr("Não foi possível carregar o WhatsApp: %1").arg(e));
+                     });
 }
 
 void PaginaWhatsapp::aoReceber(const QJsonObject& resposta)
 {
+    for (AvisoDeCarga* c : std::as_const(m_cargas))
+        c->pronto();
     const QJsonValue canal = resposta.value(QStringLiteral("canal"));
     const QJsonObject c = canal.toObject();
     if (!canal.isNull() && !c.isEmpty()) {

@@ -11,6 +11,8 @@ class QTableWidget;
 
 namespace zarn {
 
+class AvisoDeCarga;
+
 class ClienteApi;
 
 // A página "WhatsApp": a linha do canal, a seção dos canais (gateways) com o
@@ -68,6 +70,7 @@ private:
     Tema m_tema;
     QJsonArray m_canais;
     QJsonArray m_contatos;
+    QList<AvisoDeCarga*> m_cargas;
     bool m_podeEditar = false;
 };
 

@@ -4,6 +4,8 @@
 #include <QCoreApplication>
 #include <QEvent>
 
+#include "nucleo/temaatual.h"
+
 namespace zarn {
 
 namespace {
@@ -31,6 +33,7 @@ AvisoDeCarga::AvisoDeCarga(QWidget* alvo, const Tema& tema)
     setAttribute(Qt::WA_TransparentForMouseEvents);
     hide();
     m_alvo->installEventFilter(this);
+    TemaAtual::acompanhar(this, &m_tema);
 }
 
 QString AvisoDeCarga::textoCarregando()
@@ -98,10 +101,11 @@ void AvisoDeCarga::aplicarTema(QWidget* raiz, const Tema& tema)
 
 void AvisoDeCarga::pintarCor()
 {
-    const QColor cor = m_fase == Fase::Falhou ? m_tema.erro
-                       : m_fase == Fase::Vazio ? m_tema.textoSuave
-                                               : m_tema.neutro;
-    setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(cor.name()));
+    // A cor da fase de agora, refeita do tema novo a cada troca.
+    TemaAtual::estilizar(this, m_tema, [this](const Tema& t) {
+        const QColor cor = m_fase == Fase::Falhou ? t.erro : m_fase == Fase::Vazio ? t.textoSuave : t.neutro;
+        return QStringLiteral("color: %1; background: transparent;").arg(cor.name());
+    });
 }
 
 void AvisoDeCarga::posicionar()

@@ -491,6 +491,39 @@ private slots:
         QVERIFY(aviso->text().contains(QStringLiteral("imap fora")));
     }
 
+    // A tabela das contas espera com "Carregando…", mostra as contas depois,
+    // e a falha no lugar da espera.
+    void contasEsperamComCarregando()
+    {
+        AmbienteComunicacao a;
+        QVERIFY(a.preparar(TODAS));
+        const QJsonObject conta{{"codigo", 1}, {"descricao", "NOC"}};
+        a.srv->roteirizar("GET", CONTAS, okJson({{"contas", QJsonArray{conta}}}));
+        a.srv->segurar(CONTAS);
+        ContasEmail* c = a.tela->email()->contas();
+        c->carregarContas();
+        QTRY_COMPARE(a.srv->seguradas(CONTAS), 1);
+        auto* aviso = c->tabelaContas->viewport()->findChild<AvisoDeCarga*>();
+        QVERIFY(aviso && !aviso->isHidden());
+        QCOMPARE(aviso->text(), QStringLiteral("Carregando…"));
+        a.srv->soltar(CONTAS);
+        QTRY_COMPARE(c->tabelaContas->rowCount(), 1);
+        QVERIFY(aviso->isHidden());
+    }
+
+    void contasQueFalhamDizemAFalha()
+    {
+        AmbienteComunicacao a;
+        QVERIFY(a.preparar(TODAS));
+        a.srv->roteirizar("GET", CONTAS, RespostaRoteirizada::json(QJsonObject{{"ok", false}, {"erro", "smtp fora"}}, 500));
+        ContasEmail* c = a.tela->email()->contas();
+        c->show();
+        c->carregarContas();
+        auto* aviso = c->tabelaContas->viewport()->findChild<AvisoDeCarga*>();
+        QTRY_COMPARE(aviso->fase(), AvisoDeCarga::Fase::Falhou);
+        QVERIFY(aviso->text().contains(QStringLiteral("smtp fora")));
+    }
+
     void contaNovaComPadroesESenhaEmBrancoFora()
     {
         AmbienteComunicacao a;

@@ -15,6 +15,7 @@
 #include "comunicacao/dialogopareamento.h"
 #include "comunicacao/paginawhatsapp.h"
 #include "comunicacao/apoiocomunicacaoteste.h"
+#include "nucleo/avisodecarga.h"
 
 using namespace zarn;
 using namespace zarn::teste;
@@ -94,6 +95,44 @@ private slots:
         // Texto do servidor fica como texto: a célula guarda a marcação crua.
         QCOMPARE(p->tabelaContatos->item(0, 1)->text(), QStringLiteral("<i>d</i>"));
         QCOMPARE(p->rotuloCanal->textFormat(), Qt::PlainText);
+    }
+
+    // As duas tabelas dizem "Carregando…" enquanto o servidor segura a
+    // resposta, os dados depois; um pedido que falha troca a espera pela falha.
+    void tabelasEsperamComCarregando()
+    {
+        AmbienteComunicacao a;
+        QVERIFY(a.preparar(TODAS));
+        a.srv->roteirizar("GET", WHATSAPP, okJson(respostaPadrao()));
+        a.srv->segurar(WHATSAPP);
+        PaginaWhatsapp* p = a.tela->whatsapp();
+        p->carregarWhatsapp();
+        QTRY_COMPARE(a.srv->seguradas(WHATSAPP), 1);
+        for (QTableWidget* t : {p->tabelaCanais, p->tabelaContatos}) {
+            auto* aviso = t->viewport()->findChild<AvisoDeCarga*>();
+            QVERIFY(aviso && !aviso->isHidden());
+            QCOMPARE(aviso->text(), QStringLiteral("Carregando…"));
+        }
+        a.srv->soltar(WHATSAPP);
+        QTRY_COMPARE(p->tabelaContatos->rowCount(), 3);
+        for (QTableWidget* t : {p->tabelaCanais, p->tabelaContatos})
+            QVERIFY(t->viewport()->findChild<AvisoDeCarga*>()->isHidden());
+    }
+
+    void tabelasQueFalhamDizemAFalha()
+    {
+        AmbienteComunicacao a;
+        QVERIFY(a.preparar(TODAS));
+        a.srv->roteirizar("GET", WHATSAPP,
+                          RespostaRoteirizada::json(QJsonObject{{"ok", false}, {"erro", "gateway fora"}}, 500));
+        PaginaWhatsapp* p = a.tela->whatsapp();
+        p->show();
+        p->carregarWhatsapp();
+        for (QTableWidget* t : {p->tabelaCanais, p->tabelaContatos}) {
+            auto* aviso = t->viewport()->findChild<AvisoDeCarga*>();
+            QTRY_COMPARE(aviso->fase(), AvisoDeCarga::Fase::Falhou);
+            QVERIFY(aviso->text().contains(QStringLiteral("gateway fora")));
+        }
     }
 
     void linhaDoCanal_data()
