@@ -13,6 +13,7 @@
 #include "ficha/graficoserie.h"
 #include "nucleo/auxiliares.h"
 #include "nucleo/clienteapi.h"
+#include "nucleo/temaatual.h"
 #include "nucleo/leitores.h"
 #include "nucleo/leituras.h"
 
@@ -208,7 +209,9 @@ void JanelaConsumo::aplicarPeriodo()
 void JanelaConsumo::mostrarResumo(const QString& texto, bool esperando)
 {
     // Esperando, na cor neutra; o resto na cor do texto da janela.
-    m_rotuloResumo->setStyleSheet(esperando ? QStringLiteral("color: %1;").arg(m_tema.neutro.name()) : QString());
+    // Pela folha do tema em vigor: uma troca de tema no meio da espera chega nela.
+    TemaAtual::estilizar(m_rotuloResumo, m_tema,
+                         esperando ? TemaAtual::corDoTexto(PapelCor::Neutro) : TemaAtual::Folha());
     m_rotuloResumo->setText(texto);
 }
 
