@@ -63,7 +63,7 @@ PaginaBackups::PaginaBackups(ClienteApi* api, QWidget* parent) : PaginaAdministr
     };
 
     // Os textos apagados levam a cor neutra do tema em vigor, e a trocam com ele.
-    const auto estiloApagado = [](const Tema& t) { return QStringLiteral("color: %1;").arg(t.neutro.name()); };
+    const TemaAtual::Folha estiloApagado = TemaAtual::corDoTexto(PapelCor::Neutro);
     auto apagado = [this, &estiloApagado](const QString& texto) {
         QLabel* r = rotulo(texto, this);
         TemaAtual::estilizar(r, m_tema, estiloApagado);
@@ -198,9 +198,7 @@ void PaginaBackups::aplicarBackups(const QJsonObject& r)
     const QJsonObject estado = lerObjeto(r.value(QStringLiteral("estado")));
     const QString status = lerTexto(estado.value(QStringLiteral("status")));
     auto estiloEstado = [this](PapelCor papel) {
-        TemaAtual::estilizar(m_rotuloEstadoBackup, m_tema, [papel](const Tema& t) {
-            return QStringLiteral("font-weight: 600; color: %1;").arg(t.cor(papel).name());
-        });
+        TemaAtual::estilizar(m_rotuloEstadoBackup, m_tema, TemaAtual::corDoTexto(papel, true));
     };
     if (emAndamento(status)) {
         m_rotuloEstadoBackup->setText(tr("Gerando o backup… com todo o histórico isso leva alguns minutos."));

@@ -29,11 +29,6 @@ const char* const MARCA_POLITICAS = "titulo_politicas";
 const QString CARTAO = QStringLiteral("cartaoVigia");
 const QString LINHA_DO_CARTAO = QStringLiteral("linhaCartaoVigia");
 
-QString corSuave(const Tema& t)
-{
-    return QStringLiteral("color: %1;").arg(t.textoSuave.name());
-}
-
 // O cartão sobre a cor de cartão do tema; o que vai dentro fica sem fundo
 // próprio, senão cada linha pintaria uma faixa com o fundo da tela.
 QString folhaDoCartao(const Tema& t)
@@ -85,7 +80,7 @@ void TelaVigia::montar()
     m_rotuloAviso = new QLabel(this);
     m_rotuloAviso->setWordWrap(true);
     m_rotuloAviso->setTextFormat(Qt::PlainText);
-    TemaAtual::estilizar(m_rotuloAviso, m_tema, corSuave);
+    TemaAtual::estilizar(m_rotuloAviso, m_tema, TemaAtual::corDoTexto(PapelCor::TextoSuave));
     topo->addWidget(m_rotuloAviso, 1);
     m_botaoAtualizar = new QPushButton(tr("Atualizar"), this);
     connect(m_botaoAtualizar, &QPushButton::clicked, this, &TelaVigia::atualizar);
@@ -106,7 +101,7 @@ void TelaVigia::montar()
 
 void TelaVigia::atualizar()
 {
-    TemaAtual::estilizar(m_rotuloAviso, m_tema, corSuave);
+    TemaAtual::estilizar(m_rotuloAviso, m_tema, TemaAtual::corDoTexto(PapelCor::TextoSuave));
     m_rotuloAviso->setText(tr("Lendo o painel…"));
     m_api->buscarApp(QStringLiteral("/vigia.php"),
                      [this](const QJsonObject& r) {

@@ -187,7 +187,6 @@ bool AtualizadorApp::conferirAoEntrar(QWidget* pai)
                                  "continuar."),
                               QMessageBox::NoButton, pai);
             caixa.setObjectName(QStringLiteral("versaoIncompativel"));
-            caixa.setTextFormat(Qt::PlainText);
             caixa.setInformativeText(detalhe + QStringLiteral("\n\n")
                                      + tr("O servidor não publica uma versão mais nova que esta, então não há "
                                           "atualização que atenda a mínima. Avise quem administra o servidor."));
@@ -205,7 +204,6 @@ bool AtualizadorApp::conferirAoEntrar(QWidget* pai)
                                  "continuar."),
                               QMessageBox::NoButton, pai);
             caixa.setObjectName(QStringLiteral("versaoIncompativel"));
-            caixa.setTextFormat(Qt::PlainText);
             caixa.setInformativeText(detalhe);
             textoPuro(&caixa);
             QPushButton* atualizar = caixa.addButton(tr("Atualizar agora"), QMessageBox::AcceptRole);
