@@ -16,6 +16,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include "nucleo/avisodecarga.h"
 #include "nucleo/clienteapi.h"
 #include "nucleo/temaatual.h"
 #include "nucleo/textopuro.h"
@@ -256,6 +257,7 @@ QWidget* PaginaAtualizacoes::montarConteudo()
     tabelaHistorico->setAlternatingRowColors(true);
     tabelaHistorico->setMinimumHeight(ALTURA_HISTORICO);
     l->addWidget(tabelaHistorico, 1);
+    m_carga = AvisoDeCarga::esperando(tabelaHistorico);
     return c;
 }
 
@@ -294,20 +296,21 @@ void PaginaAtualizacoes::carregarAtualizacoes()
     m_api->buscarApp(
         QStringLiteral("/atualizacoes.php"),
         [this](const QJsonObject& r) {
+            m_carga->pronto();
             m_falhaAoConsultar = false;
             aplicarEstadoAtualizacoes(r.value(QStringLiteral("atualizacoes")).toObject());
             if (!m_timer->isActive() && m_corrente)
                 m_timer->start();
         },
         tr("consultar as atualizações"), this,
-        [this](const QString& m) {
+        m_carga->aoFalhar(tr("consultar as atualizações"), [this](const QString& m) {
             m_timer->stop();
             linhaFalha->setText(tr("Não foi possível consultar as atualizações: %1%2")
                                     .arg(m, m.endsWith(QLatin1Char('.')) ? QString() : QStringLiteral(".")));
             linhaFalha->show();
             m_falhaAoConsultar = true;
             atualizarBotoesAtualizacao();
-        });
+        }));
 }
 
 void PaginaAtualizacoes::aplicarEstadoAtualizacoes(const QJsonObject& a)

@@ -16,6 +16,8 @@ class QTimer;
 
 namespace zarn {
 
+class AvisoDeCarga;
+
 // A página "Atualizações": o serviço de atualização do servidor (versão
 // instalada e disponível, o que muda, avisos, a atualização em andamento, a
 // configuração e o histórico) e as quatro ações (verificar, aplicar agora,
@@ -64,6 +66,7 @@ public:
     QPushButton* botaoAplicar = nullptr;
     QPushButton* botaoCancelar = nullptr;
     QTableWidget* tabelaHistorico = nullptr;
+    AvisoDeCarga* m_carga = nullptr;
     QLabel* rotuloHistoricoVazio = nullptr;
 
 public slots:

@@ -19,6 +19,7 @@
 #include <QVBoxLayout>
 
 #include "administracao/arquivobackup.h"
+#include "nucleo/avisodecarga.h"
 #include "nucleo/clienteapi.h"
 #include "nucleo/leituras.h"
 #include "nucleo/temaatual.h"
@@ -124,6 +125,7 @@ PaginaBackups::PaginaBackups(ClienteApi* api, QWidget* parent) : PaginaAdministr
     m_tabelaBackups->setSelectionMode(QAbstractItemView::SingleSelection);
     m_tabelaBackups->setEditTriggers(QAbstractItemView::NoEditTriggers);
     col->addWidget(m_tabelaBackups, 1);
+    m_carga = AvisoDeCarga::esperando(m_tabelaBackups);
 
     auto* linhaAcoes = new QHBoxLayout;
     m_botaoBaixarBackup = new QPushButton(tr("Baixar o selecionado…"), this);
@@ -180,11 +182,12 @@ void PaginaBackups::definirDialogos(EscolhaDeArquivo salvar, EscolhaDeArquivo ab
 void PaginaBackups::carregarBackups()
 {
     m_api->buscarApp(QStringLiteral("/backup.php"), [this](const QJsonObject& r) { aplicarBackups(r); },
-                     tr("listar os backups"), this);
+                     tr("listar os backups"), this, m_carga->aoFalhar(tr("listar os backups")));
 }
 
 void PaginaBackups::aplicarBackups(const QJsonObject& r)
 {
+    m_carga->pronto();
     const bool gravavel = lerFlag(r.value(QStringLiteral("pasta_gravavel")), true);
     for (QPushButton* b : {m_botaoEnviarBackup, m_botaoApagarBackup}) {
         b->setEnabled(gravavel);

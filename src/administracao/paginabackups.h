@@ -13,6 +13,8 @@ class QTimer;
 
 namespace zarn {
 
+class AvisoDeCarga;
+
 // Página "Backup": pedir ao servidor um backup da instalação (com ou sem o
 // histórico, com senha opcional), listar os arquivos .ZRB que ele guarda —
 // recarregando a cada 5 s enquanto um backup está sendo feito —, apagar um,
@@ -56,6 +58,7 @@ private:
     QLabel* m_rotuloEstadoBackup;
     QLabel* m_rotuloSemBackups;
     QTableWidget* m_tabelaBackups;
+    AvisoDeCarga* m_carga = nullptr;
     QTimer* m_timerBackups;
     EscolhaDeArquivo m_escolherSalvar;
     EscolhaDeArquivo m_escolherAbrir;

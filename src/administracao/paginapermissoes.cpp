@@ -9,6 +9,7 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
+#include "nucleo/avisodecarga.h"
 #include "nucleo/clienteapi.h"
 #include "nucleo/leituras.h"
 #include "nucleo/temaatual.h"
@@ -74,16 +75,19 @@ PaginaPermissoes::PaginaPermissoes(ClienteApi* api, QWidget* parent)
     new QVBoxLayout(m_conteudoMatriz);
     rolagem->setWidget(m_conteudoMatriz);
     layout->addWidget(rolagem, 1);
+    m_carga = AvisoDeCarga::esperando(rolagem);
 }
 
 void PaginaPermissoes::carregarMatriz()
 {
     m_api->buscarApp(QStringLiteral("/permissoes.php"), [this](const QJsonObject& r) { desenhar(r); },
-                     tr("carregar a matriz de permissões"), this);
+                     tr("carregar a matriz de permissões"), this,
+                     m_carga->aoFalhar(tr("carregar a matriz de permissões")));
 }
 
 void PaginaPermissoes::desenhar(const QJsonObject& resposta)
 {
+    m_carga->pronto();
     if (lerTexto(resposta.value(QStringLiteral("origem"))) == QLatin1String("tabela"))
         m_rotuloOrigemMatriz->setText(
             tr("Vindo da tabela PERMISSAO_PERFIL no banco — é ela que manda, e é a que este programa lê. "

@@ -6,6 +6,8 @@ class QLabel;
 
 namespace zarn {
 
+class AvisoDeCarga;
+
 // Página "Matriz de permissões": mostra, só para leitura, o que cada perfil do
 // servidor pode fazer (um bloco por perfil: título, resumo e a tabela de
 // recursos por ações), de onde o servidor tirou a matriz e os recursos sem
@@ -21,6 +23,7 @@ public:
 
 private:
     QWidget* m_conteudoMatriz;
+    AvisoDeCarga* m_carga = nullptr;
     QLabel* m_rotuloOrigemMatriz;
 };
 

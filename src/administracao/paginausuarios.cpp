@@ -9,6 +9,7 @@
 #include <QVBoxLayout>
 
 #include "administracao/formulariousuario.h"
+#include "nucleo/avisodecarga.h"
 #include "nucleo/clienteapi.h"
 #include "nucleo/leituras.h"
 #include "nucleo/temaatual.h"
@@ -46,6 +47,7 @@ PaginaUsuarios::PaginaUsuarios(ClienteApi* api, QWidget* parent) : PaginaAdminis
     m_tabelaUsuarios->setSortingEnabled(false);
     m_tabelaUsuarios->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
     layout->addWidget(m_tabelaUsuarios, 1);
+    m_carga = AvisoDeCarga::esperando(m_tabelaUsuarios);
 
     auto* botoes = new QHBoxLayout;
     m_botaoNovoUsuario = new QPushButton(tr("Novo usuário…"), this);
@@ -71,11 +73,12 @@ PaginaUsuarios::PaginaUsuarios(ClienteApi* api, QWidget* parent) : PaginaAdminis
 void PaginaUsuarios::carregarUsuarios()
 {
     m_api->buscarApp(QStringLiteral("/usuarios.php"), [this](const QJsonObject& r) { aplicarUsuarios(r); },
-                     tr("carregar os usuários"), this);
+                     tr("carregar os usuários"), this, m_carga->aoFalhar(tr("carregar os usuários")));
 }
 
 void PaginaUsuarios::aplicarUsuarios(const QJsonObject& resposta)
 {
+    m_carga->pronto();
     m_listaUsuarios = lerArray(resposta.value(QStringLiteral("usuarios")));
     m_opcoesPerfil.clear();
     m_opcoesAcessoIa.clear();

@@ -11,6 +11,8 @@ class QTableWidget;
 
 namespace zarn {
 
+class AvisoDeCarga;
+
 // Opções (rótulo, valor) de uma escolha do formulário.
 using OpcoesEscolha = QList<QPair<QString, QString>>;
 
@@ -48,6 +50,7 @@ private:
     void formularioUsuario(int codigo, const QJsonObject& usuario);
 
     QTableWidget* m_tabelaUsuarios;
+    AvisoDeCarga* m_carga = nullptr;
     QPushButton* m_botaoNovoUsuario;
     QPushButton* m_botaoEditarUsuario;
     QPushButton* m_botaoDesativar;

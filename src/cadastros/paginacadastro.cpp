@@ -3,6 +3,7 @@
 #include <QVBoxLayout>
 
 #include "cadastros/telacadastros.h"
+#include "nucleo/avisodecarga.h"
 #include "nucleo/clienteapi.h"
 
 namespace zarn {
@@ -39,6 +40,11 @@ QVBoxLayout* PaginaCadastro::montarColuna()
     auto* coluna = new QVBoxLayout(this);
     coluna->setContentsMargins(6, 8, 6, 6);
     return coluna;
+}
+
+void PaginaCadastro::esperarPelaLista(QWidget* lista)
+{
+    m_carga = AvisoDeCarga::esperando(lista);
 }
 
 }

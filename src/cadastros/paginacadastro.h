@@ -5,6 +5,7 @@ class QVBoxLayout;
 
 namespace zarn {
 
+class AvisoDeCarga;
 class ClienteApi;
 class TelaCadastros;
 struct Tema;
@@ -37,9 +38,17 @@ protected:
     void anunciarMudanca();
     // A coluna padrão das páginas (margens 6, 8, 6, 6), já posta na página.
     QVBoxLayout* montarColuna();
+    // A lista da página diz "Carregando…" até a primeira resposta: quem a
+    // enche chama carga()->pronto(), e o erro da carga vai por
+    // carga()->aoFalhar(o que se pedia).
+    void esperarPelaLista(QWidget* lista);
+
+public:
+    AvisoDeCarga* carga() const { return m_carga; }
 
 private:
     TelaCadastros* m_tela;
+    AvisoDeCarga* m_carga = nullptr;
 };
 
 }

@@ -11,6 +11,7 @@
 #include "cadastros/barradefiltro.h"
 #include "cadastros/formulariogenerico.h"
 #include "ficha/itemnumerico.h"
+#include "nucleo/avisodecarga.h"
 #include "nucleo/clienteapi.h"
 #include "nucleo/leituras.h"
 #include "nucleo/temaatual.h"
@@ -107,6 +108,7 @@ PaginaCidades::PaginaCidades(TelaCadastros* tela) : PaginaCadastro(tela)
     tabelaCidades->setSortingEnabled(false);
     connect(tabelaCidades, &QTableWidget::cellDoubleClicked, this, &PaginaCidades::editarCidade);
     coluna->addWidget(tabelaCidades, 1);
+    esperarPelaLista(tabelaCidades);
 
     auto* botoes = new QHBoxLayout;
     botaoNovaCidade = new QPushButton(tr("Nova cidade…"), this);
@@ -138,11 +140,12 @@ void PaginaCidades::carregarCidades(std::function<void()> pronto)
             if (pronto)
                 pronto();
         },
-        tr("carregar as cidades"), this);
+        tr("carregar as cidades"), this, carga()->aoFalhar(tr("carregar as cidades")));
 }
 
 void PaginaCidades::preencher(const QJsonObject& resposta)
 {
+    carga()->pronto();
     listaCidades = lerArray(resposta.value(QStringLiteral("cidades")));
     TelaCadastros::Opcoes estados;
     for (const QJsonValue& v : lerArray(resposta.value(QStringLiteral("estados")))) {

@@ -9,6 +9,7 @@
 #include "cadastros/editordispositivo.h"
 #include "cadastros/tabeladispositivos.h"
 #include "cadastros/telacadastros.h"
+#include "nucleo/avisodecarga.h"
 #include "nucleo/clienteapi.h"
 
 namespace zarn {
@@ -30,6 +31,7 @@ PaginaDispositivos::PaginaDispositivos(TelaCadastros* tela, EditorDispositivo* e
     tabelaDispositivos = new TabelaDispositivos(this);
     tabelaDispositivos->definirTema(tema());
     coluna->addWidget(tabelaDispositivos, 1);
+    esperarPelaLista(tabelaDispositivos);
     connect(tabelaDispositivos, &QTableWidget::cellDoubleClicked, this, [this] { editarDispositivo(); });
 
     auto* linha = new QHBoxLayout;
@@ -74,10 +76,13 @@ void PaginaDispositivos::pedirInventario()
     if (caixaCredenciais->isChecked() && api()->sessao().ehAdministrador()) {
         api()->buscarInventarioComCredenciais(
             [this](const QList<DispositivoCadastro>& lista) { aoReceberComCredenciais(lista); },
-            this);
+            this, carga()->aoFalhar(tr("carregar o inventário")));
         return;
     }
-    api()->buscarInventario(false, RetornoApi());
+    RetornoApi retorno;
+    retorno.contexto = this;
+    retorno.erro = carga()->aoFalhar(tr("carregar o inventário"));
+    api()->buscarInventario(false, retorno);
 }
 
 void PaginaDispositivos::aoMarcarCredenciais(bool marcada)
@@ -94,12 +99,14 @@ void PaginaDispositivos::aoReceberComCredenciais(const QList<DispositivoCadastro
     // Desmarcada (ou o perfil mudou) enquanto a lista vinha: os segredos não entram.
     if (!caixaCredenciais->isChecked() || !api()->sessao().ehAdministrador())
         return;
+    carga()->pronto();
     tabelaDispositivos->preencher(lista);
     ajustarBotoes();
 }
 
 void PaginaDispositivos::aoReceberInventarioCadastro(const QList<DispositivoCadastro>& lista)
 {
+    carga()->pronto();
     QList<DispositivoCadastro> copia = lista;
     const bool comSegredos = caixaCredenciais->isChecked() && api()->sessao().ehAdministrador();
     QHash<int, Credenciais> guardadas;

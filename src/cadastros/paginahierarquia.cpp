@@ -10,6 +10,7 @@
 #include <QVBoxLayout>
 
 #include "cadastros/telacadastros.h"
+#include "nucleo/avisodecarga.h"
 #include "nucleo/clienteapi.h"
 #include "nucleo/leituras.h"
 
@@ -74,6 +75,7 @@ PaginaHierarquia::PaginaHierarquia(TelaCadastros* tela) : PaginaCadastro(tela)
     arvore->header()->setStretchLastSection(false);
     arvore->setSortingEnabled(false);
     coluna->addWidget(arvore, 1);
+    esperarPelaLista(arvore);
     connect(arvore, &QTreeWidget::itemSelectionChanged, this, &PaginaHierarquia::aoMudarSelecaoDaArvore);
 
     auto* botoes = new QHBoxLayout;
@@ -272,11 +274,12 @@ void PaginaHierarquia::carregarHierarquia(std::function<void()> pronto, bool mes
             if (pronto)
                 pronto();
         },
-        tr("carregar a hierarquia"), this, erro);
+        tr("carregar a hierarquia"), this, carga()->aoFalhar(tr("carregar a hierarquia"), erro));
 }
 
 void PaginaHierarquia::preencherArvore(const QJsonObject& resposta)
 {
+    carga()->pronto();
     arvore->clear();
     TelaCadastros::Opcoes salas;
     QList<QTreeWidgetItem*> estados;

@@ -16,6 +16,7 @@
 #include "cadastros/listasdecadastro.h"
 #include "cadastros/formulariogenerico.h"
 #include "ficha/itemnumerico.h"
+#include "nucleo/avisodecarga.h"
 #include "nucleo/clienteapi.h"
 #include "nucleo/temaatual.h"
 
@@ -77,6 +78,7 @@ PaginaObjetos::PaginaObjetos(TelaCadastros* tela) : PaginaCadastro(tela)
     h->setStretchLastSection(false);
     tabelaObjetos->setSortingEnabled(false);
     coluna->addWidget(tabelaObjetos, 1);
+    esperarPelaLista(tabelaObjetos);
     connect(tabelaObjetos, &QTableWidget::cellDoubleClicked, this, [this] { editarObjeto(); });
 
     auto* linha = new QHBoxLayout;
@@ -106,7 +108,8 @@ void PaginaObjetos::atualizar()
 void PaginaObjetos::carregarObjetos()
 {
     api()->buscarApp(
-        QStringLiteral("/objetos.php"), [this](const QJsonObject& r) { preencher(r); }, tr("carregar os objetos"));
+        QStringLiteral("/objetos.php"), [this](const QJsonObject& r) { preencher(r); }, tr("carregar os objetos"),
+        nullptr, carga()->aoFalhar(tr("carregar os objetos")));
 }
 
 void PaginaObjetos::filtrar()
@@ -116,6 +119,7 @@ void PaginaObjetos::filtrar()
 
 void PaginaObjetos::preencher(const QJsonObject& r)
 {
+    carga()->pronto();
     listaObjetos = r.value(L("objetos")).toArray();
     tela()->formasObjeto.clear();
     for (const auto& v : r.value(L("formas")).toArray()) {

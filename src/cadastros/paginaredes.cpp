@@ -12,6 +12,7 @@
 #include "cadastros/dialogotopologiaredes.h"
 #include "cadastros/formulariogenerico.h"
 #include "ficha/itemnumerico.h"
+#include "nucleo/avisodecarga.h"
 #include "nucleo/clienteapi.h"
 
 namespace zarn {
@@ -85,6 +86,7 @@ PaginaRedes::PaginaRedes(TelaCadastros* tela) : PaginaCadastro(tela)
     h->setStretchLastSection(false);
     tabelaRedes->setSortingEnabled(false);
     coluna->addWidget(tabelaRedes, 1);
+    esperarPelaLista(tabelaRedes);
     connect(tabelaRedes, &QTableWidget::cellDoubleClicked, this, [this] { editarRede(); });
 
     auto* linha = new QHBoxLayout;
@@ -124,11 +126,12 @@ void PaginaRedes::carregarRedes(std::function<void()> pronto, bool mesmoComErro)
             if (pronto)
                 pronto();
         },
-        tr("carregar as redes"), nullptr, erro);
+        tr("carregar as redes"), nullptr, carga()->aoFalhar(tr("carregar as redes"), erro));
 }
 
 void PaginaRedes::preencher(const QJsonObject& r)
 {
+    carga()->pronto();
     listaRedes = r.value(L("redes")).toArray();
     TelaCadastros::Opcoes escolhas;
     tabelaRedes->setRowCount(0);

@@ -36,9 +36,32 @@ AvisoDeCarga::AvisoDeCarga(QWidget* alvo, const Tema& tema)
     TemaAtual::acompanhar(this, &m_tema);
 }
 
+AvisoDeCarga* AvisoDeCarga::esperando(QWidget* alvo)
+{
+    auto* aviso = new AvisoDeCarga(alvo, TemaAtual::tema());
+    aviso->carregando();
+    return aviso;
+}
+
 QString AvisoDeCarga::textoCarregando()
 {
     return QCoreApplication::translate("AvisoDeCarga", "Carregando…");
+}
+
+QString AvisoDeCarga::textoDaFalha(const QString& oQue, const QString& mensagem)
+{
+    return QCoreApplication::translate("AvisoDeCarga", "Não foi possível %1: %2").arg(oQue, mensagem);
+}
+
+std::function<void(const QString&)> AvisoDeCarga::aoFalhar(const QString& oQue,
+                                                           std::function<void(const QString&)> erro)
+{
+    return [aviso = QPointer<AvisoDeCarga>(this), oQue, erro = std::move(erro)](const QString& mensagem) {
+        if (aviso)
+            aviso->falhouSeEsperando(textoDaFalha(oQue, mensagem));
+        if (erro)
+            erro(mensagem);
+    };
 }
 
 void AvisoDeCarga::carregando()

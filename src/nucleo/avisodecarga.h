@@ -24,6 +24,9 @@ public:
     Q_ENUM(Fase)
 
     AvisoDeCarga(QWidget* alvo, const Tema& tema);
+    // Um aviso já dizendo "Carregando…", no tema em vigor: o de uma lista que
+    // acaba de ser montada e ainda não teve resposta.
+    static AvisoDeCarga* esperando(QWidget* alvo);
 
     void carregando();
     void pronto();
@@ -31,6 +34,11 @@ public:
     void falhou(const QString& texto);
     // A falha só quando ainda esperava: dados que já estavam à vista ficam.
     void falhouSeEsperando(const QString& texto);
+    // O retorno de erro de um pedido que enche o alvo: enquanto esperava, o
+    // aviso diz "Não foi possível <oQue>: <mensagem>"; depois roda o erro de
+    // quem pediu, se há. Seguro se o aviso já morreu.
+    std::function<void(const QString&)> aoFalhar(const QString& oQue,
+                                                 std::function<void(const QString&)> erro = {});
 
     Fase fase() const { return m_fase; }
     bool esperando() const { return m_fase == Fase::Carregando; }
@@ -39,6 +47,7 @@ public:
     void definirTema(const Tema& tema);
 
     static QString textoCarregando();
+    static QString textoDaFalha(const QString& oQue, const QString& mensagem);
     // O tema em todos os avisos sob raiz.
     static void aplicarTema(QWidget* raiz, const Tema& tema);
 

@@ -13,6 +13,7 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
+#include "nucleo/avisodecarga.h"
 #include "nucleo/leituras.h"
 #include "nucleo/tema.h"
 #include "painel/formatoservidor.h"
@@ -134,6 +135,8 @@ void TabelasServidor::montar(QVBoxLayout* pagina, QWidget* pai)
     g->layout()->addWidget(sessoesVazio);
     g->layout()->addWidget(tabelaSessoes);
     sessoesVazio->hide();
+    for (QTableWidget* t : {tabelaServicos, tabelaRede, tabelaSessoes})
+        m_cargas << AvisoDeCarga::esperando(t);
 
     rotuloReinicios = rotuloQuebrado(QString(), pai, Qt::RichText);
     rotuloReinicios->hide();
@@ -178,6 +181,18 @@ void TabelasServidor::montar(QVBoxLayout* pagina, QWidget* pai)
         {rotuloBanco, "rotuloBanco"}};
     for (const auto& [objeto, nome] : nomes)
         objeto->setObjectName(QLatin1String(nome));
+}
+
+void TabelasServidor::prontas()
+{
+    for (AvisoDeCarga* c : std::as_const(m_cargas))
+        c->pronto();
+}
+
+void TabelasServidor::falhouSeEsperando(const QString& texto)
+{
+    for (AvisoDeCarga* c : std::as_const(m_cargas))
+        c->falhouSeEsperando(texto);
 }
 
 void TabelasServidor::aplicarServicos(const QJsonObject& dados)

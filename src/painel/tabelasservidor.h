@@ -1,5 +1,6 @@
 #pragma once
 #include <QJsonObject>
+#include <QList>
 #include <QString>
 
 class QGroupBox;
@@ -10,6 +11,7 @@ class QWidget;
 
 namespace zarn {
 
+class AvisoDeCarga;
 struct Tema;
 
 // As seções de detalhe da tela do servidor: serviços com o último sinal de
@@ -31,6 +33,10 @@ public:
     void aplicarProcessos(const QJsonObject& dados);
     void aplicarBanco(const QJsonObject& dados);
     void aplicarTemperatura(const QJsonObject& dados);
+    // Serviços, rede e usuários dizem "Carregando…" até a primeira resposta
+    // (prontas), ou a falha dela (falhouSeEsperando).
+    void prontas();
+    void falhouSeEsperando(const QString& texto);
 
     // Abaixo deste número de dias o fim do espaço livre sai em vermelho.
     static constexpr qint64 DIAS_ALERTA_ESPACO = 30;
@@ -56,6 +62,7 @@ public:
 private:
     void preencherProcessos(QTableWidget* tabela, const QJsonObject& dados, const QString& chave, bool memoriaPrimeiro);
     const Tema& m_tema;
+    QList<AvisoDeCarga*> m_cargas;
 };
 
 }

@@ -10,6 +10,7 @@
 #include <QVBoxLayout>
 #include <cmath>
 
+#include "nucleo/avisodecarga.h"
 #include "nucleo/clienteapi.h"
 #include "nucleo/leituras.h"
 #include "painel/acessoservidor.h"
@@ -132,7 +133,14 @@ void TelaServidor::atualizar()
                              return;
                          aplicarResposta(pedido, lerObjeto(resposta.value(QLatin1String("painel"))));
                      },
-                     tr("consultar o servidor"), this);
+                     tr("consultar o servidor"), this, [this](const QString& mensagem) {
+                         // Sem nenhuma resposta ainda, o "carregando…" não fica: a falha toma o lugar.
+                         if (m_comDados)
+                             return;
+                         const QString texto = AvisoDeCarga::textoDaFalha(tr("consultar o servidor"), mensagem);
+                         m_resumo->setText(texto.toHtmlEscaped());
+                         m_tabelas.falhouSeEsperando(texto);
+                     });
 }
 
 void TelaServidor::aplicarResposta(quint64 pedido, const QJsonObject& painel)
@@ -145,6 +153,8 @@ void TelaServidor::aplicarResposta(quint64 pedido, const QJsonObject& painel)
 
 void TelaServidor::aplicar(const QJsonObject& painel)
 {
+    m_comDados = true;
+    m_tabelas.prontas();
     const QJsonObject dados = lerObjeto(painel.value(QLatin1String("dados")));
     const QJsonObject identidade = lerObjeto(dados.value(QLatin1String("identidade")));
     const bool privilegiada = lerTexto(painel.value(QLatin1String("origem"))) == QLatin1String("SSH");

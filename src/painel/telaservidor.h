@@ -56,6 +56,8 @@ private:
     QTimer* m_temporizador;
     quint64 m_pedidos = 0;
     quint64 m_aplicado = 0;
+    // Algum painel já foi posto na tela (a falha depois dele não o apaga).
+    bool m_comDados = false;
 
     QLabel* m_resumo = nullptr;
     QLabel* m_avisoLimitado = nullptr;
