@@ -52,6 +52,9 @@ public:
     static constexpr double FOLGA = 0.9;
 
 protected:
+    // Escondida, só anota: a geometria (cabeçalhos, margens, barras) é refeita
+    // uma vez ao aparecer.
+    void updateGeometries() override;
     // Esquecem a largura guardada antes de a vista reagir: o cabeçalho pode
     // pedir a largura nova ainda dentro do aviso.
     void dataChanged(const QModelIndex& de, const QModelIndex& ate, const QList<int>& papeis = {}) override;
@@ -80,6 +83,7 @@ private:
     mutable double m_largo = 0; // metade de um par substituto (emoji e afins)
     mutable QHash<int, int> m_larguras; // coluna -> largura já medida
     mutable bool m_medirAoMostrar = false;
+    bool m_geometriaAoMostrar = false;
     bool m_repartir = false;
     bool m_reparticaoAgendada = false;
     // A própria repartição redimensiona as linhas: isso não a agenda de novo.
