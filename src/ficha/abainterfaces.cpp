@@ -199,11 +199,6 @@ const QHash<QString, QTableWidget*>& AbaInterfaces::tabelas()
     return m_tabelas;
 }
 
-QTableWidget* AbaInterfaces::tabelaDaPagina(int indice) const
-{
-    return m_tabelas.value(m_abas->tabBar()->tabData(indice).toString());
-}
-
 void AbaInterfaces::encherPendente(int indice)
 {
     if (m_pintando || indice < 0)

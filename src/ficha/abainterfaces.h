@@ -34,8 +34,6 @@ public:
     // Chave da categoria -> tabela dela; só as categorias que têm página.
     // Monta e enche antes as que ainda esperam a primeira escolha.
     const QHash<QString, QTableWidget*>& tabelas();
-    // A tabela da página, nula enquanto a página espera a primeira escolha.
-    QTableWidget* tabelaDaPagina(int indice) const;
     // Se a página da categoria ainda não recebeu a tabela com as linhas dela.
     bool aEncher(const QString& chave) const { return m_pendentes.contains(chave); }
 

@@ -229,7 +229,6 @@ private slots:
         QCOMPARE(paginaDa(aba, QStringLiteral("ETHERNET"))->rowCount(), 1);
         QVERIFY(aba.aEncher(vlan));
         QVERIFY(!paginaDa(aba, vlan));
-        QVERIFY(!aba.tabelaDaPagina(indiceDa(aba, vlan)));
 
         AbaInterfaces direta;
         QJsonArray soVlan;
