@@ -14,8 +14,9 @@ namespace zarn {
 // pouco (kerning, ligaduras) e para mais, então os mais largos de verdade
 // ficam entre os medidos. Linhas escondidas não contam, como no QTableView.
 //
-// Escondida, a tabela não mede nada: a medida fica para quando ela aparecer
-// (das categorias e abas da ficha, só uma está à vista por vez).
+// Escondida, a tabela não mede nada nem refaz a geometria (cabeçalhos,
+// margens, barras): as duas ficam para quando ela aparecer (das categorias e
+// abas da ficha, só uma está à vista por vez).
 //
 // O cabeçalho pede a largura muitas vezes seguidas (mostrar, redimensionar,
 // trocar de aba): a de cada coluna fica guardada até o conteúdo, as linhas
