@@ -25,6 +25,7 @@
 #include "ficha/fichadispositivo.h"
 #include "ficha/listainventario.h"
 #include "ficha/pintorinventario.h"
+#include "nucleo/avisodecarga.h"
 #include "nucleo/clienteapi.h"
 
 using namespace zarn;
@@ -126,6 +127,7 @@ struct FichaAberta {
         rotas.contagem = pagina->findChild<QLabel*>(QStringLiteral("contagemInventario"));
         rotas.vazio = pagina->findChild<QLabel*>(QStringLiteral("vazioInventario"));
         rotas.rodape = pagina->findChild<QLabel*>(QStringLiteral("rodapeInventario"));
+        rotas.aviso = rotas.tabela->findChild<AvisoDeCarga*>();
         PintorInventario::pintarRotas(rotas, g_rotas, Tema::claro());
 
         ficha->mostrarAba(FichaDispositivo::Aba::Interfaces);

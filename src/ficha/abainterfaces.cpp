@@ -103,11 +103,19 @@ QString AbaInterfaces::rotulo(const QString& chave)
     return rotulos.value(chave);
 }
 
+QWidget* AbaInterfaces::novaPagina()
+{
+    auto* pagina = new QWidget;
+    auto* caixa = new QVBoxLayout(pagina);
+    caixa->setContentsMargins(0, 0, 0, 0);
+    return pagina;
+}
+
 QTableWidget* AbaInterfaces::novaTabela()
 {
-    // Sem pai até o addTab: nascida sob a folha de estilo da ficha, a tabela
-    // e cada filho dela herdariam o estilo duas vezes (ao nascer e ao trocar
-    // de pai), e isso pesava mais que as linhas de uma categoria pequena.
+    // Sem pai até entrar na página: nascida sob a folha de estilo da ficha, a
+    // tabela e cada filho dela herdariam o estilo duas vezes (ao nascer e ao
+    // trocar de pai), e isso pesava mais que as linhas de uma categoria pequena.
     auto* t = new TabelaAjustada(0, COLUNAS);
     t->setHorizontalHeaderLabels({tr("Interface"), tr("Descrição"), tr("Velocidade"), tr("↓ Entrada"), tr("↑ Saída")});
     t->verticalHeader()->hide();
@@ -134,28 +142,29 @@ void AbaInterfaces::pintar(const QJsonArray& interfaces)
     for (const QString& chave : categorias()) {
         const QList<QJsonObject> lista = grupos.value(chave);
         const int n = int(lista.size());
-        QTableWidget* t = m_tabelas.value(chave);
+        QWidget* pagina = m_paginas.value(chave);
         const QString titulo = QStringLiteral("%1 (%2)").arg(rotulo(chave)).arg(n);
         if (n == 0) {
-            if (!t)
+            if (!pagina)
                 continue;
-            const int i = m_abas->indexOf(t);
+            const int i = m_abas->indexOf(pagina);
             if (i >= 0)
                 m_abas->removeTab(i);
+            m_paginas.remove(chave);
             m_tabelas.remove(chave);
             m_pendentes.remove(chave);
-            t->deleteLater();
+            pagina->deleteLater();
             continue;
         }
-        if (t) {
-            const int i = m_abas->indexOf(t);
+        if (pagina) {
+            const int i = m_abas->indexOf(pagina);
             if (i >= 0 && m_abas->tabText(i) != titulo)
                 m_abas->setTabText(i, titulo);
         } else {
-            t = novaTabela();
-            const int i = m_abas->addTab(t, titulo);
+            pagina = novaPagina();
+            const int i = m_abas->addTab(pagina, titulo);
             m_abas->tabBar()->setTabData(i, chave);
-            m_tabelas.insert(chave, t);
+            m_paginas.insert(chave, pagina);
             m_pendentes.insert(chave, {});
         }
         // Página ainda não escolhida: guarda só a resposta.
@@ -163,7 +172,7 @@ void AbaInterfaces::pintar(const QJsonArray& interfaces)
         if (pendente != m_pendentes.end())
             *pendente = lista;
         else
-            encher(t, lista);
+            encher(m_tabelas.value(chave), lista);
     }
 
     if (!anterior.isEmpty()) {
@@ -200,7 +209,10 @@ void AbaInterfaces::encherPendente(int indice)
         return;
     const QList<QJsonObject> lista = *pendente;
     m_pendentes.erase(pendente);
-    encher(m_tabelas.value(chave), lista);
+    QTableWidget* t = novaTabela();
+    m_paginas.value(chave)->layout()->addWidget(t);
+    m_tabelas.insert(chave, t);
+    encher(t, lista);
 }
 
 }

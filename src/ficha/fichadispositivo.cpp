@@ -58,7 +58,8 @@ FichaDispositivo::FichaDispositivo(ClienteApi* api, const No& no, const Tema& te
     m_podeEditar = m_api->sessao().pode(QStringLiteral("dispositivos"), QStringLiteral("editar"));
 
     montar();
-    definirTema(tema);
+    // A aba Geral e o painel da IA nasceram no tema: só o resto o recebe.
+    aplicarFolhas(tema);
 
     // Fechar para tudo na hora, antes de a exclusão adiada chegar: nenhum
     // tique nem resposta tardia mexe numa ficha já fechada.
@@ -313,6 +314,14 @@ void FichaDispositivo::perguntarAIa(const QString& pedido)
 void FichaDispositivo::definirTema(const Tema& t)
 {
     m_tema = t;
+    aplicarFolhas(t);
+    m_geral->definirTema(t);
+    if (m_painelIa)
+        m_painelIa->definirTema(t);
+}
+
+void FichaDispositivo::aplicarFolhas(const Tema& t)
+{
     const QString desabilitado = corDeTextoDesabilitado(t);
     QString folha = QStringLiteral("QDialog { background: %1; }QLabel { color: %2; }QComboBox, QPushButton { background: "
                                    "%3; color: %2; border: 1px solid %4;  border-radius: 6px; padding: 4px 10px; "
@@ -327,10 +336,7 @@ void FichaDispositivo::definirTema(const Tema& t)
     m_rotuloSubtitulo->setStyleSheet(QStringLiteral("color: %1;").arg(t.textoSuave.name()));
     for (GraficoSerie* g : {m_graficoCpu, m_graficoMemoria, m_graficoEntrada, m_graficoSaida})
         g->definirTema(t);
-    m_geral->definirTema(t);
     AvisoDeCarga::aplicarTema(this, t);
-    if (m_painelIa)
-        m_painelIa->definirTema(t);
 }
 
 // --- Histórico ---------------------------------------------------------------

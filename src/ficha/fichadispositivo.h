@@ -88,6 +88,8 @@ private slots:
 
 private:
     void montar();
+    // As folhas da ficha, dos gráficos e dos avisos de carga no tema dado.
+    void aplicarFolhas(const Tema& t);
     QWidget* montarAbaGeral();
     void montarPainelInventario(PainelInventario& painel, const QString& chave, const QList<QString>& colunas,
                                 const QString& placeholder);

@@ -76,9 +76,21 @@ void TabelaAjustada::rowsAboutToBeRemoved(const QModelIndex& pai, int inicio, in
     QTableWidget::rowsAboutToBeRemoved(pai, inicio, fim);
 }
 
+void TabelaAjustada::updateGeometries()
+{
+    if (!isVisible()) {
+        m_geometriaAoMostrar = true;
+        return;
+    }
+    m_geometriaAoMostrar = false;
+    QTableWidget::updateGeometries();
+}
+
 void TabelaAjustada::showEvent(QShowEvent* evento)
 {
     QTableWidget::showEvent(evento);
+    if (m_geometriaAoMostrar)
+        updateGeometries();
     if (m_repartir) {
         agendarReparticao();
     } else if (m_medirAoMostrar) {

@@ -14,8 +14,9 @@ namespace zarn {
 // pouco (kerning, ligaduras) e para mais, então os mais largos de verdade
 // ficam entre os medidos. Linhas escondidas não contam, como no QTableView.
 //
-// Escondida, a tabela não mede nada: a medida fica para quando ela aparecer
-// (das categorias e abas da ficha, só uma está à vista por vez).
+// Escondida, a tabela não mede nada nem refaz a geometria (cabeçalhos,
+// margens, barras): as duas ficam para quando ela aparecer (das categorias e
+// abas da ficha, só uma está à vista por vez).
 //
 // O cabeçalho pede a largura muitas vezes seguidas (mostrar, redimensionar,
 // trocar de aba): a de cada coluna fica guardada até o conteúdo, as linhas
@@ -52,6 +53,9 @@ public:
     static constexpr double FOLGA = 0.9;
 
 protected:
+    // Escondida, só anota: a geometria (cabeçalhos, margens, barras) é refeita
+    // uma vez ao aparecer.
+    void updateGeometries() override;
     // Esquecem a largura guardada antes de a vista reagir: o cabeçalho pode
     // pedir a largura nova ainda dentro do aviso.
     void dataChanged(const QModelIndex& de, const QModelIndex& ate, const QList<int>& papeis = {}) override;
@@ -80,6 +84,7 @@ private:
     mutable double m_largo = 0; // metade de um par substituto (emoji e afins)
     mutable QHash<int, int> m_larguras; // coluna -> largura já medida
     mutable bool m_medirAoMostrar = false;
+    bool m_geometriaAoMostrar = false;
     bool m_repartir = false;
     bool m_reparticaoAgendada = false;
     // A própria repartição redimensiona as linhas: isso não a agenda de novo.

@@ -45,9 +45,10 @@ int indiceDa(AbaInterfaces& aba, const QString& chave)
     return -1;
 }
 
+// A tabela na página da categoria; nula enquanto a página espera.
 QTableWidget* paginaDa(AbaInterfaces& aba, const QString& chave)
 {
-    return qobject_cast<QTableWidget*>(aba.abas()->widget(indiceDa(aba, chave)));
+    return aba.abas()->widget(indiceDa(aba, chave))->findChild<QTableWidget*>();
 }
 
 QList<QStringList> celulas(QTableWidget* t)
@@ -224,10 +225,10 @@ private slots:
         AbaInterfaces aba;
         for (const QJsonArray& r : respostas)
             aba.pintar(r);
-        // A escolhida (a primeira) está cheia; a outra espera, vazia.
+        // A escolhida (a primeira) está cheia; a outra espera, ainda sem tabela.
         QCOMPARE(paginaDa(aba, QStringLiteral("ETHERNET"))->rowCount(), 1);
         QVERIFY(aba.aEncher(vlan));
-        QCOMPARE(paginaDa(aba, vlan)->rowCount(), 0);
+        QVERIFY(!paginaDa(aba, vlan));
 
         AbaInterfaces direta;
         QJsonArray soVlan;
@@ -250,6 +251,42 @@ private slots:
         QCOMPARE(paginaDa(aba, vlan)->item(0, 0), primeiro);
         QCOMPARE(paginaDa(aba, vlan)->item(0, 3)->text(), humanoBps(123456));
         QCOMPARE(paginaDa(aba, vlan)->rowCount(), 1);
+    }
+
+    // A tabela que nasce quando a página é escolhida fica como a de uma
+    // página cheia desde a primeira resposta: ocupa a página inteira, mesmas
+    // larguras, mesmos pixels.
+    void paginaEscolhidaDepoisComoADireta()
+    {
+        QJsonArray vlans;
+        for (int i = 0; i < 40; ++i)
+            vlans.append(interface(QStringLiteral("vlan%1").arg(i * 37), "VLAN", 1000.0 * i * i));
+        QJsonArray todas{interface("e1", "ETHERNET")};
+        for (const QJsonValue& v : vlans)
+            todas.append(v);
+        AbaInterfaces depois, direta;
+        depois.pintar(todas);
+        direta.pintar(vlans);
+        for (AbaInterfaces* a : {&depois, &direta}) {
+            a->resize(700, 400);
+            a->show();
+            QVERIFY(QTest::qWaitForWindowExposed(a));
+        }
+        QVERIFY(!paginaDa(depois, QStringLiteral("VLAN")));
+        depois.abas()->setCurrentIndex(indiceDa(depois, QStringLiteral("VLAN")));
+        QCoreApplication::processEvents();
+
+        QTableWidget* t = paginaDa(depois, QStringLiteral("VLAN"));
+        QTableWidget* d = paginaDa(direta, QStringLiteral("VLAN"));
+        QVERIFY(t && d);
+        for (AbaInterfaces* a : {&depois, &direta}) {
+            QWidget* pagina = a->abas()->currentWidget();
+            QCOMPARE(pagina->findChild<QTableWidget*>()->geometry(), pagina->rect());
+        }
+        QCOMPARE(celulas(t), celulas(d));
+        for (int c = 0; c < t->columnCount(); ++c)
+            QCOMPARE(t->columnWidth(c), d->columnWidth(c));
+        QCOMPARE(t->grab().toImage(), d->grab().toImage());
     }
 
     // A categoria que o operador escolheu, quando some e volta, reaparece no fim

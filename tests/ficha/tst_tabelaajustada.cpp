@@ -5,6 +5,7 @@
 // um aviso só pelas linhas novas.
 #include <QHeaderView>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTableWidget>
 #include <QtTest>
@@ -193,6 +194,70 @@ private slots:
 
         t->show();
         QTRY_COMPARE(t->columnWidth(0), esperada);
+    }
+
+    // Escondida ela não refaz a geometria; ao aparecer, cabeçalho, vista e
+    // barras ficam como os de uma tabela comum que passou pelas mesmas mudanças.
+    void escondidaRefazAGeometriaAoAparecer_data()
+    {
+        QTest::addColumn<int>("linhas");
+        QTest::addColumn<QSize>("tamanho");
+        QTest::addColumn<bool>("ordenavel");
+        QTest::addColumn<QHeaderView::ResizeMode>("modo");
+        const auto conteudo = QHeaderView::ResizeToContents;
+        QTest::newRow("cabe sem barras") << 5 << QSize(500, 300) << false << conteudo;
+        QTest::newRow("barra vertical") << 300 << QSize(500, 300) << false << conteudo;
+        QTest::newRow("as duas barras") << 300 << QSize(120, 200) << true << conteudo;
+        QTest::newRow("vazia") << 0 << QSize(300, 200) << true << conteudo;
+        QTest::newRow("colunas fixas") << 300 << QSize(200, 200) << false << QHeaderView::Interactive;
+    }
+    void escondidaRefazAGeometriaAoAparecer()
+    {
+        QFETCH(int, linhas);
+        QFETCH(QSize, tamanho);
+        QFETCH(bool, ordenavel);
+        QFETCH(QHeaderView::ResizeMode, modo);
+        QWidget janela;
+        janela.resize(700, 400);
+        auto* ajustada = new TabelaAjustada(0, 3, &janela);
+        auto* comum = new QTableWidget(0, 3, &janela);
+        QList<QTableWidget*> tabelas{ajustada, comum};
+        for (QTableWidget* t : tabelas) {
+            t->hide();
+            t->setHorizontalHeaderLabels({QStringLiteral("Destino"), QStringLiteral("Gateway"), QStringLiteral("↓ Entrada")});
+            t->horizontalHeader()->setSectionResizeMode(modo);
+            t->setSortingEnabled(ordenavel);
+        }
+        janela.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&janela));
+        // Tudo o que a ficha faz com uma página que ninguém olha: encher,
+        // trocar o tamanho, esconder linha.
+        const QStringList textos = enderecos(linhas, linhas / 2);
+        for (QTableWidget* t : tabelas) {
+            t->setRowCount(linhas);
+            for (int r = 0; r < linhas; ++r)
+                for (int c = 0; c < 3; ++c)
+                    t->setItem(r, c, new QTableWidgetItem(textos.at(r)));
+            if (linhas > 1)
+                t->setRowHidden(1, true);
+            t->setGeometry(QRect(QPoint(0, 0), tamanho));
+        }
+        QCoreApplication::processEvents();
+        // Conferida já ao aparecer, antes de qualquer evento: é o que a
+        // primeira pintura vai usar.
+        for (QTableWidget* t : tabelas)
+            t->show();
+
+        QCOMPARE(ajustada->horizontalHeader()->geometry(), comum->horizontalHeader()->geometry());
+        QCOMPARE(ajustada->viewport()->geometry(), comum->viewport()->geometry());
+        for (auto barra : {&QAbstractScrollArea::verticalScrollBar, &QAbstractScrollArea::horizontalScrollBar}) {
+            QCOMPARE((ajustada->*barra)()->isVisible(), (comum->*barra)()->isVisible());
+            QCOMPARE((ajustada->*barra)()->maximum(), (comum->*barra)()->maximum());
+            QCOMPARE((ajustada->*barra)()->pageStep(), (comum->*barra)()->pageStep());
+        }
+        for (int c = 0; c < 3; ++c)
+            QCOMPARE(ajustada->columnWidth(c), comum->columnWidth(c));
+        QCOMPARE(ajustada->grab().toImage(), comum->grab().toImage());
     }
 
     // O bloco cala o aviso de cada célula e avisa uma vez pelas linhas novas.
