@@ -74,7 +74,9 @@ void TemaAtual::estilizar(QWidget* widget, const Tema& agora, Folha folha)
         return;
     }
     const QString posta = folha(agora);
-    widget->setStyleSheet(posta);
+    // A mesma folha de novo só custaria o repolimento do widget e dos filhos.
+    if (widget->styleSheet() != posta)
+        widget->setStyleSheet(posta);
     if (!eu->m_folhas.contains(widget))
         connect(widget, &QObject::destroyed, eu, [eu, widget] { eu->m_folhas.remove(widget); });
     eu->m_folhas.insert(widget, Folhagem{std::move(folha), posta});
