@@ -84,6 +84,22 @@ void pintar(QImage& destino, const QRegion& regiao, F desenho)
     destino.paintEngine()->setSystemClip(QRegion());
 }
 
+// Pôr as faixas da imagem 'img' em 'destino', na região dada, dá pixel a
+// pixel o mesmo que o drawImage do Qt.
+void conferirComoDrawImage(const CamadaEsparsa& faixas, const QImage& img, const QPoint& canto,
+                           const QRegion& regiao, const QImage& destino)
+{
+    QImage esperado = destino;
+    QImage obtido = destino;
+    pintar(esperado, regiao, [&](QPainter& p) { p.drawImage(canto, img); });
+    pintar(obtido, regiao, [&](QPainter& p) {
+        const EscritaDireta escrita(p);
+        QVERIFY(escrita.valida());
+        faixas.por(escrita, canto);
+    });
+    QCOMPARE(obtido, esperado);
+}
+
 }
 
 class TstCamadaEsparsa : public QObject {
@@ -131,15 +147,7 @@ void TstCamadaEsparsa::comoDrawImage()
     QVERIFY(faixas.analisada(1));
     QVERIFY(!faixas.analisada(2));
 
-    QImage esperado = destinoInicial(static_cast<QImage::Format>(formato));
-    QImage obtido = esperado;
-    pintar(esperado, regiao, [&](QPainter& p) { p.drawImage(canto, img); });
-    pintar(obtido, regiao, [&](QPainter& p) {
-        const EscritaDireta escrita(p);
-        QVERIFY(escrita.valida());
-        faixas.por(escrita, canto);
-    });
-    QCOMPARE(obtido, esperado);
+    conferirComoDrawImage(faixas, img, canto, regiao, destinoInicial(static_cast<QImage::Format>(formato)));
 }
 
 void TstCamadaEsparsa::fundoSobACamadaComoAsDuasImagens_data()
@@ -377,15 +385,8 @@ void TstCamadaEsparsa::muitasFaixasEmRetangulosComoDrawImage()
         regiao += QRect(x + canto.x(), 2 + (x % 5) * 16, 1 + x % 23, 13);
     regiao += QRect(60 + canto.x(), 70, 140, 8);
 
-    QImage esperado = destinoInicial(QImage::Format_ARGB32_Premultiplied, QSize(400, 120));
-    QImage obtido = esperado;
-    pintar(esperado, regiao, [&](QPainter& p) { p.drawImage(canto, img); });
-    pintar(obtido, regiao, [&](QPainter& p) {
-        const EscritaDireta escrita(p);
-        QVERIFY(escrita.valida());
-        faixas.por(escrita, canto);
-    });
-    QCOMPARE(obtido, esperado);
+    conferirComoDrawImage(faixas, img, canto, regiao,
+                          destinoInicial(QImage::Format_ARGB32_Premultiplied, QSize(400, 120)));
 }
 
 QTEST_MAIN(TstCamadaEsparsa)
