@@ -3,7 +3,8 @@
 # servidor de demonstração e um Xvfb próprios (1920x1080) e, em cada par, mede
 # o tempo de CPU de um widget do Qt puro que repinta 10x10 pixels a cada 16 ms
 # e o do cliente aberto numa rede, cada um por um minuto depois de assentar.
-# Imprime as duas figuras, a razão e a área que o cliente repintou por segundo.
+# Imprime as duas figuras, a razão e a área que o cliente repintou por segundo
+# (com os retângulos por quadro, quando a captura os conta).
 #   bench/cpu_repouso.sh [build-dir] [porta] [rede] [display]
 # TAVRIN_JANELA=segundos muda o minuto; TAVRIN_PARES=n mede n pares
 # intercalados (e dá a mediana das razões); TAVRIN_PURO=caminho usa outro
@@ -60,10 +61,10 @@ medir() {
     kill -0 "$medido" 2>/dev/null || { echo "o processo medido caiu" >&2; exit 1; }
     local a ax b bx
     a="$(tiques "$medido")"; ax="$(tiques "$xvfb")"
-    [ -s "$area" ] && read -r areaA quadrosA < "$area"
+    [ -s "$area" ] && read -r areaA quadrosA retA < "$area"
     sleep "$janela"
     b="$(tiques "$medido")"; bx="$(tiques "$xvfb")"
-    [ -s "$area" ] && read -r areaB quadrosB < "$area"
+    [ -s "$area" ] && read -r areaB quadrosB retB < "$area"
     cpu="$(porcento "$a" "$b")"
     cpuX="$(porcento "$ax" "$bx")"
     kill "$medido" 2>/dev/null || true
@@ -74,7 +75,7 @@ medir() {
 razoes=()
 for par in $(seq "$pares"); do
     : > "$area"
-    areaA=0; quadrosA=0; areaB=0; quadrosB=0
+    areaA=0; quadrosA=0; retA=0; areaB=0; quadrosB=0; retB=0
     "$puro" --lado 10 --largura 1920 --altura 1080 >/dev/null 2>&1 &
     medido=$!
     medir "$assentarPuro"
@@ -88,8 +89,8 @@ for par in $(seq "$pares"); do
     razao="$(awk -v c="$cpu" -v p="$cpuPuro" 'BEGIN { printf "%.2f", (p > 0 ? c / p : 0) }')"
     razoes+=("$razao")
     awk -v par="$par" -v c="$cpu" -v p="$cpuPuro" -v r="$razao" -v xc="$cpuX" -v xp="$xPuro" \
-        -v px="$((areaB - areaA))" -v q="$((quadrosB - quadrosA))" -v s="$janela" -v carga="$(cut -d' ' -f1-3 /proc/loadavg)" \
-        'BEGIN { printf "par %d: cliente %.2f%% de um núcleo, widget puro 10x10 %.2f%%, razão %s (Xvfb %.2f%% / %.2f%%); cliente repintou %.0f pixels/s em %.1f quadros/s; carga %s\n", par, c, p, r, xc, xp, px / s, q / s, carga }'
+        -v px="$((areaB - areaA))" -v q="$((quadrosB - quadrosA))" -v rt="$((${retB:-0} - ${retA:-0}))" -v s="$janela" -v carga="$(cut -d' ' -f1-3 /proc/loadavg)" \
+        'BEGIN { printf "par %d: cliente %.2f%% de um núcleo, widget puro 10x10 %.2f%%, razão %s (Xvfb %.2f%% / %.2f%%); cliente repintou %.0f pixels/s em %.1f quadros/s (%.1f retângulos por quadro); carga %s\n", par, c, p, r, xc, xp, px / s, q / s, (q > 0 ? rt / q : 0), carga }'
 done
 
 if [ "$pares" -gt 1 ]; then

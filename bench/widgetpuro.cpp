@@ -7,6 +7,7 @@
 #include <QCommandLineParser>
 #include <QPaintEvent>
 #include <QPainter>
+#include <QRegion>
 #include <QTimer>
 #include <QWidget>
 
@@ -17,12 +18,15 @@ constexpr int TIQUE_MS = 16;
 
 class WidgetPuro : public QWidget {
 public:
-    explicit WidgetPuro(int lado) : m_lado(lado)
+    WidgetPuro(int lado, int pedacos) : m_lado(lado), m_pedacos(pedacos)
     {
         setAttribute(Qt::WA_OpaquePaintEvent);
         connect(&m_timer, &QTimer::timeout, this, [this] {
             ++m_quadro;
-            update(QRect(20, 20, m_lado, m_lado));
+            QRegion regiao;
+            for (int k = 0; k < m_pedacos; ++k)
+                regiao += QRect(20 + (k % 8) * 200, 20 + (k / 8) * 200 + (k % 3) * 30, m_lado, m_lado);
+            update(regiao);
         });
         m_timer.start(TIQUE_MS);
     }
@@ -36,6 +40,7 @@ protected:
 
 private:
     int m_lado;
+    int m_pedacos;
     int m_quadro = 0;
     QTimer m_timer;
 };
@@ -48,9 +53,10 @@ int main(int argc, char** argv)
     QCommandLineParser opcoes;
     opcoes.addOptions({{"lado", "lado do pedaço repintado", "px", "10"},
                        {"largura", "largura da janela", "px", "1920"},
-                       {"altura", "altura da janela", "px", "1080"}});
+                       {"altura", "altura da janela", "px", "1080"},
+                       {"pedacos", "quantos pedaços separados repintar", "n", "1"}});
     opcoes.process(app);
-    WidgetPuro w(opcoes.value("lado").toInt());
+    WidgetPuro w(opcoes.value("lado").toInt(), opcoes.value("pedacos").toInt());
     w.resize(opcoes.value("largura").toInt(), opcoes.value("altura").toInt());
     w.show();
     return app.exec();

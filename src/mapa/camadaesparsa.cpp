@@ -34,6 +34,10 @@ constexpr int MENOR_OPACA = 8;
 // Dentro do opaco, uma sequência de pixels iguais a partir deste tamanho vira
 // preenchimento: o corpo dos cartões e o fundo liso não são mais lidos.
 constexpr int MENOR_COR = 16;
+// A largura de cada balde dos atalhos das fileiras (e abaixo de quantas
+// faixas uma fileira é percorrida direto, sem atalho).
+constexpr int BALDE_ATALHO = 64;
+constexpr int MENOS_FAIXAS_SEM_ATALHO = 8;
 
 enum Classe { Vazio, Translucido, Opaco };
 
@@ -119,6 +123,7 @@ void CamadaEsparsa::analisar(const QImage& imagem, quint64 chave, const CamadaEs
     m_faixas.shrink_to_fit();
     m_pixels.shrink_to_fit();
     juntarOpacos();
+    montarAtalhos();
 }
 
 void CamadaEsparsa::juntarOpacos()
@@ -142,6 +147,36 @@ void CamadaEsparsa::juntarOpacos()
     }
     m_inicioOpacos.push_back(static_cast<int>(m_opacos.size()));
     m_opacos.shrink_to_fit();
+}
+
+void CamadaEsparsa::montarAtalhos()
+{
+    m_atalhos.clear();
+    m_baldes = (m_tamanho.width() + BALDE_ATALHO - 1) / BALDE_ATALHO;
+    m_atalhos.reserve(static_cast<size_t>(m_baldes) * static_cast<size_t>(m_tamanho.height()));
+    for (int y = 0; y < m_tamanho.height(); ++y) {
+        const int primeira = m_inicio[static_cast<size_t>(y)];
+        const int fim = m_inicio[static_cast<size_t>(y) + 1];
+        int k = primeira;
+        for (int b = 0; b < m_baldes; ++b) {
+            while (k != fim && m_faixas[static_cast<size_t>(k)].x1 <= b * BALDE_ATALHO)
+                ++k;
+            // Uma fileira tem no máximo uma faixa por pixel.
+            m_atalhos.push_back(static_cast<quint16>(std::min(k - primeira, 0xffff)));
+        }
+    }
+    m_atalhos.shrink_to_fit();
+}
+
+const CamadaEsparsa::Faixa* CamadaEsparsa::atalho(int fy, int x) const
+{
+    const int primeira = m_inicio[static_cast<size_t>(fy)];
+    const Faixa* k = m_faixas.data() + primeira;
+    if (m_inicio[static_cast<size_t>(fy) + 1] - primeira < MENOS_FAIXAS_SEM_ATALHO || x < BALDE_ATALHO
+        || m_baldes == 0)
+        return k;
+    const int b = std::min(x / BALDE_ATALHO, m_baldes - 1);
+    return k + m_atalhos[static_cast<size_t>(fy) * static_cast<size_t>(m_baldes) + static_cast<size_t>(b)];
 }
 
 void CamadaEsparsa::guardarFileiraDaImagem(const QImage& imagem, int y, const CamadaEsparsa* sob, QPoint desvio,
@@ -213,6 +248,7 @@ bool CamadaEsparsa::remendar(const QImage& imagem, const std::vector<char>& file
     }
     m_inicio.push_back(static_cast<int>(m_faixas.size()));
     juntarOpacos();
+    montarAtalhos();
     for (int y = 0; y < m_tamanho.height(); ++y) {
         if (!fileiras[static_cast<size_t>(y)])
             continue;
@@ -364,6 +400,8 @@ void CamadaEsparsa::limpar()
     std::vector<int>().swap(m_inicio);
     std::vector<Coberto>().swap(m_opacos);
     std::vector<int>().swap(m_inicioOpacos);
+    std::vector<quint16>().swap(m_atalhos);
+    m_baldes = 0;
     std::vector<quint32>().swap(m_pixels);
     m_tamanho = QSize();
     m_valida = false;
@@ -374,7 +412,7 @@ qint64 CamadaEsparsa::bytes() const
 {
     return qint64(m_pixels.capacity() * sizeof(quint32) + m_faixas.capacity() * sizeof(Faixa)
                   + m_inicio.capacity() * sizeof(int) + m_opacos.capacity() * sizeof(Coberto)
-                  + m_inicioOpacos.capacity() * sizeof(int));
+                  + m_inicioOpacos.capacity() * sizeof(int) + m_atalhos.capacity() * sizeof(quint16));
 }
 
 void CamadaEsparsa::analisarFileira(const quint32* f, int largura, bool opaca)
@@ -475,6 +513,8 @@ void CamadaEsparsa::fileiraSob(quint32* d, int fy, int dx, int esquerda, int dir
     // sobreposição: a busca segue de onde o vão anterior parou, em ordem na
     // memória (uma busca binária a cada vão esperava a memória a cada passo).
     auto vao = [&](int g0, int g1) {
+        // As faixas que acabam antes do balde do vão ficam para trás de uma vez.
+        k = std::max(k, atalho(fy, g0 - dx));
         while (k != fim && k->x1 + dx <= g0)
             ++k;
         for (; k != fim && k->x0 + dx < g1; ++k) {

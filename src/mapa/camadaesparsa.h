@@ -87,6 +87,11 @@ private:
                                 std::vector<Faixa>& achadas, std::vector<Faixa>& cortadas);
     // O opaco de cada fileira, refeito das faixas guardadas.
     void juntarOpacos();
+    // Os atalhos de cada fileira, refeitos das faixas guardadas.
+    void montarAtalhos();
+    // A primeira faixa da fileira fy que pode acabar depois de x (da camada):
+    // as de antes acabam todas até x.
+    const Faixa* atalho(int fy, int x) const;
     void guardarFileira(const quint32* fileira, const Faixa* k, const Faixa* fim);
     void escrever(quint32* d, const Faixa& faixa, int desde, int n) const;
 
@@ -114,6 +119,11 @@ private:
     std::vector<int> m_inicio; // primeira faixa de cada fileira; uma a mais no fim
     std::vector<Coberto> m_opacos;
     std::vector<int> m_inicioOpacos; // o mesmo para m_opacos
+    // Por fileira, a cada BALDE_ATALHO pixels, quantas faixas do começo dela
+    // acabam antes: pôr um retângulo no meio de uma fileira de muitas faixas
+    // (a grade do fundo) não passa por todas as da esquerda dele.
+    std::vector<quint16> m_atalhos;
+    int m_baldes = 0; // atalhos por fileira
     std::vector<quint32> m_pixels;
     QSize m_tamanho;
     quint64 m_chave = 0;

@@ -27,6 +27,7 @@ bool ContagemPintura::eventFilter(QObject* objeto, QEvent* evento)
         ++m_quadros;
         for (const QRect& r : static_cast<QPaintEvent*>(evento)->region())
             m_pixels += qint64(r.width()) * r.height();
+        m_retangulos += static_cast<QPaintEvent*>(evento)->region().rectCount();
     }
     return QObject::eventFilter(objeto, evento);
 }
@@ -37,7 +38,7 @@ void ContagemPintura::gravar()
     QSaveFile f(m_arquivo);
     if (!f.open(QIODevice::WriteOnly))
         return;
-    f.write(QByteArray::number(m_pixels) + ' ' + QByteArray::number(m_quadros) + '\n');
+    f.write(QByteArray::number(m_pixels) + ' ' + QByteArray::number(m_quadros) + ' ' + QByteArray::number(m_retangulos) + '\n');
     f.commit();
 }
 

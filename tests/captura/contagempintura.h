@@ -26,6 +26,7 @@ private:
 
     QString m_arquivo;
     qint64 m_pixels = 0;
+    qint64 m_retangulos = 0;
     qint64 m_quadros = 0;
     QTimer m_timer;
 };

@@ -40,9 +40,30 @@ QImage camada(const QSize& tamanho)
     return img;
 }
 
-QImage destinoInicial(QImage::Format formato)
+// Um fundo como o do mapa: opaco, com a grade de linhas finas a cada poucos
+// pixels (o liso entre elas vira preenchimento: muitas faixas por fileira)
+// e um cabo de través.
+QImage fundoComGrade(const QSize& tamanho)
 {
-    QImage img(200, 120, formato);
+    QImage img(tamanho, QImage::Format_ARGB32_Premultiplied);
+    img.fill(QColor(15, 23, 42));
+    QPainter p(&img);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QPen(QColor(51, 65, 85), 1));
+    for (double x = 3.5; x < tamanho.width(); x += 24)
+        p.drawLine(QPointF(x, 0), QPointF(x, tamanho.height()));
+    p.setPen(QPen(QColor(194, 118, 58), 5));
+    p.drawLine(QPointF(-10, 10), QPointF(tamanho.width() + 10, tamanho.height() - 20));
+    p.end();
+    // Um trecho sem nada no canto: a fileira tem vazio também.
+    for (int y = 0; y < 6; ++y)
+        std::fill_n(reinterpret_cast<quint32*>(img.scanLine(y)) + 200, 40, 0u);
+    return img;
+}
+
+QImage destinoInicial(QImage::Format formato, const QSize& tamanho = QSize(200, 120))
+{
+    QImage img(tamanho, formato);
     QRandomGenerator r(5);
     for (int y = 0; y < img.height(); ++y) {
         auto* d = reinterpret_cast<quint32*>(img.scanLine(y));
@@ -63,6 +84,22 @@ void pintar(QImage& destino, const QRegion& regiao, F desenho)
     destino.paintEngine()->setSystemClip(QRegion());
 }
 
+// Pôr as faixas da imagem 'img' em 'destino', na região dada, dá pixel a
+// pixel o mesmo que o drawImage do Qt.
+void conferirComoDrawImage(const CamadaEsparsa& faixas, const QImage& img, const QPoint& canto,
+                           const QRegion& regiao, const QImage& destino)
+{
+    QImage esperado = destino;
+    QImage obtido = destino;
+    pintar(esperado, regiao, [&](QPainter& p) { p.drawImage(canto, img); });
+    pintar(obtido, regiao, [&](QPainter& p) {
+        const EscritaDireta escrita(p);
+        QVERIFY(escrita.valida());
+        faixas.por(escrita, canto);
+    });
+    QCOMPARE(obtido, esperado);
+}
+
 }
 
 class TstCamadaEsparsa : public QObject {
@@ -77,6 +114,8 @@ private slots:
     void guardaSoOConteudo();
     void remendoComoAnaliseInteira_data();
     void remendoComoAnaliseInteira();
+    void muitasFaixasEmRetangulosComoDrawImage_data();
+    void muitasFaixasEmRetangulosComoDrawImage();
 };
 
 void TstCamadaEsparsa::comoDrawImage_data()
@@ -108,15 +147,7 @@ void TstCamadaEsparsa::comoDrawImage()
     QVERIFY(faixas.analisada(1));
     QVERIFY(!faixas.analisada(2));
 
-    QImage esperado = destinoInicial(static_cast<QImage::Format>(formato));
-    QImage obtido = esperado;
-    pintar(esperado, regiao, [&](QPainter& p) { p.drawImage(canto, img); });
-    pintar(obtido, regiao, [&](QPainter& p) {
-        const EscritaDireta escrita(p);
-        QVERIFY(escrita.valida());
-        faixas.por(escrita, canto);
-    });
-    QCOMPARE(obtido, esperado);
+    conferirComoDrawImage(faixas, img, canto, regiao, destinoInicial(static_cast<QImage::Format>(formato)));
 }
 
 void TstCamadaEsparsa::fundoSobACamadaComoAsDuasImagens_data()
@@ -315,6 +346,47 @@ void TstCamadaEsparsa::remendoComoAnaliseInteira()
     CamadaEsparsa sobInteira;
     sobInteira.analisar(baixo, 3, &inteira, QPoint());
     QCOMPARE(sobRemendada.imagem(1), sobInteira.imagem(1));
+}
+
+void TstCamadaEsparsa::muitasFaixasEmRetangulosComoDrawImage_data()
+{
+    QTest::addColumn<QPoint>("canto");
+    QTest::addColumn<bool>("remendada");
+    QTest::newRow("na origem") << QPoint(0, 0) << false;
+    QTest::newRow("canto à esquerda da tela") << QPoint(-37, 5) << false;
+    QTest::newRow("canto à direita") << QPoint(50, -3) << false;
+    QTest::newRow("depois de um remendo") << QPoint(-37, 5) << true;
+}
+
+// Retângulos pequenos no meio de fileiras de muitas faixas (o tique sobre a
+// grade do fundo): cada um começa na faixa certa, também nas bordas dos
+// atalhos das fileiras, em faixas que passam de um atalho ao outro e depois
+// de um remendo, que refaz os atalhos das fileiras remendadas.
+void TstCamadaEsparsa::muitasFaixasEmRetangulosComoDrawImage()
+{
+    QFETCH(QPoint, canto);
+    QFETCH(bool, remendada);
+    const QSize tamanho(330, 90);
+    QImage img = fundoComGrade(tamanho);
+    CamadaEsparsa faixas;
+    faixas.analisar(img, 1);
+    if (remendada) {
+        QPainter p(&img);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(QPen(QColor(125, 211, 252), 3));
+        p.drawLine(QPointF(0, 40), QPointF(330, 60));
+        p.end();
+        std::vector<char> fileiras(static_cast<size_t>(tamanho.height()), 0);
+        std::fill(fileiras.begin() + 35, fileiras.begin() + 66, 1);
+        faixas.remendar(img, fileiras);
+    }
+    QRegion regiao;
+    for (int x : {0, 26, 63, 64, 100, 127, 128, 191, 230, 255, 256, 300, 329})
+        regiao += QRect(x + canto.x(), 2 + (x % 5) * 16, 1 + x % 23, 13);
+    regiao += QRect(60 + canto.x(), 70, 140, 8);
+
+    conferirComoDrawImage(faixas, img, canto, regiao,
+                          destinoInicial(QImage::Format_ARGB32_Premultiplied, QSize(400, 120)));
 }
 
 QTEST_MAIN(TstCamadaEsparsa)
