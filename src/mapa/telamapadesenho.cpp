@@ -278,8 +278,8 @@ void TelaMapa::desenharRotuloEnlace(QPainter& p, const Enlace& enlace, const QPo
         q.setBrush(QColor(15, 23, 42, 217));
         q.drawRoundedRect(caixa, 7, 7);
         q.setPen(QColor(226, 232, 240));
-        q.drawText(QRectF(caixa.x(), meio.y() - 15, w, 16), Qt::AlignCenter, t1);
-        q.drawText(QRectF(caixa.x(), meio.y() - 1, w, 16), Qt::AlignCenter, t2);
+        m_textosProntos.desenhar(q, QRectF(caixa.x(), meio.y() - 15, w, 16), Qt::AlignCenter, t1);
+        m_textosProntos.desenhar(q, QRectF(caixa.x(), meio.y() - 1, w, 16), Qt::AlignCenter, t2);
         q.restore();
     };
     CompositorCamadas::desenharPronto(p, m_rotulosProntos[enlace.codigo], qHashMulti(m_chaveFonte, t1, t2, meio.x(), meio.y()),
@@ -308,9 +308,9 @@ void TelaMapa::desenharNo(QPainter& p, const No& no)
         const double meioCorpo = 0.3 * f.pixelSize();
         const QString nome = elidido(f, no.nome, larguraRedeNaFaixa(r, meio - meioCorpo, meio + meioCorpo) - 8);
         if (glifo)
-            p.drawText(QRectF(r.x(), r.y() + 0.78 * r.height() - 9, r.width(), 18), Qt::AlignCenter, nome);
+            m_textosProntos.desenhar(p, QRectF(r.x(), r.y() + 0.78 * r.height() - 9, r.width(), 18), Qt::AlignCenter, nome);
         else
-            p.drawText(r, Qt::AlignCenter, nome);
+            m_textosProntos.desenhar(p, r, Qt::AlignCenter, nome);
         p.restore();
         return;
     }
@@ -331,14 +331,14 @@ void TelaMapa::desenharNo(QPainter& p, const No& no)
                 const QFont f = fonteCom(base, 12, 600);
                 p.setFont(f);
                 p.setPen(Qt::white);
-                p.drawText(QRectF(r.x(), r.y() + 0.84 * r.height() - 9, r.width(), 18), Qt::AlignCenter,
+                m_textosProntos.desenhar(p, QRectF(r.x(), r.y() + 0.84 * r.height() - 9, r.width(), 18), Qt::AlignCenter,
                            elidido(f, rotulo, r.width() - 8));
             }
         } else if (!rotulo.isEmpty()) {
             const QFont f = fonteCom(base, 13, 600);
             p.setFont(f);
             p.setPen(Qt::white);
-            p.drawText(r, Qt::AlignCenter, elidido(f, rotulo, r.width() - 8));
+            m_textosProntos.desenhar(p, r, Qt::AlignCenter, elidido(f, rotulo, r.width() - 8));
         }
         p.restore();
         return;
@@ -400,7 +400,7 @@ void TelaMapa::desenharNoSoImagem(QPainter& p, const No& no, QSvgRenderer* ren)
     p.setBrush(QColor(15, 23, 42, 184));
     p.drawRoundedRect(caixa, 8, 8);
     p.setPen(Qt::white);
-    p.drawText(caixa, Qt::AlignCenter, texto);
+    m_textosProntos.desenhar(p, caixa, Qt::AlignCenter, texto);
 }
 
 void TelaMapa::desenharTextosCartao(QPainter& p, const No& no, double k, double xEsquerda,
@@ -429,7 +429,7 @@ void TelaMapa::desenharTextosCartao(QPainter& p, const No& no, double k, double 
         const QFont f = fonteCom(base, l.pixel, l.peso);
         p.setFont(f);
         p.setPen(l.cor);
-        p.drawText(QRectF(xEsquerda, r.y() + l.y - l.pixel, coluna, 2 * l.pixel),
+        m_textosProntos.desenhar(p, QRectF(xEsquerda, r.y() + l.y - l.pixel, coluna, 2 * l.pixel),
                    Qt::AlignLeft | Qt::AlignVCenter, elidido(f, l.texto, coluna));
     }
 }
@@ -452,7 +452,7 @@ void TelaMapa::desenharTextosCartaoV(QPainter& p, const No& no, double k, double
         const QFont f = fonteCom(base, px, i == 0 ? 600 : 400);
         p.setFont(f);
         p.setPen(i == 0 ? QColor(Qt::white) : QColor(255, 255, 255, 235));
-        p.drawText(QRectF(x, topo + i * alturaLinha, largura, alturaLinha), Qt::AlignCenter,
+        m_textosProntos.desenhar(p, QRectF(x, topo + i * alturaLinha, largura, alturaLinha), Qt::AlignCenter,
                    elidido(f, textos.at(i), largura - 10));
     }
 }
