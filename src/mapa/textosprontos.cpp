@@ -23,7 +23,7 @@ TextosProntos::~TextosProntos() = default;
 
 size_t TextosProntos::Espalhar::operator()(const Chave& c) const
 {
-    return qHashMulti(0, c.fonte, c.texto);
+    return qHashMulti(0, c.fonte, static_cast<int>(c.direcao), c.texto);
 }
 
 void TextosProntos::limpar()
@@ -35,7 +35,7 @@ void TextosProntos::limpar()
 bool TextosProntos::simples(const QPainter& p, int alinhamento, const QString& texto)
 {
     // À direita o drawText desconta ainda os espaços do começo.
-    if (p.layoutDirection() != Qt::LeftToRight || (alinhamento & (Qt::AlignRight | Qt::AlignJustify)))
+    if (p.layoutDirection() == Qt::RightToLeft || (alinhamento & (Qt::AlignRight | Qt::AlignJustify)))
         return false;
     const QFont& f = p.font();
     if (f.underline() || f.strikeOut() || f.overline())
@@ -63,9 +63,10 @@ int TextosProntos::idDaFonte(const QFont& fonte, int dpi)
     return static_cast<int>(m_fontes.size()) - 1;
 }
 
-const TextosProntos::Texto& TextosProntos::modelado(const QFont& fonte, int dpi, const QString& texto)
+const TextosProntos::Texto& TextosProntos::modelado(const QFont& fonte, int dpi, Qt::LayoutDirection direcao,
+                                                    const QString& texto)
 {
-    Chave chave{idDaFonte(fonte, dpi), texto};
+    Chave chave{idDaFonte(fonte, dpi), direcao, texto};
     const auto it = m_textos.find(chave);
     if (it != m_textos.end())
         return it->second;
@@ -78,7 +79,8 @@ const TextosProntos::Texto& TextosProntos::modelado(const QFont& fonte, int dpi,
     Texto t;
     t.layout = std::make_unique<QTextLayout>(texto, fonte);
     QTextOption opcao;
-    opcao.setTextDirection(Qt::LeftToRight);
+    // Na direção do pintor: a automática segue o próprio texto.
+    opcao.setTextDirection(direcao);
     opcao.setAlignment(Qt::AlignLeft);
     t.layout->setTextOption(opcao);
     t.layout->setCacheEnabled(true);
@@ -101,7 +103,7 @@ void TextosProntos::desenhar(QPainter& p, const QRectF& r, int alinhamento, cons
         p.drawText(r, alinhamento, texto);
         return;
     }
-    const Texto& t = modelado(p.font(), p.device()->logicalDpiY(), texto);
+    const Texto& t = modelado(p.font(), p.device()->logicalDpiY(), p.layoutDirection(), texto);
     double yoff = 0;
     if (alinhamento & Qt::AlignBottom)
         yoff = r.height() - t.altura;

@@ -17,7 +17,7 @@ namespace zarn {
 // e da fonte, não da transformação do pintor, e é a maior parte do custo de
 // um drawText. desenhar() dá o mesmo que QPainter::drawText(r, alinhamento,
 // texto), pixel a pixel; o que foge do caso simples (quebra de linha,
-// tabulação, direção da direita para a esquerda, sublinhado e afins) vai
+// tabulação, pintor da direita para a esquerda, sublinhado e afins) vai
 // direto ao drawText. Os textos guardados têm teto: passado dele, recomeça.
 class TextosProntos {
 public:
@@ -34,8 +34,12 @@ public:
 private:
     struct Chave {
         int fonte;
+        Qt::LayoutDirection direcao;
         QString texto;
-        bool operator==(const Chave& o) const { return fonte == o.fonte && texto == o.texto; }
+        bool operator==(const Chave& o) const
+        {
+            return fonte == o.fonte && direcao == o.direcao && texto == o.texto;
+        }
     };
     struct Espalhar {
         size_t operator()(const Chave& c) const;
@@ -50,7 +54,7 @@ private:
     static bool simples(const QPainter& p, int alinhamento, const QString& texto);
     // A fonte com a resolução do dispositivo (a de pontos depende dela).
     int idDaFonte(const QFont& fonte, int dpi);
-    const Texto& modelado(const QFont& fonte, int dpi, const QString& texto);
+    const Texto& modelado(const QFont& fonte, int dpi, Qt::LayoutDirection direcao, const QString& texto);
 
     struct Fonte {
         QFont fonte;
