@@ -758,23 +758,24 @@ __attribute__((noipa)) void cincoParses()
 }
 
 // Os botões de zoom (aproximar e afastar, alternados), cada um seguido do
-// primeiro quadro, para o callgrind:
-//   valgrind --tool=callgrind build-bench/bench/bench_mapa --so-botoes
-__attribute__((noipa)) void quatroBotoes()
+// primeiro quadro, para o callgrind (ou o perf, com mais passos):
+//   valgrind --tool=callgrind --toggle-collect='*passosDeBotao*'
+//       build-bench/bench/bench_mapa --so-botoes [ESCALA [PASSOS]]
+__attribute__((noipa)) void passosDeBotao(int passos)
 {
     TelaMapa* t = g_sitio->tela;
-    for (int i = 0; i < 4; ++i) {
+    for (int i = 0; i < passos; ++i) {
         t->aproximar((i & 1) == 0 ? 1.25 : 1 / 1.25);
         g_sitio->tela->render(&imagem(), QPoint(), QRegion(), QWidget::DrawWindowBackground);
     }
 }
 
-void soBotoes(double escala)
+void soBotoes(double escala, int passos)
 {
     TelaMapa* t = g_sitio->tela;
     t->aplicarCentro(g_sitio->centro, escala);
     aquecer(3);
-    quatroBotoes();
+    passosDeBotao(passos);
 }
 
 void soQuadros()
@@ -827,7 +828,7 @@ int main(int argc, char** argv)
         return 0;
     }
     if (argc > 1 && qstrcmp(argv[1], "--so-botoes") == 0) {
-        soBotoes(argc > 2 ? std::atof(argv[2]) : 0.2);
+        soBotoes(argc > 2 ? std::atof(argv[2]) : 0.2, argc > 3 ? std::max(1, std::atoi(argv[3])) : 4);
         delete g_sitio->tela;
         delete g_sitio;
         return 0;

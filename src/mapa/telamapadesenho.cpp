@@ -1,6 +1,7 @@
 // O desenho de um item só do mapa: a grade, o limite, um enlace (parte fixa,
 // parte animada e rótulo) e um nó com o cartão. Quem chama decide onde e quando.
 #include <QFontMetricsF>
+#include <QPaintDevice>
 #include <QPainter>
 #include <QPainterPath>
 #include <QSvgRenderer>
@@ -44,6 +45,9 @@ namespace {
 // Além de 'onde', o que o traço e o antialiasing de uma borda alcançam (em
 // pixels da tela): o que sai certo dentro de 'onde' é o mesmo de riscar tudo.
 constexpr double FOLGA_DO_RECORTE = 4;
+// Fileiras do dispositivo por faixa das linhas verticais da grade: duas
+// dezenas de trechos por lote ficam abaixo do que o Qt reparte entre threads.
+constexpr int FILEIRAS_POR_FAIXA = 32;
 
 }
 
@@ -56,8 +60,29 @@ void TelaMapa::desenharGrade(QPainter& p, const QRectF& onde)
     if (area.width() <= 0 || area.height() <= 0)
         return;
     p.setPen(QPen(m_tema.grade, 1 / m_escala, Qt::SolidLine));
-    for (double x = std::ceil(area.left() / 50) * 50; x <= area.right(); x += 50)
-        p.drawLine(QPointF(x, area.top()), QPointF(x, area.bottom()));
+    auto verticais = [&] {
+        for (double x = std::ceil(area.left() / 50) * 50; x <= area.right(); x += 50)
+            p.drawLine(QPointF(x, area.top()), QPointF(x, area.bottom()));
+    };
+    // Uma linha vertical da tela inteira vira um trecho por fileira, e o Qt
+    // reparte um lote grande de trechos entre threads a cada linha: acordá-las
+    // custa mais que pintar. Em faixas de poucas fileiras (cortes inteiros no
+    // dispositivo, que juntos cobrem tudo) cada lote fica pequeno e os pixels
+    // saem os mesmos.
+    const QPaintDevice* dispositivo = p.device();
+    const QTransform mundo = p.worldTransform();
+    if (dispositivo && dispositivo->devicePixelRatio() == 1 && !mundo.isRotating()) {
+        for (int y = 0; y < dispositivo->height(); y += FILEIRAS_POR_FAIXA) {
+            p.save();
+            p.resetTransform();
+            p.setClipRect(QRect(0, y, dispositivo->width(), FILEIRAS_POR_FAIXA), Qt::IntersectClip);
+            p.setWorldTransform(mundo);
+            verticais();
+            p.restore();
+        }
+    } else {
+        verticais();
+    }
     for (double y = std::ceil(area.top() / 50) * 50; y <= area.bottom(); y += 50)
         p.drawLine(QPointF(area.left(), y), QPointF(area.right(), y));
 }
