@@ -45,9 +45,45 @@ namespace {
 // Além de 'onde', o que o traço e o antialiasing de uma borda alcançam (em
 // pixels da tela): o que sai certo dentro de 'onde' é o mesmo de riscar tudo.
 constexpr double FOLGA_DO_RECORTE = 4;
-// Fileiras do dispositivo por faixa das linhas verticais da grade: duas
-// dezenas de trechos por lote ficam abaixo do que o Qt reparte entre threads.
-constexpr int FILEIRAS_POR_FAIXA = 32;
+// Fileiras do dispositivo por faixa em emFaixas: umas dezenas de trechos por
+// lote ficam abaixo do que o Qt reparte entre threads.
+constexpr int FILEIRAS_POR_FAIXA = 16;
+
+// Uma forma alta (a linha vertical da grade, o corpo de um cartão ou de um
+// rótulo) vira alguns trechos por fileira, e o Qt reparte cada lote grande de
+// trechos entre threads: acordá-las custa mais que pintar. Em faixas de poucas
+// fileiras (cortes inteiros no dispositivo, que juntos cobrem tudo) cada lote
+// fica pequeno e os pixels saem os mesmos.
+// Com 'onde' (nas coordenadas do pintor), só as fileiras que a forma, com o
+// antialiasing, pode tocar.
+template<typename Desenho>
+void emFaixas(QPainter& p, const Desenho& desenho, const QRectF& onde = QRectF())
+{
+    const QPaintDevice* dispositivo = p.device();
+    const QTransform mundo = p.worldTransform();
+    if (!dispositivo || dispositivo->devicePixelRatio() != 1 || mundo.isRotating()
+        || dispositivo->height() <= FILEIRAS_POR_FAIXA) {
+        desenho();
+        return;
+    }
+    int y0 = 0;
+    int y1 = dispositivo->height();
+    if (!onde.isNull()) {
+        // Duas fileiras de folga: o antialiasing de uma borda passa de meia.
+        constexpr int FOLGA = 2;
+        const QRectF r = mundo.mapRect(onde);
+        y0 = std::max(y0, static_cast<int>(std::floor(r.top())) - FOLGA);
+        y1 = std::min(y1, static_cast<int>(std::ceil(r.bottom())) + FOLGA);
+    }
+    for (int y = y0; y < y1; y += FILEIRAS_POR_FAIXA) {
+        p.save();
+        p.resetTransform();
+        p.setClipRect(QRect(0, y, dispositivo->width(), FILEIRAS_POR_FAIXA), Qt::IntersectClip);
+        p.setWorldTransform(mundo);
+        desenho();
+        p.restore();
+    }
+}
 
 }
 
@@ -60,29 +96,10 @@ void TelaMapa::desenharGrade(QPainter& p, const QRectF& onde)
     if (area.width() <= 0 || area.height() <= 0)
         return;
     p.setPen(QPen(m_tema.grade, 1 / m_escala, Qt::SolidLine));
-    auto verticais = [&] {
+    emFaixas(p, [&] {
         for (double x = std::ceil(area.left() / 50) * 50; x <= area.right(); x += 50)
             p.drawLine(QPointF(x, area.top()), QPointF(x, area.bottom()));
-    };
-    // Uma linha vertical da tela inteira vira um trecho por fileira, e o Qt
-    // reparte um lote grande de trechos entre threads a cada linha: acordá-las
-    // custa mais que pintar. Em faixas de poucas fileiras (cortes inteiros no
-    // dispositivo, que juntos cobrem tudo) cada lote fica pequeno e os pixels
-    // saem os mesmos.
-    const QPaintDevice* dispositivo = p.device();
-    const QTransform mundo = p.worldTransform();
-    if (dispositivo && dispositivo->devicePixelRatio() == 1 && !mundo.isRotating()) {
-        for (int y = 0; y < dispositivo->height(); y += FILEIRAS_POR_FAIXA) {
-            p.save();
-            p.resetTransform();
-            p.setClipRect(QRect(0, y, dispositivo->width(), FILEIRAS_POR_FAIXA), Qt::IntersectClip);
-            p.setWorldTransform(mundo);
-            verticais();
-            p.restore();
-        }
-    } else {
-        verticais();
-    }
+    });
     for (double y = std::ceil(area.top() / 50) * 50; y <= area.bottom(); y += 50)
         p.drawLine(QPointF(area.left(), y), QPointF(area.right(), y));
 }
@@ -301,7 +318,7 @@ void TelaMapa::desenharRotuloEnlace(QPainter& p, const Enlace& enlace, const QPo
         q.setFont(f);
         q.setPen(Qt::NoPen);
         q.setBrush(QColor(15, 23, 42, 217));
-        q.drawRoundedRect(caixa, 7, 7);
+        emFaixas(q, [&] { q.drawRoundedRect(caixa, 7, 7); }, caixa);
         q.setPen(QColor(226, 232, 240));
         m_textosProntos.desenhar(q, QRectF(caixa.x(), meio.y() - 15, w, 16), Qt::AlignCenter, t1);
         m_textosProntos.desenhar(q, QRectF(caixa.x(), meio.y() - 1, w, 16), Qt::AlignCenter, t2);
@@ -346,7 +363,8 @@ void TelaMapa::desenharNo(QPainter& p, const No& no)
     }
     p.setPen(Qt::NoPen);
     p.setBrush(corDoNo(no));
-    p.drawPath(caminhoForma(no, r));
+    const QPainterPath forma = caminhoForma(no, r);
+    emFaixas(p, [&] { p.drawPath(forma); }, forma.controlPointRect());
     if (no.ehObjeto) {
         const QString rotulo = no.exibir_nome ? no.nome : QString();
         if (ren) {
