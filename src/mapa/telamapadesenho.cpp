@@ -46,8 +46,11 @@ namespace {
 // pixels da tela): o que sai certo dentro de 'onde' é o mesmo de riscar tudo.
 constexpr double FOLGA_DO_RECORTE = 4;
 // Fileiras do dispositivo por faixa em emFaixas: umas dezenas de trechos por
-// lote ficam abaixo do que o Qt reparte entre threads.
+// lote ficam abaixo do que o Qt reparte entre threads. Uma forma cheia tem até
+// uns cinco trechos por fileira (as bordas com antialiasing e o miolo); uma
+// linha vertical fina, até três.
 constexpr int FILEIRAS_POR_FAIXA = 16;
+constexpr int FILEIRAS_POR_FAIXA_FINA = 30;
 
 // Uma forma alta (a linha vertical da grade, o corpo de um cartão ou de um
 // rótulo) vira alguns trechos por fileira, e o Qt reparte cada lote grande de
@@ -57,12 +60,13 @@ constexpr int FILEIRAS_POR_FAIXA = 16;
 // Com 'onde' (nas coordenadas do pintor), só as fileiras que a forma, com o
 // antialiasing, pode tocar.
 template<typename Desenho>
-void emFaixas(QPainter& p, const Desenho& desenho, const QRectF& onde = QRectF())
+void emFaixas(QPainter& p, const Desenho& desenho, const QRectF& onde = QRectF(),
+              int fileiras = FILEIRAS_POR_FAIXA)
 {
     const QPaintDevice* dispositivo = p.device();
     const QTransform mundo = p.worldTransform();
     if (!dispositivo || dispositivo->devicePixelRatio() != 1 || mundo.isRotating()
-        || dispositivo->height() <= FILEIRAS_POR_FAIXA) {
+        || dispositivo->height() <= fileiras) {
         desenho();
         return;
     }
@@ -75,10 +79,10 @@ void emFaixas(QPainter& p, const Desenho& desenho, const QRectF& onde = QRectF()
         y0 = std::max(y0, static_cast<int>(std::floor(r.top())) - FOLGA);
         y1 = std::min(y1, static_cast<int>(std::ceil(r.bottom())) + FOLGA);
     }
-    for (int y = y0; y < y1; y += FILEIRAS_POR_FAIXA) {
+    for (int y = y0; y < y1; y += fileiras) {
         p.save();
         p.resetTransform();
-        p.setClipRect(QRect(0, y, dispositivo->width(), FILEIRAS_POR_FAIXA), Qt::IntersectClip);
+        p.setClipRect(QRect(0, y, dispositivo->width(), fileiras), Qt::IntersectClip);
         p.setWorldTransform(mundo);
         desenho();
         p.restore();
@@ -96,10 +100,13 @@ void TelaMapa::desenharGrade(QPainter& p, const QRectF& onde)
     if (area.width() <= 0 || area.height() <= 0)
         return;
     p.setPen(QPen(m_tema.grade, 1 / m_escala, Qt::SolidLine));
-    emFaixas(p, [&] {
-        for (double x = std::ceil(area.left() / 50) * 50; x <= area.right(); x += 50)
-            p.drawLine(QPointF(x, area.top()), QPointF(x, area.bottom()));
-    });
+    emFaixas(
+        p,
+        [&] {
+            for (double x = std::ceil(area.left() / 50) * 50; x <= area.right(); x += 50)
+                p.drawLine(QPointF(x, area.top()), QPointF(x, area.bottom()));
+        },
+        QRectF(), FILEIRAS_POR_FAIXA_FINA);
     for (double y = std::ceil(area.top() / 50) * 50; y <= area.bottom(); y += 50)
         p.drawLine(QPointF(area.left(), y), QPointF(area.right(), y));
 }
@@ -411,7 +418,8 @@ void TelaMapa::desenharNo(QPainter& p, const No& no)
     } else {
         p.setPen(Qt::NoPen);
         p.setBrush(QColor(255, 255, 255, 217));
-        p.drawEllipse(QPointF(r.x() + r.width() - 14, r.y() + 14), 5, 5);
+        const QPointF centro(r.x() + r.width() - 14, r.y() + 14);
+        emFaixas(p, [&] { p.drawEllipse(centro, 5, 5); }, QRectF(centro - QPointF(5, 5), QSizeF(10, 10)));
         desenharTextosCartao(p, no, k, r.x() + 12, r.x() + r.width() - 10);
     }
     p.restore();
@@ -430,7 +438,10 @@ void TelaMapa::desenharNoSoImagem(QPainter& p, const No& no, QSvgRenderer* ren)
     if (!no.ehObjeto) {
         p.setPen(QPen(QColor(255, 255, 255, 230), 1.6));
         p.setBrush(corDoNo(no));
-        p.drawEllipse(QPointF(ic.x() + s - 3, ic.y() + 5), 5.5, 5.5);
+        // Com a borda: a caneta passa do raio.
+        const QPointF centro(ic.x() + s - 3, ic.y() + 5);
+        const QRectF bola(centro - QPointF(7, 7), QSizeF(14, 14));
+        emFaixas(p, [&] { p.drawEllipse(centro, 5.5, 5.5); }, bola);
     }
     if (rotulo.isEmpty())
         return;
