@@ -757,6 +757,27 @@ __attribute__((noipa)) void cincoParses()
         parseUmaVez();
 }
 
+// Os botões de zoom (aproximar e afastar, alternados), cada um seguido do
+// primeiro quadro, para o callgrind (ou o perf, com mais passos):
+//   valgrind --tool=callgrind --toggle-collect='*passosDeBotao*'
+//       build-bench/bench/bench_mapa --so-botoes [ESCALA [PASSOS]]
+__attribute__((noipa)) void passosDeBotao(int passos)
+{
+    TelaMapa* t = g_sitio->tela;
+    for (int i = 0; i < passos; ++i) {
+        t->aproximar((i & 1) == 0 ? 1.25 : 1 / 1.25);
+        g_sitio->tela->render(&imagem(), QPoint(), QRegion(), QWidget::DrawWindowBackground);
+    }
+}
+
+void soBotoes(double escala, int passos)
+{
+    TelaMapa* t = g_sitio->tela;
+    t->aplicarCentro(g_sitio->centro, escala);
+    aquecer(3);
+    passosDeBotao(passos);
+}
+
 void soQuadros()
 {
     cincoLeituras();
@@ -802,6 +823,12 @@ int main(int argc, char** argv)
     prepararSitio();
     if (argc > 2 && qstrcmp(argv[1], "--gravar-quadros") == 0) {
         gravarQuadros(QString::fromLocal8Bit(argv[2]));
+        delete g_sitio->tela;
+        delete g_sitio;
+        return 0;
+    }
+    if (argc > 1 && qstrcmp(argv[1], "--so-botoes") == 0) {
+        soBotoes(argc > 2 ? std::atof(argv[2]) : 0.2, argc > 3 ? std::max(1, std::atoi(argv[3])) : 4);
         delete g_sitio->tela;
         delete g_sitio;
         return 0;

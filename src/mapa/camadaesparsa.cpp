@@ -46,6 +46,49 @@ Classe classe(quint32 s)
     return s == 0 ? Vazio : s >= 0xff000000u ? Opaco : Translucido;
 }
 
+#if defined(__SSE2__)
+// Os quatro pacotes de quatro pixels a partir de f.
+struct Dezesseis {
+    __m128i a;
+    __m128i b;
+    __m128i c;
+    __m128i d;
+    explicit Dezesseis(const quint32* f)
+        : a(_mm_loadu_si128(reinterpret_cast<const __m128i*>(f)))
+        , b(_mm_loadu_si128(reinterpret_cast<const __m128i*>(f + 4)))
+        , c(_mm_loadu_si128(reinterpret_cast<const __m128i*>(f + 8)))
+        , d(_mm_loadu_si128(reinterpret_cast<const __m128i*>(f + 12)))
+    {
+    }
+};
+
+bool todosIguais(__m128i v, __m128i alvo)
+{
+    return _mm_movemask_epi8(_mm_cmpeq_epi32(v, alvo)) == 0xffff;
+}
+
+bool dezesseisVazios(const quint32* f)
+{
+    const Dezesseis q(f);
+    return todosIguais(_mm_or_si128(_mm_or_si128(q.a, q.b), _mm_or_si128(q.c, q.d)), _mm_setzero_si128());
+}
+
+bool dezesseisOpacos(const quint32* f)
+{
+    const Dezesseis q(f);
+    const __m128i todos = _mm_and_si128(_mm_and_si128(q.a, q.b), _mm_and_si128(q.c, q.d));
+    return todosIguais(_mm_srli_epi32(todos, 24), _mm_set1_epi32(255));
+}
+
+bool dezesseisDaCor(const quint32* f, __m128i cor)
+{
+    const Dezesseis q(f);
+    const __m128i iguais = _mm_and_si128(_mm_and_si128(_mm_cmpeq_epi32(q.a, cor), _mm_cmpeq_epi32(q.b, cor)),
+                                         _mm_and_si128(_mm_cmpeq_epi32(q.c, cor), _mm_cmpeq_epi32(q.d, cor)));
+    return _mm_movemask_epi8(iguais) == 0xffff;
+}
+#endif
+
 void preencher(quint32* d, quint32 cor, int n)
 {
     int x = 0;
@@ -345,10 +388,19 @@ void CamadaEsparsa::guardarFileira(const quint32* fileira, const Faixa* k, const
             int j = x + 1;
 #if defined(__SSE2__)
             const __m128i v = _mm_set1_epi32(static_cast<int>(cor));
-            while (j + 4 <= k->x1
-                   && _mm_movemask_epi8(_mm_cmpeq_epi32(
-                          _mm_loadu_si128(reinterpret_cast<const __m128i*>(fileira + j)), v)) == 0xffff)
+            auto quatroDaCor = [&] {
+                return j + 4 <= k->x1
+                    && todosIguais(_mm_loadu_si128(reinterpret_cast<const __m128i*>(fileira + j)), v);
+            };
+            // As sequências curtas (texto, bordas) param nos primeiros
+            // quatro; as longas (o corpo dos cartões) vão de dezesseis.
+            if (quatroDaCor()) {
                 j += 4;
+                while (j + 16 <= k->x1 && dezesseisDaCor(fileira + j, v))
+                    j += 16;
+                while (quatroDaCor())
+                    j += 4;
+            }
 #endif
             while (j < k->x1 && fileira[j] == cor)
                 ++j;
@@ -453,6 +505,16 @@ void CamadaEsparsa::analisarFileira(const quint32* f, int largura, bool opaca)
     int x = 0;
     while (x < largura) {
 #if defined(__SSE2__)
+        // O vazio e o opaco vêm em trechos longos (uma camada de linhas finas
+        // é quase toda vazia): dezesseis pixels por vez enquanto não mudam.
+        if (atual == Vazio)
+            while (x + 16 <= largura && dezesseisVazios(f + x))
+                x += 16;
+        else if (atual == Opaco)
+            while (x + 16 <= largura && dezesseisOpacos(f + x))
+                x += 16;
+        if (x >= largura)
+            break;
         // Quatro pixels da mesma classe que a corrente passam de uma vez.
         if (x + 4 <= largura) {
             const __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(f + x));

@@ -7,6 +7,9 @@
 #include <algorithm>
 #include <cmath>
 #include <vector>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace zarn {
 
@@ -27,7 +30,7 @@ public:
         , m_colunas(std::max(1, dispositivo.width() / lado + 1))
         , m_linhas(std::max(1, dispositivo.height() / lado + 1))
         , m_niveis(static_cast<size_t>(m_colunas) * static_cast<size_t>(m_linhas), 0)
-        , m_cobertas(m_niveis.size(), false)
+        , m_livres(m_niveis.size(), LIVRE)
     {
     }
 
@@ -39,8 +42,10 @@ public:
         const int l0 = std::max(0, static_cast<int>(std::ceil(r.top() / m_lado)));
         const int l1 = std::min(m_linhas, static_cast<int>(std::floor(r.bottom() / m_lado)));
         for (int l = l0; l < l1; ++l)
-            for (int c = c0; c < c1; ++c)
-                m_cobertas[indice(c, l)] = true;
+            for (int c = c0; c < c1; ++c) {
+                m_livres[indice(c, l)] = 0;
+                m_niveis[indice(c, l)] = 0;
+            }
     }
 
     // Nível do pedaço que pinta até 'raio' do segmento a-b (pixels do
@@ -49,18 +54,18 @@ public:
     int nivelSegmento(const QPointF& a, const QPointF& b, double raio, bool animado)
     {
         int maximo = 0;
-        celulas(a, b, raio, [&](size_t i) { maximo = std::max<int>(maximo, m_niveis[i]); });
+        celulas(a, b, raio, [&](size_t i, int n) { maximo = std::max(maximo, maximoDoTrecho(i, n)); });
         const int nivel = proximo(maximo, animado);
-        celulas(a, b, raio, [&](size_t i) { m_niveis[i] = std::max<int>(m_niveis[i], nivel + 1); });
+        celulas(a, b, raio, [&](size_t i, int n) { elevarTrecho(i, n, nivel + 1); });
         return nivel;
     }
 
     int nivelRetangulo(const QRectF& r, bool animado)
     {
         int maximo = 0;
-        retangulo(r, [&](size_t i) { maximo = std::max<int>(maximo, m_niveis[i]); });
+        retangulo(r, [&](size_t i, int n) { maximo = std::max(maximo, maximoDoTrecho(i, n)); });
         const int nivel = proximo(maximo, animado);
-        retangulo(r, [&](size_t i) { m_niveis[i] = std::max<int>(m_niveis[i], nivel + 1); });
+        retangulo(r, [&](size_t i, int n) { elevarTrecho(i, n, nivel + 1); });
         return nivel;
     }
 
@@ -75,6 +80,48 @@ private:
 
     size_t indice(int c, int l) const { return static_cast<size_t>(l) * m_colunas + c; }
 
+    // Uma célula coberta fica sempre em zero (a máscara dela é zero): entra
+    // nas contas de um trecho inteiro sem mudar nada, e os trechos de uma
+    // fileira vão de oito em oito.
+    static constexpr quint16 LIVRE = 0xffff;
+
+    int maximoDoTrecho(size_t i, int n) const
+    {
+        const quint16* v = m_niveis.data() + i;
+        int k = 0;
+        int maximo = 0;
+#if defined(__SSE2__)
+        // Os níveis cabem com folga no inteiro de 16 bits com sinal.
+        __m128i m = _mm_setzero_si128();
+        for (; k + 8 <= n; k += 8)
+            m = _mm_max_epi16(m, _mm_loadu_si128(reinterpret_cast<const __m128i*>(v + k)));
+        m = _mm_max_epi16(m, _mm_srli_si128(m, 8));
+        m = _mm_max_epi16(m, _mm_srli_si128(m, 4));
+        m = _mm_max_epi16(m, _mm_srli_si128(m, 2));
+        maximo = _mm_extract_epi16(m, 0);
+#endif
+        for (; k < n; ++k)
+            maximo = std::max<int>(maximo, v[k]);
+        return maximo;
+    }
+
+    void elevarTrecho(size_t i, int n, int nivel)
+    {
+        quint16* v = m_niveis.data() + i;
+        const quint16* livre = m_livres.data() + i;
+        int k = 0;
+#if defined(__SSE2__)
+        const __m128i alvo = _mm_set1_epi16(static_cast<short>(nivel));
+        for (; k + 8 <= n; k += 8) {
+            auto* q = reinterpret_cast<__m128i*>(v + k);
+            const __m128i mascara = _mm_loadu_si128(reinterpret_cast<const __m128i*>(livre + k));
+            _mm_storeu_si128(q, _mm_and_si128(_mm_max_epi16(_mm_loadu_si128(q), alvo), mascara));
+        }
+#endif
+        for (; k < n; ++k)
+            v[k] = static_cast<quint16>(std::max<int>(v[k], nivel) & livre[k]);
+    }
+
     template<typename F>
     void retangulo(const QRectF& r, F f) const
     {
@@ -82,10 +129,10 @@ private:
         const int c1 = std::min(m_colunas - 1, static_cast<int>(std::floor(r.right() / m_lado)));
         const int l0 = std::max(0, static_cast<int>(std::floor(r.top() / m_lado)));
         const int l1 = std::min(m_linhas - 1, static_cast<int>(std::floor(r.bottom() / m_lado)));
+        if (c0 > c1)
+            return;
         for (int l = l0; l <= l1; ++l)
-            for (int c = c0; c <= c1; ++c)
-                if (!m_cobertas[indice(c, l)])
-                    f(indice(c, l));
+            f(indice(c0, l), c1 - c0 + 1);
     }
 
     // Células que a cápsula (segmento a-b com 'raio') pode tocar: por linha
@@ -120,9 +167,8 @@ private:
             const double xb = a.x() + (b.x() - a.x()) * t1;
             const int c0 = std::max(0, static_cast<int>(std::floor((std::min(xa, xb) - raio) / m_lado)));
             const int c1 = std::min(m_colunas - 1, static_cast<int>(std::floor((std::max(xa, xb) + raio) / m_lado)));
-            for (int c = c0; c <= c1; ++c)
-                if (!m_cobertas[indice(c, l)])
-                    f(indice(c, l));
+            if (c0 <= c1)
+                f(indice(c0, l), c1 - c0 + 1);
         }
     }
 
@@ -130,7 +176,7 @@ private:
     int m_colunas;
     int m_linhas;
     std::vector<quint16> m_niveis;
-    std::vector<bool> m_cobertas;
+    std::vector<quint16> m_livres; // LIVRE, ou zero sob um cartão opaco
 };
 
 }

@@ -31,6 +31,7 @@
 #include "mapa/graderemendo.h"
 #include "mapa/indiceespacial.h"
 #include "mapa/regiaosuja.h"
+#include "mapa/textosprontos.h"
 #include "mapa/transformacaovista.h"
 #include "nucleo/enlace.h"
 #include "nucleo/estado.h"
@@ -529,6 +530,8 @@ private:
     ChaveDeFonte m_chaveFonteQuadro;
     QHash<QString, Pronto> m_nosProntos;
     QHash<int, Pronto> m_rotulosProntos;
+    // A modelagem dos textos de cartões e rótulos, que não muda com a escala.
+    TextosProntos m_textosProntos;
     qint64 m_bytesItens = 0; // das imagens em m_nosProntos e m_rotulosProntos
     Camada m_camadaFundo;
     // O fundo, a grade e o limite do mapa, de que a camada de baixo parte.

@@ -1,6 +1,7 @@
 // O desenho de um item só do mapa: a grade, o limite, um enlace (parte fixa,
 // parte animada e rótulo) e um nó com o cartão. Quem chama decide onde e quando.
 #include <QFontMetricsF>
+#include <QPaintDevice>
 #include <QPainter>
 #include <QPainterPath>
 #include <QSvgRenderer>
@@ -44,6 +45,49 @@ namespace {
 // Além de 'onde', o que o traço e o antialiasing de uma borda alcançam (em
 // pixels da tela): o que sai certo dentro de 'onde' é o mesmo de riscar tudo.
 constexpr double FOLGA_DO_RECORTE = 4;
+// Fileiras do dispositivo por faixa em emFaixas: umas dezenas de trechos por
+// lote ficam abaixo do que o Qt reparte entre threads. Uma forma cheia tem até
+// uns cinco trechos por fileira (as bordas com antialiasing e o miolo); uma
+// linha vertical fina, até três.
+constexpr int FILEIRAS_POR_FAIXA = 16;
+constexpr int FILEIRAS_POR_FAIXA_FINA = 30;
+
+// Uma forma alta (a linha vertical da grade, o corpo de um cartão ou de um
+// rótulo) vira alguns trechos por fileira, e o Qt reparte cada lote grande de
+// trechos entre threads: acordá-las custa mais que pintar. Em faixas de poucas
+// fileiras (cortes inteiros no dispositivo, que juntos cobrem tudo) cada lote
+// fica pequeno e os pixels saem os mesmos.
+// Com 'onde' (nas coordenadas do pintor), só as fileiras que a forma, com o
+// antialiasing, pode tocar.
+template<typename Desenho>
+void emFaixas(QPainter& p, const Desenho& desenho, const QRectF& onde = QRectF(),
+              int fileiras = FILEIRAS_POR_FAIXA)
+{
+    const QPaintDevice* dispositivo = p.device();
+    const QTransform mundo = p.worldTransform();
+    if (!dispositivo || dispositivo->devicePixelRatio() != 1 || mundo.isRotating()
+        || dispositivo->height() <= fileiras) {
+        desenho();
+        return;
+    }
+    int y0 = 0;
+    int y1 = dispositivo->height();
+    if (!onde.isNull()) {
+        // Duas fileiras de folga: o antialiasing de uma borda passa de meia.
+        constexpr int FOLGA = 2;
+        const QRectF r = mundo.mapRect(onde);
+        y0 = std::max(y0, static_cast<int>(std::floor(r.top())) - FOLGA);
+        y1 = std::min(y1, static_cast<int>(std::ceil(r.bottom())) + FOLGA);
+    }
+    for (int y = y0; y < y1; y += fileiras) {
+        p.save();
+        p.resetTransform();
+        p.setClipRect(QRect(0, y, dispositivo->width(), fileiras), Qt::IntersectClip);
+        p.setWorldTransform(mundo);
+        desenho();
+        p.restore();
+    }
+}
 
 }
 
@@ -56,8 +100,13 @@ void TelaMapa::desenharGrade(QPainter& p, const QRectF& onde)
     if (area.width() <= 0 || area.height() <= 0)
         return;
     p.setPen(QPen(m_tema.grade, 1 / m_escala, Qt::SolidLine));
-    for (double x = std::ceil(area.left() / 50) * 50; x <= area.right(); x += 50)
-        p.drawLine(QPointF(x, area.top()), QPointF(x, area.bottom()));
+    emFaixas(
+        p,
+        [&] {
+            for (double x = std::ceil(area.left() / 50) * 50; x <= area.right(); x += 50)
+                p.drawLine(QPointF(x, area.top()), QPointF(x, area.bottom()));
+        },
+        QRectF(), FILEIRAS_POR_FAIXA_FINA);
     for (double y = std::ceil(area.top() / 50) * 50; y <= area.bottom(); y += 50)
         p.drawLine(QPointF(area.left(), y), QPointF(area.right(), y));
 }
@@ -276,10 +325,10 @@ void TelaMapa::desenharRotuloEnlace(QPainter& p, const Enlace& enlace, const QPo
         q.setFont(f);
         q.setPen(Qt::NoPen);
         q.setBrush(QColor(15, 23, 42, 217));
-        q.drawRoundedRect(caixa, 7, 7);
+        emFaixas(q, [&] { q.drawRoundedRect(caixa, 7, 7); }, caixa);
         q.setPen(QColor(226, 232, 240));
-        q.drawText(QRectF(caixa.x(), meio.y() - 15, w, 16), Qt::AlignCenter, t1);
-        q.drawText(QRectF(caixa.x(), meio.y() - 1, w, 16), Qt::AlignCenter, t2);
+        m_textosProntos.desenhar(q, QRectF(caixa.x(), meio.y() - 15, w, 16), Qt::AlignCenter, t1);
+        m_textosProntos.desenhar(q, QRectF(caixa.x(), meio.y() - 1, w, 16), Qt::AlignCenter, t2);
         q.restore();
     };
     CompositorCamadas::desenharPronto(p, m_rotulosProntos[enlace.codigo], qHashMulti(m_chaveFonte, t1, t2, meio.x(), meio.y()),
@@ -308,9 +357,9 @@ void TelaMapa::desenharNo(QPainter& p, const No& no)
         const double meioCorpo = 0.3 * f.pixelSize();
         const QString nome = elidido(f, no.nome, larguraRedeNaFaixa(r, meio - meioCorpo, meio + meioCorpo) - 8);
         if (glifo)
-            p.drawText(QRectF(r.x(), r.y() + 0.78 * r.height() - 9, r.width(), 18), Qt::AlignCenter, nome);
+            m_textosProntos.desenhar(p, QRectF(r.x(), r.y() + 0.78 * r.height() - 9, r.width(), 18), Qt::AlignCenter, nome);
         else
-            p.drawText(r, Qt::AlignCenter, nome);
+            m_textosProntos.desenhar(p, r, Qt::AlignCenter, nome);
         p.restore();
         return;
     }
@@ -321,7 +370,8 @@ void TelaMapa::desenharNo(QPainter& p, const No& no)
     }
     p.setPen(Qt::NoPen);
     p.setBrush(corDoNo(no));
-    p.drawPath(caminhoForma(no, r));
+    const QPainterPath forma = caminhoForma(no, r);
+    emFaixas(p, [&] { p.drawPath(forma); }, forma.controlPointRect());
     if (no.ehObjeto) {
         const QString rotulo = no.exibir_nome ? no.nome : QString();
         if (ren) {
@@ -331,14 +381,14 @@ void TelaMapa::desenharNo(QPainter& p, const No& no)
                 const QFont f = fonteCom(base, 12, 600);
                 p.setFont(f);
                 p.setPen(Qt::white);
-                p.drawText(QRectF(r.x(), r.y() + 0.84 * r.height() - 9, r.width(), 18), Qt::AlignCenter,
+                m_textosProntos.desenhar(p, QRectF(r.x(), r.y() + 0.84 * r.height() - 9, r.width(), 18), Qt::AlignCenter,
                            elidido(f, rotulo, r.width() - 8));
             }
         } else if (!rotulo.isEmpty()) {
             const QFont f = fonteCom(base, 13, 600);
             p.setFont(f);
             p.setPen(Qt::white);
-            p.drawText(r, Qt::AlignCenter, elidido(f, rotulo, r.width() - 8));
+            m_textosProntos.desenhar(p, r, Qt::AlignCenter, elidido(f, rotulo, r.width() - 8));
         }
         p.restore();
         return;
@@ -368,7 +418,8 @@ void TelaMapa::desenharNo(QPainter& p, const No& no)
     } else {
         p.setPen(Qt::NoPen);
         p.setBrush(QColor(255, 255, 255, 217));
-        p.drawEllipse(QPointF(r.x() + r.width() - 14, r.y() + 14), 5, 5);
+        const QPointF centro(r.x() + r.width() - 14, r.y() + 14);
+        emFaixas(p, [&] { p.drawEllipse(centro, 5, 5); }, QRectF(centro - QPointF(5, 5), QSizeF(10, 10)));
         desenharTextosCartao(p, no, k, r.x() + 12, r.x() + r.width() - 10);
     }
     p.restore();
@@ -387,7 +438,10 @@ void TelaMapa::desenharNoSoImagem(QPainter& p, const No& no, QSvgRenderer* ren)
     if (!no.ehObjeto) {
         p.setPen(QPen(QColor(255, 255, 255, 230), 1.6));
         p.setBrush(corDoNo(no));
-        p.drawEllipse(QPointF(ic.x() + s - 3, ic.y() + 5), 5.5, 5.5);
+        // Com a borda: a caneta passa do raio.
+        const QPointF centro(ic.x() + s - 3, ic.y() + 5);
+        const QRectF bola(centro - QPointF(7, 7), QSizeF(14, 14));
+        emFaixas(p, [&] { p.drawEllipse(centro, 5.5, 5.5); }, bola);
     }
     if (rotulo.isEmpty())
         return;
@@ -400,7 +454,7 @@ void TelaMapa::desenharNoSoImagem(QPainter& p, const No& no, QSvgRenderer* ren)
     p.setBrush(QColor(15, 23, 42, 184));
     p.drawRoundedRect(caixa, 8, 8);
     p.setPen(Qt::white);
-    p.drawText(caixa, Qt::AlignCenter, texto);
+    m_textosProntos.desenhar(p, caixa, Qt::AlignCenter, texto);
 }
 
 void TelaMapa::desenharTextosCartao(QPainter& p, const No& no, double k, double xEsquerda,
@@ -429,7 +483,7 @@ void TelaMapa::desenharTextosCartao(QPainter& p, const No& no, double k, double 
         const QFont f = fonteCom(base, l.pixel, l.peso);
         p.setFont(f);
         p.setPen(l.cor);
-        p.drawText(QRectF(xEsquerda, r.y() + l.y - l.pixel, coluna, 2 * l.pixel),
+        m_textosProntos.desenhar(p, QRectF(xEsquerda, r.y() + l.y - l.pixel, coluna, 2 * l.pixel),
                    Qt::AlignLeft | Qt::AlignVCenter, elidido(f, l.texto, coluna));
     }
 }
@@ -452,7 +506,7 @@ void TelaMapa::desenharTextosCartaoV(QPainter& p, const No& no, double k, double
         const QFont f = fonteCom(base, px, i == 0 ? 600 : 400);
         p.setFont(f);
         p.setPen(i == 0 ? QColor(Qt::white) : QColor(255, 255, 255, 235));
-        p.drawText(QRectF(x, topo + i * alturaLinha, largura, alturaLinha), Qt::AlignCenter,
+        m_textosProntos.desenhar(p, QRectF(x, topo + i * alturaLinha, largura, alturaLinha), Qt::AlignCenter,
                    elidido(f, textos.at(i), largura - 10));
     }
 }
