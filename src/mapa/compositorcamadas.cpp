@@ -101,6 +101,15 @@ bool CompositorCamadas::prepararPronto(QPainter& p, Pronto& pronto, quint64 cont
     return true;
 }
 
+bool CompositorCamadas::chaveDoPronto(const QPainter& p, quint64 conteudo, const QRectF& mundo, quint64* chave)
+{
+    LugarPronto lugar;
+    if (!lugarPronto(p, conteudo, mundo, &lugar))
+        return false;
+    *chave = lugar.chave;
+    return true;
+}
+
 bool CompositorCamadas::prepararProntoSobre(QPainter& p, Pronto& pronto, const Pronto& base, quint64 conteudo,
                                             const QRectF& mundo, const Desenho& desenho, qint64* contagem)
 {

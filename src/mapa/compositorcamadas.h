@@ -62,6 +62,9 @@ public:
     // Falso, como lá, quando não fica guardada (ou a base não está pronta).
     static bool prepararProntoSobre(QPainter& p, Pronto& pronto, const Pronto& base, quint64 conteudo,
                                     const QRectF& mundo, const Desenho& desenho, qint64* contagem = nullptr);
+    // A chave que a imagem pronta de 'mundo' teria com a transformação atual
+    // do pintor, sem pintá-la; falso quando ela não ficaria guardada.
+    static bool chaveDoPronto(const QPainter& p, quint64 conteudo, const QRectF& mundo, quint64* chave);
     static void pintarPronto(QPainter& p, const Pronto& pronto);
 
     // Falso quando a camada não fica guardada (grande demais, ou passou de

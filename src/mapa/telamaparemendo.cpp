@@ -151,17 +151,42 @@ void TelaMapa::desenharRotuloPronto(QPainter& p, int codigo, const QRectF& caixa
         m_fundosRotulo.clear();
         m_bytesFundosRotulo = 0;
     }
-    Pronto& base = m_fundosRotulo[codigo];
+    auto tudo = [&](QPainter& q) {
+        fundo(q);
+        escrita(q);
+    };
+    quint64 chaveFundo = 0;
+    if (!CompositorCamadas::chaveDoPronto(p, 0, caixa, &chaveFundo)) {
+        // Grande demais para guardar (muito perto): direto.
+        tudo(p);
+        return;
+    }
     Pronto& rotulo = m_rotulosProntos[codigo];
+    const quint64 conteudo = qHashMulti(chaveFundo, textos);
+    quint64 chaveRotulo = 0;
+    if (!rotulo.imagem.isNull() && CompositorCamadas::chaveDoPronto(p, conteudo, caixa, &chaveRotulo)
+        && rotulo.chave == chaveRotulo) {
+        // Já pronto assim: só o lugar segue a transformação de agora.
+        CompositorCamadas::desenharPronto(p, rotulo, conteudo, caixa, tudo, &m_bytesItens);
+        return;
+    }
+    Pronto& base = m_fundosRotulo[codigo];
+    // Numa caixa nova (outra vista, outra largura) o rótulo sai inteiro de
+    // uma vez, e a caixa fica anotada (a chave do fundo, ainda sem imagem);
+    // só quando os textos mudam na mesma caixa o fundo fica pronto à parte.
+    if (base.chave != chaveFundo) {
+        m_bytesFundosRotulo -= base.imagem.sizeInBytes();
+        base = Pronto();
+        base.chave = chaveFundo;
+        CompositorCamadas::desenharPronto(p, rotulo, conteudo, caixa, tudo, &m_bytesItens);
+        return;
+    }
     if (CompositorCamadas::prepararPronto(p, base, 0, caixa, fundo, &m_bytesFundosRotulo)
-        && CompositorCamadas::prepararProntoSobre(p, rotulo, base, qHashMulti(base.chave, textos), caixa, escrita,
-                                                  &m_bytesItens)) {
+        && CompositorCamadas::prepararProntoSobre(p, rotulo, base, conteudo, caixa, escrita, &m_bytesItens)) {
         CompositorCamadas::pintarPronto(p, rotulo);
         return;
     }
-    // Grande demais para guardar (muito perto): direto.
-    fundo(p);
-    escrita(p);
+    tudo(p);
 }
 
 }
