@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <vector>
 
 #include "mapa/escritadireta.h"
@@ -96,6 +97,41 @@ bool CompositorCamadas::prepararPronto(QPainter& p, Pronto& pronto, quint64 cont
     }
     // A chave não vê a parte inteira do deslocamento (a imagem é a mesma):
     // o lugar é sempre o da transformação de agora.
+    pronto.posicao = QPointF(lugar.origem) / lugar.razao;
+    return true;
+}
+
+bool CompositorCamadas::chaveDoPronto(const QPainter& p, quint64 conteudo, const QRectF& mundo, quint64* chave)
+{
+    LugarPronto lugar;
+    if (!lugarPronto(p, conteudo, mundo, &lugar))
+        return false;
+    *chave = lugar.chave;
+    return true;
+}
+
+bool CompositorCamadas::prepararProntoSobre(QPainter& p, Pronto& pronto, const Pronto& base, quint64 conteudo,
+                                            const QRectF& mundo, const Desenho& desenho, qint64* contagem)
+{
+    LugarPronto lugar;
+    if (!lugarPronto(p, conteudo, mundo, &lugar) || base.imagem.size() != lugar.tamanho
+        || base.imagem.format() != QImage::Format_ARGB32_Premultiplied)
+        return false;
+    if (pronto.chave != lugar.chave || pronto.imagem.isNull()) {
+        const qint64 antes = pronto.imagem.sizeInBytes();
+        // Do mesmo tamanho, a imagem velha recebe os pixels da base sem alocar.
+        if (pronto.imagem.size() == lugar.tamanho && pronto.imagem.format() == base.imagem.format()
+            && pronto.imagem.bytesPerLine() == base.imagem.bytesPerLine())
+            std::memcpy(pronto.imagem.bits(), base.imagem.constBits(), static_cast<size_t>(base.imagem.sizeInBytes()));
+        else
+            pronto.imagem = base.imagem.copy();
+        pronto.imagem.setDevicePixelRatio(1);
+        pintarPorCima(pronto.imagem, lugar, p, desenho);
+        pronto.imagem.setDevicePixelRatio(lugar.razao);
+        if (contagem)
+            *contagem += pronto.imagem.sizeInBytes() - antes;
+        pronto.chave = lugar.chave;
+    }
     pronto.posicao = QPointF(lugar.origem) / lugar.razao;
     return true;
 }

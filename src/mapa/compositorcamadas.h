@@ -56,6 +56,15 @@ public:
     // quando ela seria grande demais para guardar.
     static bool prepararPronto(QPainter& p, Pronto& pronto, quint64 conteudo, const QRectF& mundo,
                                const Desenho& desenho, qint64* contagem = nullptr);
+    // Como prepararPronto, mas a imagem parte da de 'base' (pronta agora, para
+    // o mesmo 'mundo' e a mesma transformação) em vez do vazio: dá o mesmo que
+    // pintar o desenho da base e depois 'desenho', sem pintar a base de novo.
+    // Falso, como lá, quando não fica guardada (ou a base não está pronta).
+    static bool prepararProntoSobre(QPainter& p, Pronto& pronto, const Pronto& base, quint64 conteudo,
+                                    const QRectF& mundo, const Desenho& desenho, qint64* contagem = nullptr);
+    // A chave que a imagem pronta de 'mundo' teria com a transformação atual
+    // do pintor, sem pintá-la; falso quando ela não ficaria guardada.
+    static bool chaveDoPronto(const QPainter& p, quint64 conteudo, const QRectF& mundo, quint64* chave);
     static void pintarPronto(QPainter& p, const Pronto& pronto);
 
     // Falso quando a camada não fica guardada (grande demais, ou passou de

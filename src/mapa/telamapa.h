@@ -309,6 +309,10 @@ private:
     using Pronto = CompositorCamadas::Pronto;
     using Camada = CompositorCamadas::Camada;
     void desenharRotuloEnlace(QPainter& p, const Enlace& enlace, const QPointF& meio);
+    // O rótulo do enlace 'codigo' pela imagem pronta dele, feita do fundo
+    // pronto (refeito só quando a caixa muda) com os textos por cima.
+    void desenharRotuloPronto(QPainter& p, int codigo, const QRectF& caixa, quint64 textos,
+                              const CompositorCamadas::Desenho& fundo, const CompositorCamadas::Desenho& escrita);
     // 'textos', quando dado, recebe o hash dos textos do rótulo.
     QRectF caixaRotuloEnlace(const QFont& base, const Enlace& enlace, const QPointF& meio,
                              quint64* textos = nullptr) const;
@@ -340,6 +344,9 @@ private:
         // O que o estado ao vivo muda no desenho de uma parte fixa ou de um
         // rótulo (a cor e se anima; os textos): o remendo compara.
         quint64 aspecto = 0;
+        // Onde o pedaço conta para o nível: a caixa, ou, num rótulo, a do
+        // maior texto de tráfego, para o tráfego novo não mudar os níveis.
+        QRectF envoltorio;
         QColor cor; // do enlace, para as partes animadas
         Animacao animacao = Animacao::Nenhuma; // das partes animadas
         // Das partes animadas: ms até a decoração andar um pixel do
@@ -364,6 +371,9 @@ private:
         std::vector<std::vector<int>> porNivel;
         std::vector<Cobertura> coberturas;
         std::vector<Camada> fixas; // níveis fixos acima do primeiro
+        // A área (unidades do mapa) em que cada nível fixo foi feito: o
+        // remendo a mantém enquanto os pedaços couberem nela.
+        std::vector<QRectF> areasFixas;
         QHash<int, QRectF> opacos; // os cartões opacos da vista, por índice de nó
     };
     void montarCamadasEnlaces(const QTransform& paraDispositivo, const QSize& dispositivo, quint64 chave);
@@ -399,6 +409,14 @@ private:
     // mudam: os pedaços dos enlaces e nós que mudaram, e os que trocaram de
     // nível ou de caixa.
     void remendarPedacos(const QTransform& paraDispositivo, const QSize& dispositivo, RegioesDoRemendo* regioes);
+    // A área da camada do nível fixo 'i' para os pedaços que cobrem 'agora'
+    // (já cortada à vista): a de quando as camadas foram feitas, enquanto
+    // couber, para um remendo não refazer a camada inteira porque um rótulo
+    // na borda cresceu.
+    QRectF areaDoNivelFixo(size_t i, const QRectF& agora);
+    // A caixa do rótulo de tráfego com a largura do maior texto que o
+    // tráfego dá (ou a dele, se maior), centrada no mesmo meio.
+    QRectF envoltorioDoRotulo(const QFont& base, const QRectF& caixa) const;
     void desenharPedaco(QPainter& p, const PedacoEnlace& pedaco);
     quint64 chaveDoNo(const No& no) const;
 
@@ -533,6 +551,10 @@ private:
     // A modelagem dos textos de cartões e rótulos, que não muda com a escala.
     TextosProntos m_textosProntos;
     qint64 m_bytesItens = 0; // das imagens em m_nosProntos e m_rotulosProntos
+    // O fundo de cada rótulo de tráfego pronto (a caixa arredondada, sem os
+    // textos): com a mesma caixa, o tráfego novo só escreve os textos de novo.
+    QHash<int, Pronto> m_fundosRotulo;
+    qint64 m_bytesFundosRotulo = 0;
     Camada m_camadaFundo;
     // O fundo, a grade e o limite do mapa, de que a camada de baixo parte.
     Camada m_camadaGrade;

@@ -320,19 +320,23 @@ void TelaMapa::desenharRotuloEnlace(QPainter& p, const Enlace& enlace, const QPo
     const QFont f = fonteCom(p.font(), 11, 600);
     const double w = larguraRotulo(f, t1, t2);
     const QRectF caixa(meio.x() - w / 2, meio.y() - 17, w, 34);
-    auto desenho = [&](QPainter& q) {
+    auto fundo = [&](QPainter& q) {
         q.save();
-        q.setFont(f);
         q.setPen(Qt::NoPen);
         q.setBrush(QColor(15, 23, 42, 217));
         emFaixas(q, [&] { q.drawRoundedRect(caixa, 7, 7); }, caixa);
+        q.restore();
+    };
+    auto escrita = [&](QPainter& q) {
+        q.save();
+        q.setFont(f);
         q.setPen(QColor(226, 232, 240));
         m_textosProntos.desenhar(q, QRectF(caixa.x(), meio.y() - 15, w, 16), Qt::AlignCenter, t1);
         m_textosProntos.desenhar(q, QRectF(caixa.x(), meio.y() - 1, w, 16), Qt::AlignCenter, t2);
         q.restore();
     };
-    CompositorCamadas::desenharPronto(p, m_rotulosProntos[enlace.codigo], qHashMulti(m_chaveFonte, t1, t2, meio.x(), meio.y()),
-                   caixa, desenho, &m_bytesItens);
+    desenharRotuloPronto(p, enlace.codigo, caixa, qHashMulti(m_chaveFonte, t1, t2, meio.x(), meio.y()), fundo,
+                         escrita);
 }
 
 void TelaMapa::desenharNo(QPainter& p, const No& no)

@@ -218,7 +218,7 @@ void TelaMapa::paintEvent(QPaintEvent* evento)
             QRectF area;
             for (int i : pedacos)
                 area = area.united(c.pedacos[static_cast<size_t>(i)].caixa);
-            area = area.intersected(visivel);
+            area = areaDoNivelFixo(static_cast<size_t>(nivel / 2 - 1), area.intersected(visivel));
             Camada& fixa = m_camadas.fixas[static_cast<size_t>(nivel / 2 - 1)];
             if (area.isEmpty()) {
                 // Sem o que pintar agora, ela não acompanha os remendos.
@@ -449,6 +449,7 @@ void TelaMapa::montarCamadasEnlaces(const QTransform& paraDispositivo, const QSi
     // Uma camada por nível fixo acima do primeiro; o que havia nelas era da
     // vista anterior.
     c.fixas.resize(c.porNivel.size() / 2);
+    c.areasFixas.clear();
     for (Camada& fixa : c.fixas) {
         fixa.faixas.limpar();
         fixa.inteira = QImage();
@@ -502,7 +503,7 @@ bool TelaMapa::montarPedacos(CamadasEnlaces& c, const QTransform& paraDispositiv
             return true;
         }
         const int j = antes[static_cast<size_t>(pd.k) * PARTES + pd.parte];
-        if (j < 0 || niveisDe->pedacos[static_cast<size_t>(j)].caixa != pd.caixa)
+        if (j < 0 || niveisDe->pedacos[static_cast<size_t>(j)].envoltorio != pd.envoltorio)
             return false;
         pd.nivel = niveisDe->pedacos[static_cast<size_t>(j)].nivel;
         return true;
@@ -532,6 +533,7 @@ bool TelaMapa::montarPedacos(CamadasEnlaces& c, const QTransform& paraDispositiv
         fixo.k = k;
         const double r = alcanceFixo(enlace);
         fixo.caixa = retanguloDoEnlace(a, b).adjusted(-r, -r, r, r);
+        fixo.envoltorio = fixo.caixa;
         if (fixo.caixa.intersects(visivel)) {
             if (!nivelDe(fixo, [&](GradeNiveis& g) {
                     return g.nivelSegmento(paraDispositivo.map(a), paraDispositivo.map(b), r * s + margem, false);
@@ -553,6 +555,7 @@ bool TelaMapa::montarPedacos(CamadasEnlaces& c, const QTransform& paraDispositiv
             animado.animacao = animacao;
             if (caixaAnimada(enlace, na, nb, animacao, &animado.caixa, &p0, &p1, &alcance)
                 && animado.caixa.intersects(visivel)) {
+                animado.envoltorio = animado.caixa;
                 if (!nivelDe(animado, [&](GradeNiveis& g) {
                         return g.nivelSegmento(paraDispositivo.map(p0), paraDispositivo.map(p1), alcance * s + margem,
                                                true);
@@ -585,8 +588,9 @@ bool TelaMapa::montarPedacos(CamadasEnlaces& c, const QTransform& paraDispositiv
             rotulo.k = k;
             rotulo.parte = ParteRotulo;
             rotulo.caixa = caixaRotuloEnlace(base, enlace, (a + b) / 2, &rotulo.aspecto);
-            if (rotulo.caixa.intersects(visivel)) {
-                const QRectF d = paraDispositivo.mapRect(rotulo.caixa).adjusted(-margem, -margem, margem, margem);
+            rotulo.envoltorio = envoltorioDoRotulo(base, rotulo.caixa);
+            if (rotulo.envoltorio.intersects(visivel)) {
+                const QRectF d = paraDispositivo.mapRect(rotulo.envoltorio).adjusted(-margem, -margem, margem, margem);
                 if (!nivelDe(rotulo, [&](GradeNiveis& g) { return g.nivelRetangulo(d, false); }))
                     return false;
                 juntar(rotulo);

@@ -12,6 +12,12 @@ using namespace apoiomapa;
 
 namespace {
 
+// A folga, em pixels lógicos, de uma área de nível fixo que o remendo
+// precisou aumentar.
+constexpr double FOLGA_AREA_FIXA = 48;
+// A fonte dos rótulos de tráfego (telamapadesenho.cpp): 11 pixels, peso 600.
+constexpr int PIXELS_ROTULO = 11;
+
 bool mesmoEstado(const Estado& x, const Estado& y)
 {
     return x.status == y.status && x.cpu == y.cpu && x.memoria == y.memoria && x.latencia == y.latencia
@@ -102,6 +108,85 @@ void TelaMapa::remendarPedacos(const QTransform& paraDispositivo, const QSize& d
     c.opacos = std::move(novo.opacos);
     c.porNivel.resize(niveis);
     c.fixas.resize(niveis / 2);
+}
+
+QRectF TelaMapa::areaDoNivelFixo(size_t i, const QRectF& agora)
+{
+    std::vector<QRectF>& areas = m_camadas.areasFixas;
+    if (areas.size() <= i)
+        areas.resize(i + 1);
+    QRectF& guardada = areas[i];
+    if (agora.isEmpty()) {
+        guardada = QRectF();
+    } else if (guardada.isEmpty()) {
+        guardada = agora;
+    } else if (!guardada.contains(agora)) {
+        // Cresceu: a camada é refeita uma vez, com folga para os próximos.
+        const double folga = FOLGA_AREA_FIXA / std::max(m_escala, 1e-9);
+        guardada = guardada.united(agora.adjusted(-folga, -folga, folga, folga)).intersected(retanguloVisivel());
+    }
+    return guardada;
+}
+
+QRectF TelaMapa::envoltorioDoRotulo(const QFont& base, const QRectF& caixa) const
+{
+    // Quatro algarismos, a casa decimal e o prefixo mais largo: mais que
+    // qualquer texto de humanoBps abaixo de mil terabits.
+    static const QString MAIOR_RX = QStringLiteral("RX ↓ 0000.0 Mbps");
+    static const QString MAIOR_TX = QStringLiteral("TX ↑ 0000.0 Mbps");
+    QFont fonte(base);
+    fonte.setPixelSize(PIXELS_ROTULO);
+    fonte.setWeight(QFont::DemiBold);
+    const double w = std::max(caixa.width(), larguraRotulo(fonte, MAIOR_RX, MAIOR_TX));
+    const double meio = caixa.center().x();
+    return QRectF(meio - w / 2, caixa.y(), w, caixa.height());
+}
+
+void TelaMapa::desenharRotuloPronto(QPainter& p, int codigo, const QRectF& caixa, quint64 textos,
+                                    const CompositorCamadas::Desenho& fundo,
+                                    const CompositorCamadas::Desenho& escrita)
+{
+    // Os fundos têm o seu teto, como os cartões e rótulos prontos.
+    if (m_bytesFundosRotulo > MEMORIA_ITENS_PRONTOS) {
+        m_fundosRotulo.clear();
+        m_bytesFundosRotulo = 0;
+    }
+    auto tudo = [&](QPainter& q) {
+        fundo(q);
+        escrita(q);
+    };
+    quint64 chaveFundo = 0;
+    if (!CompositorCamadas::chaveDoPronto(p, 0, caixa, &chaveFundo)) {
+        // Grande demais para guardar (muito perto): direto.
+        tudo(p);
+        return;
+    }
+    Pronto& rotulo = m_rotulosProntos[codigo];
+    const quint64 conteudo = qHashMulti(chaveFundo, textos);
+    quint64 chaveRotulo = 0;
+    if (!rotulo.imagem.isNull() && CompositorCamadas::chaveDoPronto(p, conteudo, caixa, &chaveRotulo)
+        && rotulo.chave == chaveRotulo) {
+        // Já pronto assim: só o lugar segue a transformação de agora.
+        CompositorCamadas::desenharPronto(p, rotulo, conteudo, caixa, tudo, &m_bytesItens);
+        return;
+    }
+    Pronto& base = m_fundosRotulo[codigo];
+    // Numa caixa nova (outra vista, outra largura) o rótulo sai inteiro de
+    // uma vez, e a caixa fica anotada (a chave do fundo, ainda sem imagem);
+    // só quando os textos mudam na mesma caixa o fundo fica pronto à parte.
+    if (base.chave != chaveFundo) {
+        m_bytesFundosRotulo -= base.imagem.sizeInBytes();
+        base = Pronto();
+        base.chave = chaveFundo;
+        CompositorCamadas::desenharPronto(p, rotulo, conteudo, caixa, tudo, &m_bytesItens);
+        return;
+    }
+    if (CompositorCamadas::prepararPronto(p, base, 0, caixa, fundo, &m_bytesFundosRotulo)
+        && CompositorCamadas::prepararProntoSobre(p, rotulo, base, conteudo, caixa, escrita, &m_bytesItens)) {
+        CompositorCamadas::pintarPronto(p, rotulo);
+        return;
+    }
+    tudo(p);
 }
 
 }

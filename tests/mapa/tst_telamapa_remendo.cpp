@@ -66,15 +66,44 @@ QHash<QString, Estado> estados(const Mapa& m, bool mudaStatus)
     return r;
 }
 
-QHash<int, Enlace> trafego(const Mapa& m, bool mudaTrafego)
+// O tráfego da consulta seguinte.
+enum class Trafego {
+    Igual,
+    Perto, // em volta do limiar da animação por dados
+    MaisLargo, // todo rótulo de tráfego fica bem mais largo
+    MesmaLargura, // outros algarismos, o mesmo número deles: a caixa fica
+    Enorme, // textos mais largos que o maior de humanoBps abaixo de mil Tbit/s
+};
+
+QHash<int, Enlace> trafego(const Mapa& m, Trafego modo)
 {
     QHash<int, Enlace> r;
     for (const Enlace& e : m.enlaces) {
         Enlace t = e;
         // Em volta do limiar padrão (1 Mbit/s): com a animação por dados,
         // mudar o tráfego liga e desliga a decoração de alguns enlaces.
-        t.entrada_bps = (mudaTrafego ? 1.7e5 : 3.1e5) * (e.codigo % 9);
-        t.saida_bps = (mudaTrafego ? 2.2e5 : 0.9e5) * (e.codigo % 4);
+        t.entrada_bps = 3.1e5 * (e.codigo % 9);
+        t.saida_bps = 0.9e5 * (e.codigo % 4);
+        switch (modo) {
+        case Trafego::Igual:
+            break;
+        case Trafego::Perto:
+            t.entrada_bps = 1.7e5 * (e.codigo % 9);
+            t.saida_bps = 2.2e5 * (e.codigo % 4);
+            break;
+        case Trafego::MaisLargo:
+            t.entrada_bps = 1.873e8 + 1.1e6 * e.codigo;
+            t.saida_bps = 9.4e8 - 1.3e6 * e.codigo;
+            break;
+        case Trafego::MesmaLargura:
+            t.entrada_bps = 4.2e5 * (e.codigo % 9);
+            t.saida_bps = 0.7e5 * (e.codigo % 4);
+            break;
+        case Trafego::Enorme:
+            t.entrada_bps = 4.4e18 * (e.codigo % 3 + 1);
+            t.saida_bps = 1e3;
+            break;
+        }
         t.idade_seg = 2;
         r.insert(e.codigo, t);
     }
@@ -113,6 +142,8 @@ QImage quadroInteiro(const Mapa& m, const PrefsMapa& prefs, double escala, const
 
 }
 
+Q_DECLARE_METATYPE(Trafego)
+
 class TstTelaMapaRemendo : public QObject {
     Q_OBJECT
 private slots:
@@ -127,20 +158,35 @@ void TstTelaMapaRemendo::estadoNovoComoQuadroInteiro_data()
     QTest::addColumn<bool>("porDados");
     QTest::addColumn<double>("escala");
     QTest::addColumn<bool>("mudaStatus");
-    QTest::addColumn<bool>("mudaTrafego");
+    QTest::addColumn<Trafego>("trafegoNovo");
     QTest::addColumn<bool>("translucido");
     QTest::addColumn<bool>("semEnlaces");
-    QTest::newRow("parado, status") << false << false << 1.0 << true << false << false << false;
-    QTest::newRow("parado, tráfego") << false << false << 1.0 << false << true << false << false;
-    QTest::newRow("animado, status") << true << false << 1.0 << true << false << false << false;
-    QTest::newRow("animado, cartão fica opaco") << true << false << 1.0 << true << false << true << false;
-    QTest::newRow("animado, status e tráfego") << true << false << 1.0 << true << true << true << false;
-    QTest::newRow("animado afastado, status e tráfego") << true << false << 0.45 << true << true << true << false;
-    QTest::newRow("animado por dados, tráfego") << true << true << 1.0 << false << true << false << false;
-    QTest::newRow("animado por dados afastado, tudo") << true << true << 0.45 << true << true << true << false;
-    QTest::newRow("animado de perto, tudo") << true << false << 1.8 << true << true << true << false;
+    QTest::newRow("parado, status") << false << false << 1.0 << true << Trafego::Igual << false << false;
+    QTest::newRow("parado, tráfego") << false << false << 1.0 << false << Trafego::Perto << false << false;
+    QTest::newRow("animado, status") << true << false << 1.0 << true << Trafego::Igual << false << false;
+    QTest::newRow("animado, cartão fica opaco") << true << false << 1.0 << true << Trafego::Igual << true << false;
+    QTest::newRow("animado, status e tráfego") << true << false << 1.0 << true << Trafego::Perto << true << false;
+    QTest::newRow("animado afastado, status e tráfego") << true << false << 0.45 << true << Trafego::Perto << true << false;
+    QTest::newRow("animado por dados, tráfego") << true << true << 1.0 << false << Trafego::Perto << false << false;
+    QTest::newRow("animado por dados afastado, tudo") << true << true << 0.45 << true << Trafego::Perto << true << false;
+    QTest::newRow("animado de perto, tudo") << true << false << 1.8 << true << Trafego::Perto << true << false;
     // Sem enlace nenhum, as camadas não têm nível além do fundo.
-    QTest::newRow("sem enlaces, status") << true << false << 1.0 << true << false << false << true;
+    QTest::newRow("sem enlaces, status") << true << false << 1.0 << true << Trafego::Igual << false << true;
+    // O tráfego muda a largura de todo rótulo: os níveis dos rótulos não
+    // mudam, as camadas dos níveis crescem na borda da vista.
+    QTest::newRow("parado, rótulos mais largos") << false << false << 1.0 << false << Trafego::MaisLargo << false
+                                                << false;
+    QTest::newRow("animado, rótulos mais largos") << true << false << 1.0 << true << Trafego::MaisLargo << false
+                                                 << false;
+    QTest::newRow("animado afastado, rótulos mais largos") << true << false << 0.45 << false << Trafego::MaisLargo
+                                                          << true << false;
+    QTest::newRow("animado de perto, rótulos mais largos") << true << false << 1.8 << true << Trafego::MaisLargo
+                                                          << false << false;
+    // A mesma caixa com outros textos: o fundo pronto do rótulo serve.
+    QTest::newRow("animado, rótulos da mesma largura") << true << false << 1.0 << false << Trafego::MesmaLargura
+                                                      << false << false;
+    // Mais largo que o envoltório dos níveis: os níveis são refeitos.
+    QTest::newRow("animado, rótulos enormes") << true << false << 1.0 << true << Trafego::Enorme << false << false;
 }
 
 // Uma consulta de estado nova remenda as camadas guardadas só onde os nós e
@@ -152,7 +198,7 @@ void TstTelaMapaRemendo::estadoNovoComoQuadroInteiro()
     QFETCH(bool, porDados);
     QFETCH(double, escala);
     QFETCH(bool, mudaStatus);
-    QFETCH(bool, mudaTrafego);
+    QFETCH(Trafego, trafegoNovo);
     QFETCH(bool, translucido);
     QFETCH(bool, semEnlaces);
     PrefsMapa prefs;
@@ -162,9 +208,9 @@ void TstTelaMapaRemendo::estadoNovoComoQuadroInteiro()
     if (semEnlaces)
         m.enlaces.clear();
     const QHash<QString, Estado> antes = estados(m, false);
-    const QHash<int, Enlace> trafegoAntes = trafego(m, false);
+    const QHash<int, Enlace> trafegoAntes = trafego(m, Trafego::Igual);
     const QHash<QString, Estado> depois = estados(m, mudaStatus);
-    const QHash<int, Enlace> trafegoDepois = trafego(m, mudaTrafego);
+    const QHash<int, Enlace> trafegoDepois = trafego(m, trafegoNovo);
 
     TelaMapa tela;
     montar(tela, m, prefs, escala);
