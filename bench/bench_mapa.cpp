@@ -443,8 +443,18 @@ void medirGesto(benchmark::State& st, const char* nome, Gesto gesto, double esca
                           Qt::NoScrollPhase, false);
             QCoreApplication::sendEvent(t, &e);
         } else {
+            // Arrastando nós, o passo pede à janela só o que ele suja (antes
+            // e depois); a pintura dela cobre só isso, como aqui.
+            const bool nos = gesto == Gesto::ArrastoUm || gesto == Gesto::Arrasto50;
+            const QRect antes = nos ? t->retanguloDoArrasto() : QRect();
             const QPointF p = inicio + QPointF(vaivem(k) + 6, vaivem(k) / 3 + 6);
             enviarMouse(QEvent::MouseMove, p, Qt::NoButton, botao);
+            if (nos) {
+                // O render põe o canto da região no ponto dado: ela vai no lugar dela.
+                const QRect pedido = antes | t->retanguloDoArrasto();
+                t->render(&imagem(), pedido.topLeft(), QRegion(pedido), QWidget::DrawWindowBackground);
+                return;
+            }
         }
         renderizar();
     };
