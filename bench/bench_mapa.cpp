@@ -22,6 +22,7 @@
 #include "apoiobench.h"
 #include "geradorsitio.h"
 #include "mapa/geometriamapa.h"
+#include "mapa/pingosdiretos.h"
 #include "mapa/telamapa.h"
 #include "nucleo/clienteapi.h"
 #include "nucleo/leitores.h"
@@ -803,6 +804,36 @@ void gravarQuadros(const QString& pasta)
     }
 }
 
+// O caminho barato das decorações menores que um pixel contra o desenho
+// completo, no mesmo instante: a fração dos pixels do quadro animado que
+// ficam a mais de 8 níveis (num canal) do completo.
+double foraDoCaminhoCompleto(double escala)
+{
+    constexpr int NIVEIS = 8;
+    TelaMapa* t = g_sitio->tela;
+    t->fixarRelogioAnimacao(4321);
+    t->aplicarCentro(g_sitio->centro, escala);
+    auto quadroCom = [&](bool barato) {
+        desenho::PingosDiretos::usar(barato);
+        QImage img(TAMANHO, QImage::Format_ARGB32_Premultiplied);
+        t->render(&img, QPoint(), QRegion(), QWidget::DrawWindowBackground);
+        return img;
+    };
+    const QImage completo = quadroCom(false);
+    const QImage barato = quadroCom(true);
+    t->fixarRelogioAnimacao(-1);
+    qint64 fora = 0;
+    for (int y = 0; y < completo.height(); ++y) {
+        const auto* a = reinterpret_cast<const QRgb*>(completo.constScanLine(y));
+        const auto* b = reinterpret_cast<const QRgb*>(barato.constScanLine(y));
+        for (int x = 0; x < completo.width(); ++x)
+            fora += std::max({std::abs(qRed(a[x]) - qRed(b[x])), std::abs(qGreen(a[x]) - qGreen(b[x])),
+                              std::abs(qBlue(a[x]) - qBlue(b[x]))})
+                > NIVEIS;
+    }
+    return double(fora) / (qint64(completo.width()) * completo.height());
+}
+
 int main(int argc, char** argv)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
@@ -855,6 +886,12 @@ int main(int argc, char** argv)
     g_pares.imprimirMs("minimapa aproximado / piso", "arrasto no minimapa aproximado / piso", 33);
     g_pares.imprimirMs("arrasto de um nó afastado (ms)", "arrasto de um nó afastado / piso", 33);
     g_pares.imprimirMs("arrasto de um nó aproximado (ms)", "arrasto de um nó aproximado / piso", 16);
+    for (const double escala : {0.2, 0.45}) {
+        const double fora = 100 * foraDoCaminhoCompleto(escala);
+        std::printf("  %-44s %6.3f%%  (alvo <= 0.5%%: %s)\n",
+                    qPrintable(QStringLiteral("afastado %1: pixels a mais de 8 níveis do completo").arg(escala)),
+                    fora, bench::Pares::veredito(fora, 0.5));
+    }
     razao(relator, "  separados: leitura / parse", "BM_LerRespostaMapa", "BM_ParsePuroMapa");
     razao(relator, "  separados: afastado / piso", "BM_QuadroAfastado", "BM_PisoAfastado");
     razao(relator, "  separados: aproximado / piso", "BM_QuadroAproximado", "BM_PisoAproximado");
