@@ -322,6 +322,23 @@ void BM_ParAproximado(benchmark::State& st)
 }
 BENCHMARK(BM_ParAproximado)->UseManualTime()->Unit(benchmark::kMillisecond);
 
+// O quadro animado afastado pelo caminho barato das partes menores que um
+// pixel, em par com o mesmo quadro pelo desenho completo: o quanto ele poupa.
+void BM_ParAfastadoBarato(benchmark::State& st)
+{
+    TelaMapa* t = g_sitio->tela;
+    t->aplicarCentro(g_sitio->centro, 0.2);
+    QImage& img = imagem();
+    auto quadroCom = [&](bool barato) {
+        desenho::PingosDiretos::usar(barato);
+        t->render(&img, QPoint(), QRegion(), QWidget::DrawWindowBackground);
+    };
+    quadroCom(true);
+    medirPares(st, "afastado barato / completo", [&] { quadroCom(false); }, [&] { quadroCom(true); });
+    desenho::PingosDiretos::usar(true);
+}
+BENCHMARK(BM_ParAfastadoBarato)->UseManualTime()->Unit(benchmark::kMillisecond);
+
 // Os mesmos quadros com a animação desligada: mostram quanto do custo vem das
 // decorações animadas dos enlaces.
 void BM_QuadroAfastadoParado(benchmark::State& st)
@@ -868,6 +885,7 @@ int main(int argc, char** argv)
     parear("leitura do estado / parse puro", "leitura do estado / parse", 1.5);
     parear("quadro afastado / piso (todos)", "quadro afastado / piso", 3, 33);
     parear("quadro aproximado / piso (visíveis)", "quadro aproximado / piso", 2, 16);
+    g_pares.imprimirMs("quadro afastado barato / completo", "afastado barato / completo", 33);
     parear("pan afastado / piso", "pan afastado / piso", 3);
     parear("pan aproximado / piso", "pan aproximado / piso", 2);
     parear("arrasto de um nó afastado / piso", "arrasto de um nó afastado / piso", 3);
@@ -886,12 +904,6 @@ int main(int argc, char** argv)
     g_pares.imprimirMs("minimapa aproximado / piso", "arrasto no minimapa aproximado / piso", 33);
     g_pares.imprimirMs("arrasto de um nó afastado (ms)", "arrasto de um nó afastado / piso", 33);
     g_pares.imprimirMs("arrasto de um nó aproximado (ms)", "arrasto de um nó aproximado / piso", 16);
-    for (const double escala : {0.2, 0.45}) {
-        const double fora = 100 * foraDoCaminhoCompleto(escala);
-        std::printf("  %-44s %6.3f%%  (alvo <= 0.5%%: %s)\n",
-                    qPrintable(QStringLiteral("afastado %1: pixels a mais de 8 níveis do completo").arg(escala)),
-                    fora, bench::Pares::veredito(fora, 0.5));
-    }
     razao(relator, "  separados: leitura / parse", "BM_LerRespostaMapa", "BM_ParsePuroMapa");
     razao(relator, "  separados: afastado / piso", "BM_QuadroAfastado", "BM_PisoAfastado");
     razao(relator, "  separados: aproximado / piso", "BM_QuadroAproximado", "BM_PisoAproximado");
@@ -905,6 +917,13 @@ int main(int argc, char** argv)
     const double tela = TAMANHO.width() * TAMANHO.height() * 4.0;
     std::printf("  %-44s %7.2f  (%.1f MB)\n", "memória das camadas / imagem da tela",
                 g_sitio->tela->memoriaDasCamadas() / tela, g_sitio->tela->memoriaDasCamadas() / 1048576.0);
+    // Depois da memória: estes quadros trocam a vista.
+    for (const double escala : {0.2, 0.45}) {
+        const double fora = 100 * foraDoCaminhoCompleto(escala);
+        std::printf("  %-44s %6.3f%%  (alvo <= 0.5%%: %s)\n",
+                    qPrintable(QStringLiteral("afastado %1: pixels a mais de 8 níveis do completo").arg(escala)),
+                    fora, bench::Pares::veredito(fora, 0.5));
+    }
     benchmark::Shutdown();
     delete g_sitio->tela;
     delete g_sitio;
