@@ -22,6 +22,7 @@
 #include "apoiobench.h"
 #include "geradorsitio.h"
 #include "mapa/geometriamapa.h"
+#include "mapa/pingosdiretos.h"
 #include "mapa/telamapa.h"
 #include "nucleo/clienteapi.h"
 #include "nucleo/leitores.h"
@@ -321,6 +322,23 @@ void BM_ParAproximado(benchmark::State& st)
 }
 BENCHMARK(BM_ParAproximado)->UseManualTime()->Unit(benchmark::kMillisecond);
 
+// O quadro animado afastado pelo caminho barato das partes menores que um
+// pixel, em par com o mesmo quadro pelo desenho completo: o quanto ele poupa.
+void BM_ParAfastadoBarato(benchmark::State& st)
+{
+    TelaMapa* t = g_sitio->tela;
+    t->aplicarCentro(g_sitio->centro, 0.2);
+    QImage& img = imagem();
+    auto quadroCom = [&](bool barato) {
+        desenho::PingosDiretos::usar(barato);
+        t->render(&img, QPoint(), QRegion(), QWidget::DrawWindowBackground);
+    };
+    quadroCom(true);
+    medirPares(st, "afastado barato / completo", [&] { quadroCom(false); }, [&] { quadroCom(true); });
+    desenho::PingosDiretos::usar(true);
+}
+BENCHMARK(BM_ParAfastadoBarato)->UseManualTime()->Unit(benchmark::kMillisecond);
+
 // Os mesmos quadros com a animação desligada: mostram quanto do custo vem das
 // decorações animadas dos enlaces.
 void BM_QuadroAfastadoParado(benchmark::State& st)
@@ -443,8 +461,18 @@ void medirGesto(benchmark::State& st, const char* nome, Gesto gesto, double esca
                           Qt::NoScrollPhase, false);
             QCoreApplication::sendEvent(t, &e);
         } else {
+            // Arrastando nós, o passo pede à janela só o que ele suja (antes
+            // e depois); a pintura dela cobre só isso, como aqui.
+            const bool nos = gesto == Gesto::ArrastoUm || gesto == Gesto::Arrasto50;
+            const QRect antes = nos ? t->retanguloDoArrasto() : QRect();
             const QPointF p = inicio + QPointF(vaivem(k) + 6, vaivem(k) / 3 + 6);
             enviarMouse(QEvent::MouseMove, p, Qt::NoButton, botao);
+            if (nos) {
+                // O render põe o canto da região no ponto dado: ela vai no lugar dela.
+                const QRect pedido = antes | t->retanguloDoArrasto();
+                t->render(&imagem(), pedido.topLeft(), QRegion(pedido), QWidget::DrawWindowBackground);
+                return;
+            }
         }
         renderizar();
     };
@@ -814,6 +842,36 @@ void gravarQuadros(const QString& pasta)
     }
 }
 
+// O caminho barato das decorações menores que um pixel contra o desenho
+// completo, no mesmo instante: a fração dos pixels do quadro animado que
+// ficam a mais de 8 níveis (num canal) do completo.
+double foraDoCaminhoCompleto(double escala)
+{
+    constexpr int NIVEIS = 8;
+    TelaMapa* t = g_sitio->tela;
+    t->fixarRelogioAnimacao(4321);
+    t->aplicarCentro(g_sitio->centro, escala);
+    auto quadroCom = [&](bool barato) {
+        desenho::PingosDiretos::usar(barato);
+        QImage img(TAMANHO, QImage::Format_ARGB32_Premultiplied);
+        t->render(&img, QPoint(), QRegion(), QWidget::DrawWindowBackground);
+        return img;
+    };
+    const QImage completo = quadroCom(false);
+    const QImage barato = quadroCom(true);
+    t->fixarRelogioAnimacao(-1);
+    qint64 fora = 0;
+    for (int y = 0; y < completo.height(); ++y) {
+        const auto* a = reinterpret_cast<const QRgb*>(completo.constScanLine(y));
+        const auto* b = reinterpret_cast<const QRgb*>(barato.constScanLine(y));
+        for (int x = 0; x < completo.width(); ++x)
+            fora += std::max({std::abs(qRed(a[x]) - qRed(b[x])), std::abs(qGreen(a[x]) - qGreen(b[x])),
+                              std::abs(qBlue(a[x]) - qBlue(b[x]))})
+                > NIVEIS;
+    }
+    return double(fora) / (qint64(completo.width()) * completo.height());
+}
+
 int main(int argc, char** argv)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
@@ -854,6 +912,7 @@ int main(int argc, char** argv)
     parear("leitura do estado / parse puro", "leitura do estado / parse", 1.5);
     parear("quadro afastado / piso (todos)", "quadro afastado / piso", 3, 33);
     parear("quadro aproximado / piso (visíveis)", "quadro aproximado / piso", 2, 16);
+    g_pares.imprimirMs("quadro afastado barato / completo", "afastado barato / completo", 33);
     parear("pan afastado / piso", "pan afastado / piso", 3);
     parear("pan aproximado / piso", "pan aproximado / piso", 2);
     parear("arrasto de um nó afastado / piso", "arrasto de um nó afastado / piso", 3);
@@ -885,6 +944,13 @@ int main(int argc, char** argv)
     const double tela = TAMANHO.width() * TAMANHO.height() * 4.0;
     std::printf("  %-44s %7.2f  (%.1f MB)\n", "memória das camadas / imagem da tela",
                 g_sitio->tela->memoriaDasCamadas() / tela, g_sitio->tela->memoriaDasCamadas() / 1048576.0);
+    // Depois da memória: estes quadros trocam a vista.
+    for (const double escala : {0.2, 0.45}) {
+        const double fora = 100 * foraDoCaminhoCompleto(escala);
+        std::printf("  %-44s %6.3f%%  (alvo <= 0.5%%: %s)\n",
+                    qPrintable(QStringLiteral("afastado %1: pixels a mais de 8 níveis do completo").arg(escala)),
+                    fora, bench::Pares::veredito(fora, 0.5));
+    }
     benchmark::Shutdown();
     delete g_sitio->tela;
     delete g_sitio;

@@ -19,6 +19,7 @@
 
 #include "mapa/desenhoenlace.h"
 #include "mapa/escritadireta.h"
+#include "mapa/pingosdiretos.h"
 #include "mapa/tracodireto.h"
 
 class QPainter;
@@ -32,6 +33,14 @@ public:
     AlvoDesenho(QPainter& p, const Cobertura* cobertura);
 
     bool direto() const { return m_direto; }
+
+    // Uma parte de 'medida' (nas coordenadas do chamador) sai menor que um
+    // pixel e vai pelos pingos diretos (pingosdiretos.h).
+    bool pequena(double medida) const
+    {
+        return m_direto && m_opacidade == 1 && m_escrita.valida() && PingosDiretos::pequena(medida * m_s);
+    }
+    PingosDiretos pingos() const { return PingosDiretos(m_escrita); }
 
     // Ponto e medida nas coordenadas em que se desenha.
     // Direto, a transformação é só escala m_s e translação: a conta do map

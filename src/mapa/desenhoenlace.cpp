@@ -446,6 +446,7 @@ void desenharCorrenteCabo(QPainter& p, const QPointF& a, const QPointF& b, const
             // Pontos a cada 3,5 ao longo do rastro: o envelope (meia onda de
             // ini até pos), a onda e o ruído são senos de passo fixo.
             constexpr double PASSO = 3.5;
+            const bool zigueFino = alvo.pequena(larguraZigue);
             const double q0 = 0.05 * ini + h;
             Giro envelope(0, M_PI * PASSO / std::max(cauda, 1.0));
             Giro onda((ini - pos) * numeroOnda + faseOnda, PASSO * numeroOnda);
@@ -467,8 +468,12 @@ void desenharCorrenteCabo(QPainter& p, const QPointF& a, const QPointF& b, const
             if (zigue.size() > 1) {
                 const double larguraFino = 0.7 * i + 1.1;
                 QVarLengthArray<QPointF, 32> fino = zigue;
-                alvo.aparar(zigue, alvo.w(larguraZigue / 2));
-                alvo.aparar(fino, alvo.w(larguraFino / 2));
+                // Fina, a linha pinta tão pouco sob os cartões que aparar
+                // custa mais que pintar ali (os cartões vêm por cima).
+                if (!zigueFino) {
+                    alvo.aparar(zigue, alvo.w(larguraZigue / 2));
+                    alvo.aparar(fino, alvo.w(larguraFino / 2));
+                }
                 const QColor ceu = comAlfa(CEU, 0.6 * cintila);
                 const QColor branco = comAlfa(BRANCO, 0.95 * cintila);
                 // Aparadas do mesmo jeito (o comum), as duas linhas saem numa
@@ -493,6 +498,8 @@ void desenharCorrenteCabo(QPainter& p, const QPointF& a, const QPointF& b, const
         if (!alvo.poupar(QRectF(cabeca, cabeca), folgaGarfo)) {
             const QColor corGarfo = comAlfa(CEU, 0.85 * cintila);
             bool comCaneta = false; // a caneta só é montada se o pintor for preciso
+            // Mais finos que um pixel (afastado), pelo laço simples dos pingos.
+            const bool emPingos = alvo.pequena(larguraGarfo);
             for (int m = 0; m < garfos; ++m) {
                 const double lado = m % 2 == 0 ? 1 : -1;
                 const double q1 = 3.1 * m + h;
@@ -502,6 +509,10 @@ void desenharCorrenteCabo(QPainter& p, const QPointF& a, const QPointF& b, const
                 const QPointF p1 = cabeca - u * (g1 / 2) + n * (lado * g1);
                 const QPointF p2 = p1 - u * (0.7 * g2) + n * (lado * 0.5 * g2 * ruido(q2, t));
                 const QPointF garfo[3] = {alvo.pt(cabeca), alvo.pt(p1), alvo.pt(p2)};
+                if (emPingos) {
+                    alvo.pingos().tracoFino(garfo, 3, alvo.w(larguraGarfo), corGarfo);
+                    continue;
+                }
                 if (alvo.linhaDireta(garfo, 3, alvo.w(larguraGarfo), corGarfo))
                     continue;
                 if (!comCaneta)
@@ -511,13 +522,21 @@ void desenharCorrenteCabo(QPainter& p, const QPointF& a, const QPointF& b, const
             }
         }
 
-        // Faíscas saem de lado e somem enquanto se afastam.
+        // Faíscas saem de lado e somem enquanto se afastam; menores que um
+        // pixel (afastado), pelo laço simples dos pingos.
+        const bool faiscasEmPingos = alvo.pequena(2 * (0.9 * i + 1));
         for (int j = 0; j < faiscas; ++j) {
             const double f = fracao(double(j) / faiscas + t / periodoFaisca + 0.13 * h);
             const double dist = f * (11 * i + 7);
             const double lado = j % 2 == 0 ? 1 : -1;
             const QPointF ponto = cabeca + n * (lado * dist) + u * (0.45 * dist * ruido(h + 5.3 * j, t));
-            alvo.pontoDeLuz(ponto, AMBAR, AMBAR, (1 - 0.5 * f) * (0.9 * i + 1), (1 - f) * 0.95 * cintila);
+            const double raio = (1 - 0.5 * f) * (0.9 * i + 1);
+            const double alfa = (1 - f) * 0.95 * cintila;
+            if (faiscasEmPingos) {
+                if (alfa > 0 && !alvo.pouparPonto(ponto, 3.2 * raio))
+                    alvo.pingos().luz(alvo.pt(ponto), AMBAR, AMBAR, alvo.w(raio), alfa);
+            } else
+                alvo.pontoDeLuz(ponto, AMBAR, AMBAR, raio, alfa);
         }
 
         alvo.pontoDeLuz(cabeca, BRANCO, CEU, raioCabeca, cintila);

@@ -208,6 +208,12 @@ public:
     // o relógio de verdade), para dois quadros saírem no mesmo instante.
     void fixarRelogioAnimacao(double ms) { m_relogioFixo = ms; }
 
+    // O que um passo do arrasto de nós suja, na tela: os nós que se movem
+    // (com os contornos) e os enlaces presos a eles com tudo o que um enlace
+    // pinta em volta, no lugar de agora. O passo pede a união disto antes e
+    // depois de mover. Fora de um arrasto já pintado, a tela toda.
+    QRect retanguloDoArrasto() const;
+
 signals:
     void noAberto(zarn::No no);
     void enlaceAberto(zarn::Enlace enlace);
@@ -448,6 +454,9 @@ private:
     void encerrarRoda();
     void pintarRoda(QPainter& p, quint64 conteudo);
     void desenharAnimadosDoGesto(QPainter& p, const QRectF& visivel);
+    // O retângulo do mapa que a pintura em curso pode mudar: o visível
+    // cortado pelo recorte do sistema (a região pedida).
+    QRectF visivelNaPintura(const QPainter& p) const;
     // O que o tique da animação precisa repintar para o quadro do instante
     // 'agora': na tela, as caixas das decorações animadas que mudariam desde
     // que foram pintadas, onde estavam e onde estarão.

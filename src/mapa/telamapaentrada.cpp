@@ -172,6 +172,7 @@ void TelaMapa::mouseMoveEvent(QMouseEvent* evento)
             if (std::hypot(d.x(), d.y()) <= 4)
                 return;
         }
+        const QRect antes = retanguloDoArrasto();
         const QPointF alvo = paraMundo(ponto) - m_gesto.pega;
         if (m_gesto.emGrupo) {
             const QPointF s = m_gesto.posicoesIniciais.value(m_gesto.noArrastado, QPointF(no->x, no->y));
@@ -189,8 +190,10 @@ void TelaMapa::mouseMoveEvent(QMouseEvent* evento)
         // O índice espacial só é refeito na soltura: durante o arrasto o
         // quadro sai das camadas sem os nós que se movem, e nada mais
         // consulta as posições deles.
+        const bool primeiro = !m_gesto.moveu;
         m_gesto.moveu = true;
-        update();
+        // O primeiro passo troca o quadro de repouso pelo do gesto: a tela toda.
+        update(primeiro ? rect() : antes | retanguloDoArrasto());
         return;
     }
     if (m_gesto.eh(Gesto::SelecionandoArea)) {

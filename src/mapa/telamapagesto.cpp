@@ -1,6 +1,7 @@
 // A tela do mapa durante os gestos: arrastar a vista, arrastar nós e girar a
 // roda. O quadro de repouso (telamapa.cpp) guarda as camadas para uma vista
 // só; aqui elas deslizam com a vista, e o que se move é pintado por cima.
+#include <QPaintEngine>
 #include <QPainter>
 
 #include <algorithm>
@@ -325,7 +326,9 @@ void TelaMapa::pintarGesto(QPainter& p)
     }
 
     const Mapa& m = mapaDaVista();
-    const QRectF visivel = retanguloVisivel();
+    // Um passo do arrasto pede só o que os nós e os enlaces deles cobrem:
+    // as decorações de fora nem são percorridas.
+    const QRectF visivel = visivelNaPintura(p);
     p.save();
     p.translate(m_deslocamento);
     p.scale(m_escala, m_escala);
@@ -366,6 +369,44 @@ void TelaMapa::pintarGesto(QPainter& p)
     if (arrasto)
         desenharGrupoDoArrasto(p, conteudo, escrita);
     desenharSobreposicoes(p, arrasto);
+}
+
+QRectF TelaMapa::visivelNaPintura(const QPainter& p) const
+{
+    const QRectF visivel = retanguloVisivel();
+    const QPaintEngine* motor = p.paintEngine();
+    const QRegion sistema = motor ? motor->systemClip() : QRegion();
+    if (sistema.isEmpty())
+        return visivel;
+    // O recorte do sistema está no dispositivo; o pintor ainda sem a vista.
+    bool inversivel = false;
+    const QTransform paraTela = p.deviceTransform().inverted(&inversivel);
+    if (!inversivel)
+        return visivel;
+    const QRectF tela = paraTela.mapRect(QRectF(sistema.boundingRect()));
+    return visivel.intersected(QRectF(paraMundo(tela.topLeft()), tela.size() / m_escala));
+}
+
+QRect TelaMapa::retanguloDoArrasto() const
+{
+    const MoveisDoGesto& mv = m_moveis;
+    if (!m_gesto.eh(Gesto::ArrastandoNos) || !m_gesto.moveu || !mv.validos || mv.nos.empty())
+        return rect();
+    const Mapa& m = mapaDaVista();
+    const MembrosDaVista& ix = membros();
+    // As mesmas folgas das camadas: a do contorno de seleção nos nós e, nos
+    // enlaces, a do índice, que cobre decoração e rótulo.
+    const double folga = std::max(FOLGA_NO, 2 * FOLGA_CONTORNO_SELECAO / m_escala);
+    QRectF mundo;
+    for (int i : mv.nos)
+        mundo |= caixaNo(m.nos.at(i)).adjusted(-folga, -folga, folga, folga);
+    for (const std::vector<int>* lista : {&mv.enlaces, &mv.internos})
+        for (int k : *lista) {
+            const EnlaceDaVista& ev = ix.enlaces[static_cast<size_t>(k)];
+            mundo |= retanguloDoEnlace(centroNo(m.nos.at(ev.a)), centroNo(m.nos.at(ev.b)))
+                         .adjusted(-FOLGA_ENLACE, -FOLGA_ENLACE, FOLGA_ENLACE, FOLGA_ENLACE);
+        }
+    return naTela(mundo);
 }
 
 // Os nós que se movem, com os contornos de seleção deles: andam juntos, o
