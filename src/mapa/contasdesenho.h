@@ -37,6 +37,26 @@ inline double comprimento(const QPointF& v)
     return std::hypot(v.x(), v.y());
 }
 
+// Os extremos dos pontos pts[0..n-1] (n >= 1): a caixa deles, sem largura.
+struct Extremos {
+    double x0;
+    double y0;
+    double x1;
+    double y1;
+};
+
+inline Extremos extremosDe(const QPointF* pts, int n)
+{
+    Extremos e{pts[0].x(), pts[0].y(), pts[0].x(), pts[0].y()};
+    for (int k = 1; k < n; ++k) {
+        e.x0 = std::min(e.x0, pts[k].x());
+        e.x1 = std::max(e.x1, pts[k].x());
+        e.y0 = std::min(e.y0, pts[k].y());
+        e.y1 = std::max(e.y1, pts[k].y());
+    }
+    return e;
+}
+
 inline double graus(double rad)
 {
     return rad * 180.0 / M_PI;

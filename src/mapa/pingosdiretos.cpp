@@ -79,16 +79,7 @@ void PingosDiretos::tracoFino(const QPointF* pts, int n, double largura, const Q
     // fileiras adiantadas, que numa linha de poucos pixels custam mais que ela.
     const float meia = static_cast<float>(largura / 2);
     const float longe = (meia + 0.5f) * (meia + 0.5f);
-    double x0 = pts[0].x();
-    double x1 = x0;
-    double y0 = pts[0].y();
-    double y1 = y0;
-    for (int k = 1; k < n; ++k) {
-        x0 = std::min(x0, pts[k].x());
-        x1 = std::max(x1, pts[k].x());
-        y0 = std::min(y0, pts[k].y());
-        y1 = std::max(y1, pts[k].y());
-    }
+    const auto [x0, y0, x1, y1] = extremosDe(pts, n);
     const QRect caixa(QPoint(static_cast<int>(std::floor(x0 - meia)), static_cast<int>(std::floor(y0 - meia))),
                       QPoint(static_cast<int>(std::floor(x1 + meia)), static_cast<int>(std::floor(y1 + meia))));
     const quint32 premul = qPremultiply(cor.rgba());

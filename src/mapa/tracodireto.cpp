@@ -27,16 +27,7 @@ bool linhaDireta(const EscritaDireta& escrita, const QPointF* pts, int n, const 
             return false;
         r = std::max(r, tracos[k].largura / 2);
     }
-    double x0 = pts[0].x();
-    double x1 = x0;
-    double y0 = pts[0].y();
-    double y1 = y0;
-    for (int k = 1; k < n; ++k) {
-        x0 = std::min(x0, pts[k].x());
-        x1 = std::max(x1, pts[k].x());
-        y0 = std::min(y0, pts[k].y());
-        y1 = std::max(y1, pts[k].y());
-    }
+    const auto [x0, y0, x1, y1] = extremosDe(pts, n);
     if (!(x1 - x0 + 2 * r < LADO_LINHA_DIRETA - 4 && y1 - y0 + 2 * r < LADO_LINHA_DIRETA - 4))
         return false;
     // Longe demais para contas de pixel em int (ou NaN): fica com o pintor.
