@@ -18,6 +18,9 @@
 #include <QComboBox>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -34,7 +37,9 @@
 #include <QTableWidget>
 #include <QTextEdit>
 #include <QThread>
+#include <QTimer>
 #include <QTreeWidget>
+#include <QVBoxLayout>
 
 #include <cstdint>
 #include <cstdio>
@@ -47,9 +52,21 @@
 #include "administracao/telaadministracao.h"
 #include "administracao/telavigia.h"
 #include "apoio/apoiodemo.h"
+#include "administracao/paginausuarios.h"
+#include "cadastros/editordispositivo.h"
+#include "cadastros/janelasala.h"
+#include "cadastros/paginacidades.h"
+#include "cadastros/paginadispositivos.h"
+#include "cadastros/paginahierarquia.h"
+#include "cadastros/paginaredes.h"
+#include "cadastros/tabeladispositivos.h"
 #include "cadastros/telacadastros.h"
+#include "dialogos/dialogoaparenciaenlace.h"
+#include "comunicacao/dialogopareamento.h"
+#include "comunicacao/paginaemail.h"
 #include "comunicacao/telacomunicacao.h"
 #include "ficha/fichadispositivo.h"
+#include "ficha/janelaconsumo.h"
 #include "mutadorjson.h"
 #include "nucleo/tema.h"
 #include "painel/telapainel.h"
@@ -174,6 +191,13 @@ struct Tela {
     QString nome;
     std::function<QList<QWidget*>()> criar; // as raízes do que ela mostra
     std::function<void(const QList<QWidget*>&)> recarregar;
+    // As rotas que se estragam; vazia, todas as que a tela lê. Uma tela que
+    // chega a uma leitura por uma ação (abrir o detalhe, o formulário) estraga
+    // só o que a ação lê: o resto já é da tela de onde a ação parte.
+    QStringList alvos;
+    // O que o operador faz no primeiro diálogo modal que a recarga abre
+    // (um formulário com exec()), antes de ele ser retratado e fechado.
+    std::function<void(QWidget*)> noModal;
 
     QList<QWidget*> raizes;
     QList<QWidget*> aVista; // as raízes que a tela põe à vista (as outras vivem escondidas)
@@ -198,7 +222,10 @@ QString retrato(const QList<QWidget*>& raizes)
             if (!w->isVisibleTo(raiz))
                 continue;
             if (const auto* l = qobject_cast<const QLabel*>(w)) {
-                linha(w, l->text());
+                // Uma imagem (o código do pareamento) conta pelo tamanho.
+                const QPixmap imagem = l->pixmap();
+                linha(w, imagem.isNull() ? l->text()
+                                         : QStringLiteral("%1 [imagem %2x%3]").arg(l->text()).arg(imagem.width()).arg(imagem.height()));
             } else if (const auto* b = qobject_cast<const QAbstractButton*>(w)) {
                 linha(w, QStringLiteral("%1 %2 %3").arg(b->text()).arg(b->isEnabled()).arg(b->isChecked()));
             } else if (const auto* e = qobject_cast<const QLineEdit*>(w)) {
@@ -269,6 +296,35 @@ QString diferenca(const QString& esperado, const QString& obtido)
     return saida.join(QLatin1Char('\n'));
 }
 
+// Avisa cada janela modal que aparece (um formulário ou caixa aberto com
+// exec()): o exec() prende o laço de eventos até alguém fechá-la.
+class VigiaModais : public QObject {
+public:
+    explicit VigiaModais(std::function<void(QWidget*)> aoAbrir) : m_aoAbrir(std::move(aoAbrir)) {}
+
+protected:
+    bool eventFilter(QObject* o, QEvent* e) override
+    {
+        if (e->type() == QEvent::Show && o->isWidgetType()) {
+            auto* w = static_cast<QWidget*>(o);
+            if (w->isWindow() && w->isModal())
+                m_aoAbrir(w);
+        }
+        return false;
+    }
+
+private:
+    std::function<void(QWidget*)> m_aoAbrir;
+};
+
+// Clica cada botão habilitado com o texto dado, como o operador faria.
+void clicar(QWidget* raiz, const QString& texto)
+{
+    for (QAbstractButton* b : raiz->findChildren<QAbstractButton*>())
+        if (b->text() == texto && b->isEnabled() && b->isVisibleTo(raiz))
+            b->click();
+}
+
 class Bancada {
 public:
     bool iniciar();
@@ -285,7 +341,16 @@ private:
     void limparJanelasAvulsas();
     static void mostrar(Tela& t, bool aVista);
     bool prepararTela(Tela& t);
-    No primeiroDispositivo();
+    bool lerMapa();
+    // Recarrega a tela do zero: os modais que ela abrir são desta recarga.
+    void recarregar(Tela& t);
+    // O retrato das raízes e dos modais que a última recarga abriu.
+    QString retratoDe(const Tela& t) const;
+    void aoAbrirModal(QWidget* w);
+    void tratarModal(QWidget* w);
+    // O primeiro canal ainda sem sessão, na resposta boa do WhatsApp.
+    int canalSemSessao() const;
+    void acrescentarTelasDeAcao(ClienteApi* api, const std::function<QWidget*(QWidget*)>& mostrar);
 
     DemoConectado m_demo;
     std::vector<Tela> m_telas;
@@ -297,6 +362,12 @@ private:
     QHash<QString, QByteArray> m_boas;
     int m_pedidos = 0;
     No m_dispositivo;
+    Mapa m_mapa;
+    Enlace m_enlace; // um enlace monitorado, para a janela de consumo
+    Sala m_sala;     // uma sala com dispositivos
+    // Os retratos dos modais abertos (e fechados) na recarga em curso.
+    QStringList m_modais;
+    int m_emModal = 0;
 };
 
 bool Bancada::iniciar()
@@ -306,9 +377,9 @@ bool Bancada::iniciar()
     ServidorTeste& srv = m_demo.demo.servidor();
     QObject::connect(&srv, &ServidorTeste::requisicaoRecebida, [this] { ++m_pedidos; });
     srv.definirAlterador([this](const RequisicaoGravada& req, RespostaRoteirizada& r) { alterar(req, r); });
-    m_dispositivo = primeiroDispositivo();
-    if (m_dispositivo.codigo <= 0)
+    if (!lerMapa())
         return false;
+    qApp->installEventFilter(new VigiaModais([this](QWidget* w) { aoAbrirModal(w); }));
 
     ClienteApi* api = &m_demo.api;
     auto mostrar = [](QWidget* w) {
@@ -366,12 +437,11 @@ bool Bancada::iniciar()
                                // "Atualizar" e cada aba: cada uma pede o que mostra ao entrar.
                                auto* f = static_cast<FichaDispositivo*>(r.first());
                                auto* abas = f->findChild<QTabWidget*>(QStringLiteral("abasFicha"));
-                               for (QAbstractButton* b : f->findChildren<QAbstractButton*>())
-                                   if (b->text() == QStringLiteral("Atualizar") && b->isEnabled())
-                                       b->click();
+                               clicar(f, QStringLiteral("Atualizar"));
                                for (int i = 1; abas && i <= abas->count(); ++i)
                                    abas->setCurrentIndex(i % abas->count());
                            });
+    acrescentarTelasDeAcao(api, mostrar);
 
     for (Tela& t : m_telas)
         if (!prepararTela(t))
@@ -379,20 +449,263 @@ bool Bancada::iniciar()
     return true;
 }
 
-No Bancada::primeiroDispositivo()
+bool Bancada::lerMapa()
 {
-    No achado;
     bool chegou = false;
     auto ligacao = QObject::connect(&m_demo.api, &ClienteApi::mapaRecebido, [&](const Mapa& mapa) {
         chegou = true;
+        m_mapa = mapa;
         for (const No& no : mapa.nos)
-            if (!no.ehObjeto && achado.codigo <= 0)
-                achado = no;
+            if (!no.ehObjeto && m_dispositivo.codigo <= 0)
+                m_dispositivo = no;
+        for (const Enlace& e : mapa.enlaces)
+            if (e.monitorar && m_enlace.codigo <= 0)
+                m_enlace = e;
+        for (const Sala& s : mapa.salas)
+            if (s.dispositivos > 0 && m_sala.codigo <= 0)
+                m_sala = s;
     });
     m_demo.api.buscarMapa();
     (void)QTest::qWaitFor([&] { return chegou; }, 10000);
     QObject::disconnect(ligacao);
-    return achado;
+    if (m_dispositivo.codigo <= 0 || m_enlace.codigo <= 0 || m_sala.codigo <= 0) {
+        std::fprintf(stderr, "fuzz_telas: o mapa do demo não tem dispositivo, enlace monitorado ou sala\n");
+        return false;
+    }
+    return true;
+}
+
+void Bancada::acrescentarTelasDeAcao(ClienteApi* api, const std::function<QWidget*(QWidget*)>& mostrar)
+{
+    // O detalhe do e-mail: a lista chega e o operador dá duplo clique no primeiro.
+    Tela email(
+        QStringLiteral("email"),
+        [=] {
+            auto* p = new PaginaEmail(api);
+            p->definirTema(Tema::claro());
+            return QList<QWidget*>{mostrar(p)};
+        },
+        [this](const QList<QWidget*>& r) {
+            auto* p = static_cast<PaginaEmail*>(r.first());
+            p->carregarEmails();
+            assentar(LIMITE_ASSENTAR_MS);
+            if (p->tabelaEntrada->rowCount() == 0)
+                return;
+            p->tabelaEntrada->setCurrentCell(0, 0);
+            emit p->tabelaEntrada->cellDoubleClicked(0, 0);
+        });
+    email.alvos = QStringList{QStringLiteral("GET /app/email.php")};
+    m_telas.push_back(std::move(email));
+
+    // O pareamento de um canal sem sessão: consulta ao abrir e a cada "Atualizar".
+    Tela pareamento(
+        QStringLiteral("pareamento"),
+        [=] {
+            auto* d = new DialogoPareamento(api, canalSemSessao());
+            return QList<QWidget*>{mostrar(d)};
+        },
+        [](const QList<QWidget*>& r) { static_cast<DialogoPareamento*>(r.first())->consultar(); });
+    m_telas.push_back(std::move(pareamento));
+
+    // A janela de consumo de um enlace: abre pedindo 8 h, e "Atualizar" pede de novo.
+    const Enlace enlace = m_enlace;
+    Tela consumo(
+        QStringLiteral("consumo"),
+        [=] {
+            auto* j = new JanelaConsumo(api, enlace, QStringLiteral("Enlace"), Tema::claro());
+            j->setAttribute(Qt::WA_DeleteOnClose, false);
+            return QList<QWidget*>{mostrar(j)};
+        },
+        [](const QList<QWidget*>& r) { clicar(r.first(), QStringLiteral("Atualizar")); });
+    m_telas.push_back(std::move(consumo));
+
+    // A sala lê uma vez, ao nascer: o operador a fecha e abre de novo.
+    const Sala sala = m_sala;
+    auto abrirSala = [=](QWidget* moldura) {
+        auto* j = new JanelaSala(api, sala.codigo, sala.nome, Tema::claro(), moldura);
+        j->setAttribute(Qt::WA_DeleteOnClose, false);
+        moldura->layout()->addWidget(j);
+    };
+    Tela salaTela(
+        QStringLiteral("sala"),
+        [=] {
+            auto* moldura = new QWidget;
+            new QVBoxLayout(moldura);
+            abrirSala(moldura);
+            return QList<QWidget*>{mostrar(moldura)};
+        },
+        [=](const QList<QWidget*>& r) {
+            QWidget* moldura = r.first();
+            delete moldura->findChild<JanelaSala*>();
+            abrirSala(moldura);
+        });
+    m_telas.push_back(std::move(salaTela));
+
+    // O formulário de um dispositivo aberto pelos cadastros: ele lê o cadastro,
+    // as listas, e o administrador pede cada credencial guardada ("Mostrar").
+    const int dispositivo = m_dispositivo.codigo;
+    Tela formulario(
+        QStringLiteral("formulario"),
+        [=] {
+            auto* t = new TelaCadastros(api);
+            t->definirTema(Tema::claro());
+            return QList<QWidget*>{mostrar(t)};
+        },
+        [dispositivo](const QList<QWidget*>& r) {
+            static_cast<TelaCadastros*>(r.first())->editorDispositivo()->editarDispositivoPorCodigo(dispositivo);
+        });
+    formulario.alvos = QStringList{QStringLiteral("GET /app/dispositivo_cadastro.php"),
+                                   QStringLiteral("GET /app/credencial_ver.php")};
+    formulario.alvos << QStringLiteral("GET /app/dispositivo_permissoes.php");
+    // Cada "Mostrar" de credencial guardada, um por vez: cada um espera a
+    // resposta antes do próximo.
+    auto mostrarCredenciais = [this](QWidget* w) {
+        const QList<QAbstractButton*> botoes = w->findChildren<QAbstractButton*>();
+        for (QAbstractButton* b : botoes) {
+            if (b->text() == QStringLiteral("Mostrar") && b->isEnabled()) {
+                b->click();
+                assentar(LIMITE_ASSENTAR_MS);
+            }
+        }
+    };
+    formulario.noModal = [mostrarCredenciais](QWidget* w) {
+        mostrarCredenciais(w);
+        // E o link "Permissões do dispositivo", que abre o diálogo dele.
+        if (auto* link = w->findChild<QLabel*>(QStringLiteral("linkDoFormulario")))
+            emit link->linkActivated(QStringLiteral("#"));
+    };
+    m_telas.push_back(std::move(formulario));
+
+    // As edições dos cadastros que leem o registro antes do formulário: a rede,
+    // a cidade e o item da hierarquia; e as exclusões que leem o que se perde
+    // antes de perguntar (a pergunta é recusada: nada se apaga).
+    Tela edicoes(
+        QStringLiteral("edicoes"),
+        [=] {
+            auto* t = new TelaCadastros(api);
+            t->definirTema(Tema::claro());
+            return QList<QWidget*>{mostrar(t)};
+        },
+        [this](const QList<QWidget*>& r) {
+            auto* t = static_cast<TelaCadastros*>(r.first());
+            t->atualizar();
+            assentar(LIMITE_ASSENTAR_MS);
+            auto escolher = [](QTableWidget* tabela) {
+                if (tabela->rowCount() == 0)
+                    return false;
+                tabela->setCurrentCell(0, 0);
+                return true;
+            };
+            auto depois = [this](auto acao) {
+                acao();
+                assentar(LIMITE_ASSENTAR_MS);
+            };
+            if (escolher(t->paginaDeRedes()->tabelaRedes)) {
+                depois([t] { t->paginaDeRedes()->editarRede(); });
+                depois([t] { t->paginaDeRedes()->excluirRede(); });
+            }
+            if (escolher(t->paginaDeCidades()->tabelaCidades))
+                depois([t] { t->paginaDeCidades()->editarCidade(); });
+            QTreeWidget* arvore = t->paginaDeHierarquia()->arvore;
+            if (arvore->topLevelItemCount() > 0) {
+                arvore->setCurrentItem(arvore->topLevelItem(0));
+                arvore->topLevelItem(0)->setSelected(true);
+                depois([t] { t->paginaDeHierarquia()->editarNivel(); });
+            }
+            if (escolher(t->paginaDeDispositivos()->tabelaDispositivos))
+                depois([t] { t->paginaDeDispositivos()->excluirDispositivo(); });
+        });
+    edicoes.alvos = QStringList{QStringLiteral("GET /app/rede.php"), QStringLiteral("GET /app/hierarquia_item.php"),
+                                QStringLiteral("GET /app/dispositivo_perda.php")};
+    m_telas.push_back(std::move(edicoes));
+
+    // O usuário lido antes do formulário de edição.
+    Tela usuario(
+        QStringLiteral("usuario"),
+        [=] {
+            auto* p = new PaginaUsuarios(api);
+            return QList<QWidget*>{mostrar(p)};
+        },
+        [this](const QList<QWidget*>& r) {
+            auto* p = static_cast<PaginaUsuarios*>(r.first());
+            p->carregarUsuarios();
+            assentar(LIMITE_ASSENTAR_MS);
+            auto* tabela = p->findChild<QTableWidget*>();
+            if (!tabela || tabela->rowCount() == 0)
+                return;
+            tabela->setCurrentCell(0, 0);
+            p->editarUsuario();
+        });
+    usuario.alvos = QStringList{QStringLiteral("GET /app/usuario.php"), QStringLiteral("GET /app/credencial_ver.php")};
+    usuario.noModal = mostrarCredenciais;
+    m_telas.push_back(std::move(usuario));
+
+    // A aparência de um enlace monitorado, aberta do mapa: lê as interfaces
+    // da ponta ao abrir; o operador a fecha e abre de novo.
+    const Mapa mapa = m_mapa;
+    Tela aparencia(
+        QStringLiteral("aparencia"),
+        [=] { return QList<QWidget*>{mostrar(new QWidget)}; },
+        [=](const QList<QWidget*>& r) {
+            delete r.first()->findChild<DialogoAparenciaEnlace*>();
+            auto* d = new DialogoAparenciaEnlace(api, mapa, enlace, Tema::claro(), r.first());
+            d->show();
+        });
+    m_telas.push_back(std::move(aparencia));
+}
+
+int Bancada::canalSemSessao() const
+{
+    const QJsonObject r = QJsonDocument::fromJson(primeiraBoa(QStringLiteral("GET /app/whatsapp.php"))).object();
+    for (const QJsonValue& c : r.value(QStringLiteral("canais")).toArray())
+        if (c.toObject().value(QStringLiteral("estado")).toString() != QLatin1String("CONECTADO"))
+            return c.toObject().value(QStringLiteral("codigo")).toInt();
+    return 1;
+}
+
+void Bancada::recarregar(Tela& t)
+{
+    m_modais.clear();
+    t.recarregar(t.raizes);
+}
+
+QString Bancada::retratoDe(const Tela& t) const
+{
+    QString r = retrato(t.raizes);
+    for (const QString& m : m_modais)
+        r += QLatin1Char('\n') + m;
+    return r;
+}
+
+void Bancada::aoAbrirModal(QWidget* w)
+{
+    // Cada janela uma vez; tratada já fora do show(), dentro do exec() dela.
+    if (w->property("fuzzAcompanhado").toBool())
+        return;
+    w->setProperty("fuzzAcompanhado", true);
+    QTimer::singleShot(0, w, [this, w] { tratarModal(w); });
+}
+
+void Bancada::tratarModal(QWidget* w)
+{
+    QPointer<QWidget> vivo(w);
+    const bool primeiro = m_emModal == 0 && m_modais.isEmpty();
+    ++m_emModal;
+    // O que o modal lê ao abrir, depois o que o operador faz nele.
+    assentar(LIMITE_ASSENTAR_MS);
+    if (vivo && primeiro && m_atual && m_atual->noModal) {
+        m_atual->noModal(w);
+        assentar(LIMITE_ASSENTAR_MS);
+    }
+    --m_emModal;
+    if (!vivo)
+        return;
+    m_modais << QStringLiteral("[modal %1 %2]\n").arg(QString::fromLatin1(w->metaObject()->className()), w->windowTitle())
+                    + retrato({w});
+    if (auto* d = qobject_cast<QDialog*>(w))
+        d->reject();
+    else
+        w->close();
 }
 
 bool Bancada::prepararTela(Tela& t)
@@ -405,7 +718,7 @@ bool Bancada::prepararTela(Tela& t)
         if (w->isVisible())
             t.aVista << w;
     const bool assentou = assentar(LIMITE_ASSENTAR_MS);
-    t.recarregar(t.raizes);
+    recarregar(t);
     const bool assentou2 = assentar(LIMITE_ASSENTAR_MS);
     // Os pedidos em cadeia (uma resposta que pede outra) ainda são desta tela.
     QTest::qWait(ESPERA_CADEIA_MS);
@@ -415,14 +728,22 @@ bool Bancada::prepararTela(Tela& t)
         std::fprintf(stderr, "fuzz_telas: a tela %s não carregou\n", qPrintable(t.nome));
         return false;
     }
+    for (const QString& alvo : std::as_const(t.alvos)) {
+        if (!t.rotas.contains(alvo)) {
+            std::fprintf(stderr, "fuzz_telas: a tela %s não chegou a %s\n", qPrintable(t.nome), qPrintable(alvo));
+            return false;
+        }
+    }
     // Daqui em diante, só respostas gravadas: o desenho é o delas.
-    t.recarregar(t.raizes);
+    recarregar(t);
     assentar(LIMITE_ASSENTAR_MS);
-    t.retrato = retrato(t.raizes);
+    t.retrato = retratoDe(t);
     // Escondida, como uma aba de trás: não consulta enquanto outra tela é fuzzada.
     mostrar(t, false);
     std::fprintf(stderr, "fuzz_telas: %s lê %s\n", qPrintable(t.nome),
                  qPrintable(t.rotas.join(QStringLiteral(", "))));
+    if (qEnvironmentVariableIsSet("TAVRIN_FUZZ_RETRATOS"))
+        std::fprintf(stderr, "fuzz_telas: retrato de %s:\n%s\n", qPrintable(t.nome), qPrintable(t.retrato));
     return true;
 }
 
@@ -436,7 +757,7 @@ void Bancada::alterar(const RequisicaoGravada& req, RespostaRoteirizada& r)
         if (r.status == 200 && r.modo == RespostaRoteirizada::Responder && !ClienteApi::lerCorpo(r.corpo).isEmpty()) {
             if (!m_boas.contains(pedido))
                 m_boas.insert(pedido, r.corpo);
-            if (!m_atual->rotas.contains(rota))
+            if (!m_atual->rotas.contains(rota) && (m_atual->alvos.isEmpty() || m_atual->alvos.contains(rota)))
                 m_atual->rotas << rota;
         }
         return;
@@ -456,7 +777,10 @@ bool Bancada::assentar(int limiteMs)
     int vistos = -1;
     while (total.elapsed() < limiteMs) {
         QCoreApplication::processEvents(QEventLoop::AllEvents);
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        // Dentro do exec() de um modal, quem apaga o adiado é o laço dele: apagar
+        // daqui levaria uma resposta cujo tratamento ainda está na pilha.
+        if (m_emModal == 0)
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         if (m_pedidos != vistos || srv.emVoo() > 0 || respostasAbertas() > 0) {
             vistos = m_pedidos;
             calmo.restart();
@@ -527,7 +851,7 @@ void Bancada::rodar(const QByteArray& entrada)
     // A resposta estragada.
     m_rotaAlvo = rota;
     m_corpoAlvo = fim >= 0 ? entrada.mid(fim + 1) : entrada;
-    t->recarregar(t->raizes);
+    recarregar(*t);
     const int antes = m_pedidos;
     QElapsedTimer estragada;
     estragada.start();
@@ -560,7 +884,7 @@ void Bancada::rodar(const QByteArray& entrada)
     relogio.start();
     QString obtido;
     do {
-        t->recarregar(t->raizes);
+        recarregar(*t);
         // Travar com a resposta boa é travamento, não desenho errado: o que
         // a estragada deixou montado (um rótulo enorme) pesa no leiaute.
         if (!assentar(LIMITE_ASSENTAR_MS)) {
@@ -568,7 +892,7 @@ void Bancada::rodar(const QByteArray& entrada)
                          qPrintable(t->nome), qPrintable(rota));
             std::abort();
         }
-        obtido = retrato(t->raizes);
+        obtido = retratoDe(*t);
     } while (obtido != t->retrato && relogio.elapsed() < LIMITE_RETRATO_MS);
     limparJanelasAvulsas();
     if (obtido == t->retrato)
@@ -580,9 +904,9 @@ void Bancada::rodar(const QByteArray& entrada)
     mostrar(*t, false);
     t->raizes = t->criar();
     assentar(LIMITE_ASSENTAR_MS);
-    t->recarregar(t->raizes);
+    recarregar(*t);
     assentar(LIMITE_ASSENTAR_MS);
-    const QString nova = retrato(t->raizes);
+    const QString nova = retratoDe(*t);
     // Uma raiz pode ser filha de outra (as páginas da comunicação): cada uma
     // só é apagada se ainda vive.
     QList<QPointer<QWidget>> novas(t->raizes.begin(), t->raizes.end());
