@@ -62,11 +62,13 @@
 #include "cadastros/tabeladispositivos.h"
 #include "cadastros/telacadastros.h"
 #include "dialogos/dialogoaparenciaenlace.h"
+#include "dialogos/dialogoenlace.h"
 #include "comunicacao/dialogopareamento.h"
 #include "comunicacao/paginaemail.h"
 #include "comunicacao/telacomunicacao.h"
 #include "ficha/fichadispositivo.h"
 #include "ficha/janelaconsumo.h"
+#include "janela/dialogosobre.h"
 #include "mutadorjson.h"
 #include "nucleo/tema.h"
 #include "painel/telapainel.h"
@@ -350,6 +352,9 @@ private:
     void tratarModal(QWidget* w);
     // O primeiro canal ainda sem sessão, na resposta boa do WhatsApp.
     int canalSemSessao() const;
+    // Uma tela que só lê ao nascer: cada recarga a fecha e abre de novo.
+    void reaberta(const QString& nome, const std::function<QWidget*(QWidget*)>& mostrar,
+                  const std::function<QWidget*(QWidget*)>& abrir);
     void acrescentarTelasDeAcao(ClienteApi* api, const std::function<QWidget*(QWidget*)>& mostrar);
 
     DemoConectado m_demo;
@@ -521,25 +526,9 @@ void Bancada::acrescentarTelasDeAcao(ClienteApi* api, const std::function<QWidge
 
     // A sala lê uma vez, ao nascer: o operador a fecha e abre de novo.
     const Sala sala = m_sala;
-    auto abrirSala = [=](QWidget* moldura) {
-        auto* j = new JanelaSala(api, sala.codigo, sala.nome, Tema::claro(), moldura);
-        j->setAttribute(Qt::WA_DeleteOnClose, false);
-        moldura->layout()->addWidget(j);
-    };
-    Tela salaTela(
-        QStringLiteral("sala"),
-        [=] {
-            auto* moldura = new QWidget;
-            new QVBoxLayout(moldura);
-            abrirSala(moldura);
-            return QList<QWidget*>{mostrar(moldura)};
-        },
-        [=](const QList<QWidget*>& r) {
-            QWidget* moldura = r.first();
-            delete moldura->findChild<JanelaSala*>();
-            abrirSala(moldura);
-        });
-    m_telas.push_back(std::move(salaTela));
+    reaberta(QStringLiteral("sala"), mostrar, [=](QWidget* moldura) -> QWidget* {
+        return new JanelaSala(api, sala.codigo, sala.nome, Tema::claro(), moldura);
+    });
 
     // O formulário de um dispositivo aberto pelos cadastros: ele lê o cadastro,
     // as listas, e o administrador pede cada credencial guardada ("Mostrar").
@@ -643,15 +632,46 @@ void Bancada::acrescentarTelasDeAcao(ClienteApi* api, const std::function<QWidge
     // A aparência de um enlace monitorado, aberta do mapa: lê as interfaces
     // da ponta ao abrir; o operador a fecha e abre de novo.
     const Mapa mapa = m_mapa;
-    Tela aparencia(
-        QStringLiteral("aparencia"),
-        [=] { return QList<QWidget*>{mostrar(new QWidget)}; },
-        [=](const QList<QWidget*>& r) {
-            delete r.first()->findChild<DialogoAparenciaEnlace*>();
-            auto* d = new DialogoAparenciaEnlace(api, mapa, enlace, Tema::claro(), r.first());
-            d->show();
-        });
-    m_telas.push_back(std::move(aparencia));
+    reaberta(QStringLiteral("aparencia"), mostrar, [=](QWidget* moldura) -> QWidget* {
+        return new DialogoAparenciaEnlace(api, mapa, enlace, Tema::claro(), moldura);
+    });
+
+    // O enlace novo entre as pontas de um enlace do mapa: lê as interfaces da origem.
+    No origem, destino;
+    for (const No& no : m_mapa.nos) {
+        if (no.chave == enlace.origem)
+            origem = no;
+        if (no.chave == enlace.destino)
+            destino = no;
+    }
+    reaberta(QStringLiteral("enlace"), mostrar, [=](QWidget* moldura) -> QWidget* {
+        return new DialogoEnlace(api, mapa, origem, destino, Tema::claro(), moldura);
+    });
+
+    // "Sobre": lê a versão e o sistema do servidor ao abrir.
+    reaberta(QStringLiteral("sobre"), mostrar, [=](QWidget* moldura) -> QWidget* { return new DialogoSobre(api, moldura); });
+}
+
+void Bancada::reaberta(const QString& nome, const std::function<QWidget*(QWidget*)>& mostrar,
+                       const std::function<QWidget*(QWidget*)>& abrir)
+{
+    // A raiz é uma moldura; a janela é filha dela (e janela própria), fechada
+    // e aberta de novo a cada recarga.
+    auto reabrir = [abrir](QWidget* moldura) {
+        for (QWidget* w : moldura->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+            delete w;
+        QWidget* janela = abrir(moldura);
+        janela->setAttribute(Qt::WA_DeleteOnClose, false);
+        janela->show();
+    };
+    m_telas.emplace_back(
+        nome,
+        [=] {
+            QWidget* moldura = mostrar(new QWidget);
+            reabrir(moldura);
+            return QList<QWidget*>{moldura};
+        },
+        [=](const QList<QWidget*>& r) { reabrir(r.first()); });
 }
 
 int Bancada::canalSemSessao() const
