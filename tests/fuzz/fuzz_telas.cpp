@@ -896,6 +896,10 @@ void Bancada::rodar(const QByteArray& entrada)
                      qPrintable(enderecosAbertos().join(QStringLiteral(", "))), qPrintable(janelas.join(QStringLiteral(", "))));
         std::abort();
     }
+    // Para conferir à mão o que uma resposta estragada mostra.
+    if (qEnvironmentVariableIsSet("TAVRIN_FUZZ_RETRATOS"))
+        std::fprintf(stderr, "fuzz_telas: %s com %s estragada mostra:\n%s\n", qPrintable(t->nome), qPrintable(rota),
+                     qPrintable(retratoDe(*t)));
     limparJanelasAvulsas();
 
     // A resposta boa em seguida mostra o mesmo que antes.
