@@ -327,6 +327,17 @@ void clicar(QWidget* raiz, const QString& texto)
             b->click();
 }
 
+// Como nasce uma tela que só pede o cliente e o tema: criada, no tema claro, à vista.
+template <typename Criar>
+std::function<QList<QWidget*>()> comTemaClaro(Criar criar, const std::function<QWidget*(QWidget*)>& mostrar)
+{
+    return [=] {
+        auto* t = criar();
+        t->definirTema(Tema::claro());
+        return QList<QWidget*>{mostrar(t)};
+    };
+}
+
 class Bancada {
 public:
     bool iniciar();
@@ -396,12 +407,7 @@ bool Bancada::iniciar()
     auto simples = [&](const QString& nome, auto criar, auto recarga) {
         using T = std::remove_pointer_t<decltype(criar())>;
         m_telas.emplace_back(
-            nome,
-            [=] {
-                T* t = criar();
-                t->definirTema(Tema::claro());
-                return QList<QWidget*>{mostrar(t)};
-            },
+            nome, comTemaClaro(criar, mostrar),
             [recarga](const QList<QWidget*>& r) { (static_cast<T*>(r.first())->*recarga)(); });
     };
     simples(QStringLiteral("servidor"), [api] { return new TelaServidor(api); }, &TelaServidor::atualizar);
@@ -484,12 +490,7 @@ void Bancada::acrescentarTelasDeAcao(ClienteApi* api, const std::function<QWidge
 {
     // O detalhe do e-mail: a lista chega e o operador dá duplo clique no primeiro.
     Tela email(
-        QStringLiteral("email"),
-        [=] {
-            auto* p = new PaginaEmail(api);
-            p->definirTema(Tema::claro());
-            return QList<QWidget*>{mostrar(p)};
-        },
+        QStringLiteral("email"), comTemaClaro([api] { return new PaginaEmail(api); }, mostrar),
         [this](const QList<QWidget*>& r) {
             auto* p = static_cast<PaginaEmail*>(r.first());
             p->carregarEmails();
@@ -534,12 +535,7 @@ void Bancada::acrescentarTelasDeAcao(ClienteApi* api, const std::function<QWidge
     // as listas, e o administrador pede cada credencial guardada ("Mostrar").
     const int dispositivo = m_dispositivo.codigo;
     Tela formulario(
-        QStringLiteral("formulario"),
-        [=] {
-            auto* t = new TelaCadastros(api);
-            t->definirTema(Tema::claro());
-            return QList<QWidget*>{mostrar(t)};
-        },
+        QStringLiteral("formulario"), comTemaClaro([api] { return new TelaCadastros(api); }, mostrar),
         [dispositivo](const QList<QWidget*>& r) {
             static_cast<TelaCadastros*>(r.first())->editorDispositivo()->editarDispositivoPorCodigo(dispositivo);
         });
@@ -569,12 +565,7 @@ void Bancada::acrescentarTelasDeAcao(ClienteApi* api, const std::function<QWidge
     // a cidade e o item da hierarquia; e as exclusões que leem o que se perde
     // antes de perguntar (a pergunta é recusada: nada se apaga).
     Tela edicoes(
-        QStringLiteral("edicoes"),
-        [=] {
-            auto* t = new TelaCadastros(api);
-            t->definirTema(Tema::claro());
-            return QList<QWidget*>{mostrar(t)};
-        },
+        QStringLiteral("edicoes"), comTemaClaro([api] { return new TelaCadastros(api); }, mostrar),
         [this](const QList<QWidget*>& r) {
             auto* t = static_cast<TelaCadastros*>(r.first());
             t->atualizar();
