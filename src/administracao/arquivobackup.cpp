@@ -32,7 +32,9 @@ QString ArquivoBackup::textoTamanho(double x)
         return QStringLiteral("%1 MB").arg(locale.toString(x / MB, 'f', 1));
     if (x >= KB)
         return QStringLiteral("%1 KB").arg(locale.toString(x / KB, 'f', 0));
-    return QStringLiteral("%1 B").arg(QString::number(qint64(x)));
+    // Truncado pela leitura comum: um número além de 64 bits satura, sem a
+    // conversão com comportamento indefinido.
+    return QStringLiteral("%1 B").arg(QString::number(lerInteiro64(QJsonValue(x), 0)));
 }
 
 QString ArquivoBackup::textoData(const QJsonObject& b)

@@ -6,6 +6,7 @@
 #include <QVBoxLayout>
 
 #include "nucleo/clienteapi.h"
+#include "nucleo/leituras.h"
 
 namespace zarn {
 
@@ -72,11 +73,10 @@ void JanelaSala::carregar()
         tr("carregar a planta da sala"));
 }
 
-QList<ItemPlanta> JanelaSala::lerItens(const QJsonObject& resposta)
+QList<ItemPlanta> JanelaSala::lerItens(const QJsonObject& resposta, int* deFora)
 {
     QList<ItemPlanta> itens;
-    for (const auto& v : resposta.value(L("dispositivos")).toArray()) {
-        const QJsonObject o = v.toObject();
+    for (const QJsonObject& o : lerObjetos(resposta.value(L("dispositivos")), MAX_ITENS_PLANTA, deFora)) {
         ItemPlanta it;
         it.codigo = o.value(L("codigo")).toInt();
         it.nome = o.value(L("nome")).toString();
@@ -99,18 +99,25 @@ void JanelaSala::aplicar(const QJsonObject& r)
     setWindowTitle(tr("Sala: %1").arg(m_nome));
     m_titulo->setText(tr("Sala: %1 — %2 / %3")
                           .arg(m_nome, sala.value(L("empresa")).toString(), sala.value(L("cidade")).toString()));
-    const QList<ItemPlanta> itens = lerItens(r);
+    int deFora = 0;
+    const QList<ItemPlanta> itens = lerItens(r, &deFora);
     const bool podeMover = r.value(L("pode_mover")).toBool();
     m_planta->definirItens(itens, podeMover);
+    const qsizetype total = itens.size() + deFora;
+    QString texto;
     if (!r.value(L("pode_ver")).toBool())
-        m_rodape->setText(tr("Seu perfil não vê os dispositivos desta sala."));
+        texto = tr("Seu perfil não vê os dispositivos desta sala.");
     else if (podeMover)
-        m_rodape->setText(tr("%1 dispositivo(s). Arraste para reposicionar (a posição é salva ao soltar) — esta "
-                             "posição é da PLANTA, não do mapa. Duplo clique abre a ficha.")
-                              .arg(itens.size()));
+        texto = tr("%1 dispositivo(s). Arraste para reposicionar (a posição é salva ao soltar) — esta "
+                   "posição é da PLANTA, não do mapa. Duplo clique abre a ficha.")
+                    .arg(total);
     else
-        m_rodape->setText(tr("%1 dispositivo(s). Seu perfil não move a planta; duplo clique abre a ficha.")
-                              .arg(itens.size()));
+        texto = tr("%1 dispositivo(s). Seu perfil não move a planta; duplo clique abre a ficha.").arg(total);
+    if (deFora > 0)
+        texto += QLatin1Char(' ') + tr("A planta mostra os primeiros %1; os outros %2 não cabem nela.")
+                                        .arg(itens.size())
+                                        .arg(deFora);
+    m_rodape->setText(texto);
 }
 
 void JanelaSala::salvarPosicao(int codigo, int x, int y)

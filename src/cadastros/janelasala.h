@@ -13,7 +13,8 @@ namespace zarn {
 class ClienteApi;
 
 // A janela de uma sala: cabeçalho (sala, empresa, cidade), a planta com os
-// dispositivos e um rodapé que diz quantos são e o que o perfil pode fazer.
+// dispositivos e um rodapé que diz quantos são e o que o perfil pode fazer
+// (e, numa sala de mais de MAX_ITENS_PLANTA, quantos ficaram fora da planta).
 // Carrega a sala uma vez, ao nascer ("/sala.php" sob "/app"); grava a posição
 // de uma caixa solta na planta (que é da planta, não do mapa) e repassa o
 // duplo clique como dispositivoAberto. Apaga-se ao fechar; respostas que
@@ -28,8 +29,14 @@ public:
     QString nome() const { return m_nome; }
     PlantaSala* planta() const { return m_planta; }
 
-    // Os itens da planta como a resposta da sala os traz, na ordem dela.
-    static QList<ItemPlanta> lerItens(const QJsonObject& resposta);
+    // A planta tem lugar para poucas caixas: de uma lista de milhares, montar
+    // e pintar todas travaria a janela, e elas cairiam umas sobre as outras.
+    static constexpr int MAX_ITENS_PLANTA = 200;
+
+    // Os itens da planta como a resposta da sala os traz, na ordem dela: só
+    // os que são objetos, no máximo MAX_ITENS_PLANTA; quantos ficaram de fora
+    // vai em deFora, quando dado.
+    static QList<ItemPlanta> lerItens(const QJsonObject& resposta, int* deFora = nullptr);
 
 signals:
     void aviso(QString texto);

@@ -14,10 +14,12 @@
 #include "cadastros/camposobjeto.h"
 #include "cadastros/formulariodispositivo.h"
 #include "cadastros/listasdecadastro.h"
+#include "cadastros/paginaredes.h"
 #include "cadastros/formulariogenerico.h"
 #include "ficha/itemnumerico.h"
 #include "nucleo/avisodecarga.h"
 #include "nucleo/clienteapi.h"
+#include "nucleo/leituras.h"
 #include "nucleo/temaatual.h"
 
 namespace zarn {
@@ -28,22 +30,14 @@ using L = QLatin1String;
 
 const QString TRACO = QStringLiteral("\u2014");
 
-// Inteiro de um tamanho ou posição: null, ausente ou com fração não contam.
+// Inteiro de um tamanho ou posição: null e ausente não contam; um número com
+// fração ou fora da faixa de int conta como 0.
 bool inteiroPresente(const QJsonValue& v, int& saida)
 {
     if (!v.isDouble())
         return false;
-    const double d = v.toDouble();
-    saida = d == double(qint64(d)) ? int(d) : 0;
+    saida = lerInteiro(v, 0);
     return true;
-}
-
-QString textoCadastrado(const QJsonValue& v)
-{
-    if (v.isDouble())
-        return QString::number(qint64(v.toDouble()));
-    const QString t = v.toString();
-    return t.isEmpty() ? TRACO : t;
 }
 
 }
@@ -161,7 +155,7 @@ void PaginaObjetos::preencher(const QJsonObject& r)
                                                                : tr("automática")));
         const int enlaces = o.value(L("enlaces")).toInt();
         tabelaObjetos->setItem(linha, ColEnlaces, new ItemNumerico(QString::number(enlaces), enlaces));
-        tabelaObjetos->setItem(linha, ColCadastrado, new QTableWidgetItem(textoCadastrado(o.value(L("cadastrado")))));
+        tabelaObjetos->setItem(linha, ColCadastrado, new QTableWidgetItem(textoDaCelula(o.value(L("cadastrado")))));
         semRede += o.value(L("rede_codigo")).toInt() < 1;
     }
 

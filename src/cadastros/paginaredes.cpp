@@ -14,6 +14,7 @@
 #include "ficha/itemnumerico.h"
 #include "nucleo/avisodecarga.h"
 #include "nucleo/clienteapi.h"
+#include "nucleo/leituras.h"
 
 namespace zarn {
 
@@ -28,7 +29,7 @@ const QString TRACO = QStringLiteral("\u2014");
 QString textoDaCelula(const QJsonValue& v)
 {
     if (v.isDouble())
-        return QString::number(qint64(v.toDouble()));
+        return QString::number(lerInteiro64(v, 0));
     const QString texto = v.toString();
     return texto.isEmpty() ? TRACO : texto;
 }

@@ -61,7 +61,8 @@ private:
 
 // Os campos do formulário de rede, com as cidades para escolher.
 QList<CampoForm> camposRede(const TelaCadastros::Opcoes& cidades);
-// Texto de uma célula: número inteiro em decimal; texto vazio vira "—".
+// Texto de uma célula: número truncado para inteiro (saturado nos limites de
+// 64 bits) em decimal; texto vazio vira "—".
 QString textoDaCelula(const QJsonValue& valor);
 // "Cor no Canvas" só se edita com "Automática" desmarcada (e fora da leitura).
 void aplicarCorAutomatica(FormularioGenerico* formulario);

@@ -57,8 +57,17 @@ int DialogoPareamento::pixelsPorModulo(const QImage& imagem)
     return std::max(divisor, 1);
 }
 
+QImage DialogoPareamento::escaladaParaCaber(const QImage& imagem)
+{
+    return imagem.scaled(LADO_QR, LADO_QR, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+}
+
 QImage DialogoPareamento::imagemParaLeitura(const QImage& original)
 {
+    // Ler módulo a módulo custa uma volta por pixel: uma imagem maior que
+    // qualquer código de gateway vai escalada inteira, sem a leitura.
+    if (std::max(original.width(), original.height()) > LADO_MAXIMO_LIDO)
+        return escaladaParaCaber(original);
     const QImage fonte = original.convertToFormat(QImage::Format_RGB32);
     const int modulo = pixelsPorModulo(fonte);
     // O código é o retângulo dos pixels escuros; a margem clara vem depois.
@@ -81,6 +90,11 @@ QImage DialogoPareamento::imagemParaLeitura(const QImage& original)
     const int colunas = (x1 - x0) / modulo + 1;
     const int linhas = (y1 - y0) / modulo + 1;
     const int util = LADO_QR - 2 * MARGEM_CLARA;
+    // Mais módulos do que pixels no quadro não é um código que o celular leia
+    // módulo a módulo: a imagem inteira escalada para caber. Pintar milhares
+    // de módulos de 1 px travava o diálogo e o esticava além da tela.
+    if (std::max(colunas, linhas) > util)
+        return escaladaParaCaber(fonte);
     const int porModulo = std::max(1, util / std::max({colunas, linhas, 1}));
 
     QImage saida(colunas * porModulo + 2 * MARGEM_CLARA, linhas * porModulo + 2 * MARGEM_CLARA,

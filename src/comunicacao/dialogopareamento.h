@@ -25,10 +25,13 @@ class DialogoPareamento : public QDialog {
 public:
     static constexpr int LADO_QR = 300;
     static constexpr int MARGEM_CLARA = 16;
+    // Nenhum código de gateway passa disto de lado; acima, não se lê módulo a módulo.
+    static constexpr int LADO_MAXIMO_LIDO = 2048;
 
     // A imagem do gateway pronta para o celular: módulos inteiros, no máximo
-    // LADO_QR com a margem (uma imagem de módulos de 1 px maior que isso fica
-    // no tamanho dela), sobre branco.
+    // LADO_QR com a margem, sobre branco. Uma grade que nem com módulos de
+    // 1 px cabe no quadro, ou uma imagem de mais de LADO_MAXIMO_LIDO de lado,
+    // vai inteira, escalada para caber em LADO_QR.
     static QImage imagemParaLeitura(const QImage& original);
     // Quantos pixels tem um módulo da imagem (o maior divisor comum dos
     // trechos de uma cor só entre as bordas); 1 quando não se vê.
@@ -44,6 +47,7 @@ public:
     QLabel* rotuloImagem = nullptr;
 
 private:
+    static QImage escaladaParaCaber(const QImage& imagem);
     // Cresce até caber o texto e a imagem (a altura do texto depende da largura).
     void ajustarAoConteudo();
 

@@ -146,6 +146,8 @@ private slots:
         QTest::newRow("quase mega") << 1048575.0 << "1,024 KB" << "1.024 KB";
         QTest::newRow("mega") << 1048576.0 << "1.0 MB" << "1,0 MB";
         QTest::newRow("giga") << 1073741824.0 << "1.0 GB" << "1,0 GB";
+        QTest::newRow("negativo truncado") << -5.7 << "-5 B" << "-5 B";
+        QTest::newRow("negativo além de 64 bits") << -1e308 << "-9223372036854775808 B" << "-9223372036854775808 B";
     }
     void tamanhos()
     {

@@ -108,6 +108,26 @@ private slots:
         QCOMPARE(janela->planta()->itensAtuais().size(), 3);
     }
 
+    // Uma lista de milhares não trava a janela montando milhares de caixas, e
+    // o que não é objeto não vira caixa sem nome.
+    void plantaSoComObjetosEAteOMaximo()
+    {
+        QJsonArray lista{42, QStringLiteral("x"), QJsonArray{}};
+        const int total = 10000;
+        for (int i = 1; i <= total; ++i)
+            lista.append(dispositivo(i, QJsonValue::Null, QJsonValue::Null));
+        fx.responder(QStringLiteral("GET"), SALA, respostaSala(lista, true, true));
+        abrir();
+        QTRY_VERIFY(!rodape()->text().isEmpty());
+        const QList<ItemPlanta> itens = janela->planta()->itensAtuais();
+        QCOMPARE(itens.size(), JanelaSala::MAX_ITENS_PLANTA);
+        QCOMPARE(itens.first().codigo, 1);
+        QCOMPARE(rodape()->text(),
+                 QStringLiteral("10000 dispositivo(s). Arraste para reposicionar (a posição é salva ao soltar) — "
+                                "esta posição é da PLANTA, não do mapa. Duplo clique abre a ficha. A planta mostra "
+                                "os primeiros 200; os outros 9800 não cabem nela."));
+    }
+
     void salaAusenteDeixaONomeVazio()
     {
         fx.responder(QStringLiteral("GET"), SALA, QJsonObject{{"dispositivos", QJsonArray()}});

@@ -79,6 +79,10 @@ private slots:
         QTest::newRow("retângulo com largura 200") << QJsonObject{{"larg", 200}} << "200×80" << "automática";
         QTest::newRow("y nulo") << QJsonObject{{"x", 10}, {"y", QJsonValue::Null}} << "130×80" << "automática";
         QTest::newRow("posto") << QJsonObject{{"x", 10}, {"y", 20}} << "130×80" << "10, 20";
+        // Fora da faixa de int conta como a fração: 0, sem comportamento indefinido.
+        QTest::newRow("fora da faixa") << QJsonObject{{"larg", -1e308}, {"alt", 1e12}, {"x", 1e300}, {"y", 5}}
+                                       << "0×0" << "0, 5";
+        QTest::newRow("fração") << QJsonObject{{"larg", 1.5}, {"x", 2.5}, {"y", 5}} << "0×80" << "0, 5";
     }
     void tamanhoEPosicao()
     {

@@ -96,6 +96,28 @@ private slots:
         QVERIFY(pagina->alertaRedes->isHidden());
     }
 
+    // Um número enorme ou fracionário numa célula não é comportamento
+    // indefinido na conversão: trunca, e satura nos limites.
+    void numerosDaCelulaTruncadosESaturados_data()
+    {
+        QTest::addColumn<double>("vlan");
+        QTest::addColumn<QString>("texto");
+        QTest::newRow("fração") << 10.9 << "10";
+        QTest::newRow("negativa") << -7.5 << "-7";
+        QTest::newRow("enorme") << 1e300 << "9223372036854775807";
+        QTest::newRow("enorme negativa") << -1e308 << "-9223372036854775808";
+    }
+    void numerosDaCelulaTruncadosESaturados()
+    {
+        QFETCH(double, vlan);
+        QFETCH(QString, texto);
+        QJsonObject r = rede(1, "Curitiba", vlan);
+        r.insert("cadastrado", vlan);
+        carregar(lista({r}, true));
+        QCOMPARE(pagina->tabelaRedes->item(0, PaginaRedes::ColVlan)->text(), texto);
+        QCOMPARE(pagina->tabelaRedes->item(0, PaginaRedes::ColCadastrado)->text(), texto);
+    }
+
     void semLinhaEscolhidaAvisa()
     {
         carregar(lista({rede(2, "Curitiba")}, true));

@@ -55,6 +55,20 @@ QString pngBase64(int largura, int altura)
     return QString::fromLatin1(bytes.toBase64());
 }
 
+// Um xadrez de pixels: cada pixel um módulo, mais módulos que o quadro tem.
+QString xadrezBase64(int lado)
+{
+    QImage img(lado, lado, QImage::Format_RGB32);
+    for (int y = 0; y < lado; ++y)
+        for (int x = 0; x < lado; ++x)
+            img.setPixel(x, y, (x + y) % 2 ? qRgb(0, 0, 0) : qRgb(255, 255, 255));
+    QByteArray bytes;
+    QBuffer buf(&bytes);
+    buf.open(QIODevice::WriteOnly);
+    img.save(&buf, "PNG");
+    return QString::fromLatin1(bytes.toBase64());
+}
+
 }
 
 class TstPaginaWhatsapp : public QObject {
@@ -304,6 +318,10 @@ private slots:
         QTest::newRow("qr") << QJsonObject{{"canal", canal}, {"qr", qr}} << cab + instrucoes << true;
         QTest::newRow("qr sem vírgula") << QJsonObject{{"canal", canal}, {"qr", pngBase64(5, 5)}} << cab + instrucoes
                                         << true;
+        // Milhares de módulos de 1 px: o quadro não passa de LADO_QR (antes a
+        // imagem ia do tamanho dela, e pintar módulo a módulo travava).
+        QTest::newRow("qr com módulos demais") << QJsonObject{{"canal", canal}, {"qr", xadrezBase64(400)}}
+                                               << cab + instrucoes << true;
         QTest::newRow("qr estragado") << QJsonObject{{"canal", canal}, {"qr", "data:,não é imagem"}}
                                       << cab + instrucoes + "\n\n(não foi possível desenhar a imagem do QR)" << false;
     }

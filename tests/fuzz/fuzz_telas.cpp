@@ -18,6 +18,9 @@
 #include <QComboBox>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -34,7 +37,9 @@
 #include <QTableWidget>
 #include <QTextEdit>
 #include <QThread>
+#include <QTimer>
 #include <QTreeWidget>
+#include <QVBoxLayout>
 
 #include <cstdint>
 #include <cstdio>
@@ -47,10 +52,25 @@
 #include "administracao/telaadministracao.h"
 #include "administracao/telavigia.h"
 #include "apoio/apoiodemo.h"
+#include "administracao/paginausuarios.h"
+#include "cadastros/editordispositivo.h"
+#include "cadastros/janelasala.h"
+#include "cadastros/paginacidades.h"
+#include "cadastros/paginadispositivos.h"
+#include "cadastros/paginahierarquia.h"
+#include "cadastros/paginaredes.h"
+#include "cadastros/tabeladispositivos.h"
 #include "cadastros/telacadastros.h"
+#include "dialogos/dialogoaparenciaenlace.h"
+#include "dialogos/dialogoenlace.h"
+#include "comunicacao/dialogopareamento.h"
+#include "comunicacao/paginaemail.h"
 #include "comunicacao/telacomunicacao.h"
 #include "ficha/fichadispositivo.h"
+#include "ficha/janelaconsumo.h"
+#include "janela/dialogosobre.h"
 #include "mutadorjson.h"
+#include "retratotela.h"
 #include "nucleo/tema.h"
 #include "painel/telapainel.h"
 #include "painel/telaservidor.h"
@@ -174,6 +194,13 @@ struct Tela {
     QString nome;
     std::function<QList<QWidget*>()> criar; // as raízes do que ela mostra
     std::function<void(const QList<QWidget*>&)> recarregar;
+    // As rotas que se estragam; vazia, todas as que a tela lê. Uma tela que
+    // chega a uma leitura por uma ação (abrir o detalhe, o formulário) estraga
+    // só o que a ação lê: o resto já é da tela de onde a ação parte.
+    QStringList alvos;
+    // O que o operador faz no primeiro diálogo modal que a recarga abre
+    // (um formulário com exec()), antes de ele ser retratado e fechado.
+    std::function<void(QWidget*)> noModal;
 
     QList<QWidget*> raizes;
     QList<QWidget*> aVista; // as raízes que a tela põe à vista (as outras vivem escondidas)
@@ -181,92 +208,44 @@ struct Tela {
     QString retrato;   // o desenho com as respostas boas
 };
 
-// O que se vê: o texto de cada widget à vista que mostra texto, com o nome do
-// objeto. Dois desenhos iguais dão o mesmo retrato.
-QString retrato(const QList<QWidget*>& raizes)
-{
-    QStringList linhas;
-    auto linha = [&](const QWidget* w, const QString& texto) {
-        linhas << QStringLiteral("%1#%2 %3").arg(QString::fromLatin1(w->metaObject()->className()), w->objectName(), texto);
-    };
-    for (QWidget* raiz : raizes) {
-        QList<QWidget*> todos = raiz->findChildren<QWidget*>();
-        todos.prepend(raiz);
-        for (const QWidget* w : std::as_const(todos)) {
-            // Só o que está à vista: o que fica escondido (abas de trás, seções
-            // vazias) pode variar com a história da tela sem ninguém ver.
-            if (!w->isVisibleTo(raiz))
-                continue;
-            if (const auto* l = qobject_cast<const QLabel*>(w)) {
-                linha(w, l->text());
-            } else if (const auto* b = qobject_cast<const QAbstractButton*>(w)) {
-                linha(w, QStringLiteral("%1 %2 %3").arg(b->text()).arg(b->isEnabled()).arg(b->isChecked()));
-            } else if (const auto* e = qobject_cast<const QLineEdit*>(w)) {
-                linha(w, e->text());
-            } else if (const auto* p = qobject_cast<const QPlainTextEdit*>(w)) {
-                linha(w, p->toPlainText());
-            } else if (const auto* t = qobject_cast<const QTextEdit*>(w)) {
-                linha(w, t->toPlainText());
-            } else if (const auto* c = qobject_cast<const QComboBox*>(w)) {
-                QStringList itens;
-                for (int i = 0; i < c->count(); ++i)
-                    itens << c->itemText(i);
-                linha(w, QStringLiteral("%1 [%2]").arg(c->currentIndex()).arg(itens.join(QLatin1Char('|'))));
-            } else if (const auto* s = qobject_cast<const QAbstractSpinBox*>(w)) {
-                linha(w, s->text());
-            } else if (const auto* tab = qobject_cast<const QTableWidget*>(w)) {
-                linha(w, QStringLiteral("%1x%2").arg(tab->rowCount()).arg(tab->columnCount()));
-                for (int r = 0; r < tab->rowCount(); ++r) {
-                    QStringList celulas;
-                    for (int col = 0; col < tab->columnCount(); ++col) {
-                        const QTableWidgetItem* it = tab->item(r, col);
-                        celulas << (it ? it->text() : QStringLiteral("∅"));
-                    }
-                    linhas << QStringLiteral("  %1: %2").arg(r).arg(celulas.join(QLatin1Char('|')));
-                }
-            } else if (const auto* arv = qobject_cast<const QTreeWidget*>(w)) {
-                linha(w, QString::number(arv->topLevelItemCount()));
-                for (int r = 0; r < arv->topLevelItemCount(); ++r)
-                    linhas << QStringLiteral("  %1: %2 (%3)")
-                                  .arg(r)
-                                  .arg(arv->topLevelItem(r)->text(0))
-                                  .arg(arv->topLevelItem(r)->childCount());
-            } else if (const auto* lista = qobject_cast<const QListWidget*>(w)) {
-                QStringList itens;
-                for (int i = 0; i < lista->count(); ++i)
-                    itens << lista->item(i)->text();
-                linha(w, itens.join(QLatin1Char('|')));
-            } else if (const auto* abas = qobject_cast<const QTabWidget*>(w)) {
-                QStringList titulos;
-                for (int i = 0; i < abas->count(); ++i)
-                    titulos << abas->tabText(i);
-                linha(w, QStringLiteral("%1 [%2]").arg(abas->currentIndex()).arg(titulos.join(QLatin1Char('|'))));
-            }
+// Avisa cada janela modal que aparece (um formulário ou caixa aberto com
+// exec()): o exec() prende o laço de eventos até alguém fechá-la.
+class VigiaModais : public QObject {
+public:
+    explicit VigiaModais(std::function<void(QWidget*)> aoAbrir) : m_aoAbrir(std::move(aoAbrir)) {}
+
+protected:
+    bool eventFilter(QObject* o, QEvent* e) override
+    {
+        if (e->type() == QEvent::Show && o->isWidgetType()) {
+            auto* w = static_cast<QWidget*>(o);
+            if (w->isWindow() && w->isModal())
+                m_aoAbrir(w);
         }
+        return false;
     }
-    // "agora" vira "há 16 s" e depois "há 17 s" só com o relógio de parede andando.
-    static const QRegularExpression idade(QStringLiteral("há \\d+ \\w+|\\bagora\\b"));
-    return linhas.join(QLatin1Char('\n')).replace(idade, QStringLiteral("há #"));
+
+private:
+    std::function<void(QWidget*)> m_aoAbrir;
+};
+
+// Clica cada botão habilitado com o texto dado, como o operador faria.
+void clicar(QWidget* raiz, const QString& texto)
+{
+    for (QAbstractButton* b : raiz->findChildren<QAbstractButton*>())
+        if (b->text() == texto && b->isEnabled() && b->isVisibleTo(raiz))
+            b->click();
 }
 
-// As linhas que um retrato tem e o outro não, para o relatório.
-QString diferenca(const QString& esperado, const QString& obtido)
+// Como nasce uma tela que só pede o cliente e o tema: criada, no tema claro, à vista.
+template <typename Criar>
+std::function<QList<QWidget*>()> comTemaClaro(Criar criar, const std::function<QWidget*(QWidget*)>& mostrar)
 {
-    QStringList a = esperado.split(QLatin1Char('\n'));
-    QStringList b = obtido.split(QLatin1Char('\n'));
-    for (qsizetype i = a.size() - 1; i >= 0; --i) {
-        const qsizetype j = b.indexOf(a.at(i));
-        if (j >= 0) {
-            a.removeAt(i);
-            b.removeAt(j);
-        }
-    }
-    QStringList saida;
-    for (const QString& l : std::as_const(a).mid(0, 12))
-        saida << QStringLiteral("  só no esperado: ") + l.left(300);
-    for (const QString& l : std::as_const(b).mid(0, 12))
-        saida << QStringLiteral("  só no obtido:   ") + l.left(300);
-    return saida.join(QLatin1Char('\n'));
+    return [=] {
+        auto* t = criar();
+        t->definirTema(Tema::claro());
+        return QList<QWidget*>{mostrar(t)};
+    };
 }
 
 class Bancada {
@@ -285,7 +264,19 @@ private:
     void limparJanelasAvulsas();
     static void mostrar(Tela& t, bool aVista);
     bool prepararTela(Tela& t);
-    No primeiroDispositivo();
+    bool lerMapa();
+    // Recarrega a tela do zero: os modais que ela abrir são desta recarga.
+    void recarregar(Tela& t);
+    // O retrato das raízes e dos modais que a última recarga abriu.
+    QString retratoDe(const Tela& t) const;
+    void aoAbrirModal(QWidget* w);
+    void tratarModal(QWidget* w);
+    // O primeiro canal ainda sem sessão, na resposta boa do WhatsApp.
+    int canalSemSessao() const;
+    // Uma tela que só lê ao nascer: cada recarga a fecha e abre de novo.
+    void reaberta(const QString& nome, const std::function<QWidget*(QWidget*)>& mostrar,
+                  const std::function<QWidget*(QWidget*)>& abrir);
+    void acrescentarTelasDeAcao(ClienteApi* api, const std::function<QWidget*(QWidget*)>& mostrar);
 
     DemoConectado m_demo;
     std::vector<Tela> m_telas;
@@ -297,6 +288,12 @@ private:
     QHash<QString, QByteArray> m_boas;
     int m_pedidos = 0;
     No m_dispositivo;
+    Mapa m_mapa;
+    Enlace m_enlace; // um enlace monitorado, para a janela de consumo
+    Sala m_sala;     // uma sala com dispositivos
+    // Os retratos dos modais abertos (e fechados) na recarga em curso.
+    QStringList m_modais;
+    int m_emModal = 0;
 };
 
 bool Bancada::iniciar()
@@ -306,9 +303,9 @@ bool Bancada::iniciar()
     ServidorTeste& srv = m_demo.demo.servidor();
     QObject::connect(&srv, &ServidorTeste::requisicaoRecebida, [this] { ++m_pedidos; });
     srv.definirAlterador([this](const RequisicaoGravada& req, RespostaRoteirizada& r) { alterar(req, r); });
-    m_dispositivo = primeiroDispositivo();
-    if (m_dispositivo.codigo <= 0)
+    if (!lerMapa())
         return false;
+    qApp->installEventFilter(new VigiaModais([this](QWidget* w) { aoAbrirModal(w); }));
 
     ClienteApi* api = &m_demo.api;
     auto mostrar = [](QWidget* w) {
@@ -320,12 +317,7 @@ bool Bancada::iniciar()
     auto simples = [&](const QString& nome, auto criar, auto recarga) {
         using T = std::remove_pointer_t<decltype(criar())>;
         m_telas.emplace_back(
-            nome,
-            [=] {
-                T* t = criar();
-                t->definirTema(Tema::claro());
-                return QList<QWidget*>{mostrar(t)};
-            },
+            nome, comTemaClaro(criar, mostrar),
             [recarga](const QList<QWidget*>& r) { (static_cast<T*>(r.first())->*recarga)(); });
     };
     simples(QStringLiteral("servidor"), [api] { return new TelaServidor(api); }, &TelaServidor::atualizar);
@@ -366,12 +358,11 @@ bool Bancada::iniciar()
                                // "Atualizar" e cada aba: cada uma pede o que mostra ao entrar.
                                auto* f = static_cast<FichaDispositivo*>(r.first());
                                auto* abas = f->findChild<QTabWidget*>(QStringLiteral("abasFicha"));
-                               for (QAbstractButton* b : f->findChildren<QAbstractButton*>())
-                                   if (b->text() == QStringLiteral("Atualizar") && b->isEnabled())
-                                       b->click();
+                               clicar(f, QStringLiteral("Atualizar"));
                                for (int i = 1; abas && i <= abas->count(); ++i)
                                    abas->setCurrentIndex(i % abas->count());
                            });
+    acrescentarTelasDeAcao(api, mostrar);
 
     for (Tela& t : m_telas)
         if (!prepararTela(t))
@@ -379,20 +370,263 @@ bool Bancada::iniciar()
     return true;
 }
 
-No Bancada::primeiroDispositivo()
+bool Bancada::lerMapa()
 {
-    No achado;
     bool chegou = false;
     auto ligacao = QObject::connect(&m_demo.api, &ClienteApi::mapaRecebido, [&](const Mapa& mapa) {
         chegou = true;
+        m_mapa = mapa;
         for (const No& no : mapa.nos)
-            if (!no.ehObjeto && achado.codigo <= 0)
-                achado = no;
+            if (!no.ehObjeto && m_dispositivo.codigo <= 0)
+                m_dispositivo = no;
+        for (const Enlace& e : mapa.enlaces)
+            if (e.monitorar && m_enlace.codigo <= 0)
+                m_enlace = e;
+        for (const Sala& s : mapa.salas)
+            if (s.dispositivos > 0 && m_sala.codigo <= 0)
+                m_sala = s;
     });
     m_demo.api.buscarMapa();
     (void)QTest::qWaitFor([&] { return chegou; }, 10000);
     QObject::disconnect(ligacao);
-    return achado;
+    if (m_dispositivo.codigo <= 0 || m_enlace.codigo <= 0 || m_sala.codigo <= 0) {
+        std::fprintf(stderr, "fuzz_telas: o mapa do demo não tem dispositivo, enlace monitorado ou sala\n");
+        return false;
+    }
+    return true;
+}
+
+void Bancada::acrescentarTelasDeAcao(ClienteApi* api, const std::function<QWidget*(QWidget*)>& mostrar)
+{
+    // O detalhe do e-mail: a lista chega e o operador dá duplo clique no primeiro.
+    Tela email(
+        QStringLiteral("email"), comTemaClaro([api] { return new PaginaEmail(api); }, mostrar),
+        [this](const QList<QWidget*>& r) {
+            auto* p = static_cast<PaginaEmail*>(r.first());
+            p->carregarEmails();
+            assentar(LIMITE_ASSENTAR_MS);
+            if (p->tabelaEntrada->rowCount() == 0)
+                return;
+            p->tabelaEntrada->setCurrentCell(0, 0);
+            emit p->tabelaEntrada->cellDoubleClicked(0, 0);
+        });
+    email.alvos = QStringList{QStringLiteral("GET /app/email.php")};
+    m_telas.push_back(std::move(email));
+
+    // O pareamento de um canal sem sessão: consulta ao abrir e a cada "Atualizar".
+    Tela pareamento(
+        QStringLiteral("pareamento"),
+        [=] {
+            auto* d = new DialogoPareamento(api, canalSemSessao());
+            return QList<QWidget*>{mostrar(d)};
+        },
+        [](const QList<QWidget*>& r) { static_cast<DialogoPareamento*>(r.first())->consultar(); });
+    m_telas.push_back(std::move(pareamento));
+
+    // A janela de consumo de um enlace: abre pedindo 8 h, e "Atualizar" pede de novo.
+    const Enlace enlace = m_enlace;
+    Tela consumo(
+        QStringLiteral("consumo"),
+        [=] {
+            auto* j = new JanelaConsumo(api, enlace, QStringLiteral("Enlace"), Tema::claro());
+            j->setAttribute(Qt::WA_DeleteOnClose, false);
+            return QList<QWidget*>{mostrar(j)};
+        },
+        [](const QList<QWidget*>& r) { clicar(r.first(), QStringLiteral("Atualizar")); });
+    m_telas.push_back(std::move(consumo));
+
+    // A sala lê uma vez, ao nascer: o operador a fecha e abre de novo.
+    const Sala sala = m_sala;
+    reaberta(QStringLiteral("sala"), mostrar, [=](QWidget* moldura) -> QWidget* {
+        return new JanelaSala(api, sala.codigo, sala.nome, Tema::claro(), moldura);
+    });
+
+    // O formulário de um dispositivo aberto pelos cadastros: ele lê o cadastro,
+    // as listas, e o administrador pede cada credencial guardada ("Mostrar").
+    const int dispositivo = m_dispositivo.codigo;
+    Tela formulario(
+        QStringLiteral("formulario"), comTemaClaro([api] { return new TelaCadastros(api); }, mostrar),
+        [dispositivo](const QList<QWidget*>& r) {
+            static_cast<TelaCadastros*>(r.first())->editorDispositivo()->editarDispositivoPorCodigo(dispositivo);
+        });
+    formulario.alvos = QStringList{QStringLiteral("GET /app/dispositivo_cadastro.php"),
+                                   QStringLiteral("GET /app/credencial_ver.php")};
+    formulario.alvos << QStringLiteral("GET /app/dispositivo_permissoes.php");
+    // Cada "Mostrar" de credencial guardada, um por vez: cada um espera a
+    // resposta antes do próximo.
+    auto mostrarCredenciais = [this](QWidget* w) {
+        const QList<QAbstractButton*> botoes = w->findChildren<QAbstractButton*>();
+        for (QAbstractButton* b : botoes) {
+            if (b->text() == QStringLiteral("Mostrar") && b->isEnabled()) {
+                b->click();
+                assentar(LIMITE_ASSENTAR_MS);
+            }
+        }
+    };
+    formulario.noModal = [mostrarCredenciais](QWidget* w) {
+        mostrarCredenciais(w);
+        // E o link "Permissões do dispositivo", que abre o diálogo dele.
+        if (auto* link = w->findChild<QLabel*>(QStringLiteral("linkDoFormulario")))
+            emit link->linkActivated(QStringLiteral("#"));
+    };
+    m_telas.push_back(std::move(formulario));
+
+    // As edições dos cadastros que leem o registro antes do formulário: a rede,
+    // a cidade e o item da hierarquia; e as exclusões que leem o que se perde
+    // antes de perguntar (a pergunta é recusada: nada se apaga).
+    Tela edicoes(
+        QStringLiteral("edicoes"), comTemaClaro([api] { return new TelaCadastros(api); }, mostrar),
+        [this](const QList<QWidget*>& r) {
+            auto* t = static_cast<TelaCadastros*>(r.first());
+            t->atualizar();
+            assentar(LIMITE_ASSENTAR_MS);
+            auto escolher = [](QTableWidget* tabela) {
+                if (tabela->rowCount() == 0)
+                    return false;
+                tabela->setCurrentCell(0, 0);
+                return true;
+            };
+            auto depois = [this](auto acao) {
+                acao();
+                assentar(LIMITE_ASSENTAR_MS);
+            };
+            if (escolher(t->paginaDeRedes()->tabelaRedes)) {
+                depois([t] { t->paginaDeRedes()->editarRede(); });
+                depois([t] { t->paginaDeRedes()->excluirRede(); });
+            }
+            if (escolher(t->paginaDeCidades()->tabelaCidades))
+                depois([t] { t->paginaDeCidades()->editarCidade(); });
+            QTreeWidget* arvore = t->paginaDeHierarquia()->arvore;
+            if (arvore->topLevelItemCount() > 0) {
+                arvore->setCurrentItem(arvore->topLevelItem(0));
+                arvore->topLevelItem(0)->setSelected(true);
+                depois([t] { t->paginaDeHierarquia()->editarNivel(); });
+            }
+            if (escolher(t->paginaDeDispositivos()->tabelaDispositivos))
+                depois([t] { t->paginaDeDispositivos()->excluirDispositivo(); });
+        });
+    edicoes.alvos = QStringList{QStringLiteral("GET /app/rede.php"), QStringLiteral("GET /app/hierarquia_item.php"),
+                                QStringLiteral("GET /app/dispositivo_perda.php")};
+    m_telas.push_back(std::move(edicoes));
+
+    // O usuário lido antes do formulário de edição.
+    Tela usuario(
+        QStringLiteral("usuario"),
+        [=] {
+            auto* p = new PaginaUsuarios(api);
+            return QList<QWidget*>{mostrar(p)};
+        },
+        [this](const QList<QWidget*>& r) {
+            auto* p = static_cast<PaginaUsuarios*>(r.first());
+            p->carregarUsuarios();
+            assentar(LIMITE_ASSENTAR_MS);
+            auto* tabela = p->findChild<QTableWidget*>();
+            if (!tabela || tabela->rowCount() == 0)
+                return;
+            tabela->setCurrentCell(0, 0);
+            p->editarUsuario();
+        });
+    usuario.alvos = QStringList{QStringLiteral("GET /app/usuario.php"), QStringLiteral("GET /app/credencial_ver.php")};
+    usuario.noModal = mostrarCredenciais;
+    m_telas.push_back(std::move(usuario));
+
+    // A aparência de um enlace monitorado, aberta do mapa: lê as interfaces
+    // da ponta ao abrir; o operador a fecha e abre de novo.
+    const Mapa mapa = m_mapa;
+    reaberta(QStringLiteral("aparencia"), mostrar, [=](QWidget* moldura) -> QWidget* {
+        return new DialogoAparenciaEnlace(api, mapa, enlace, Tema::claro(), moldura);
+    });
+
+    // O enlace novo entre as pontas de um enlace do mapa: lê as interfaces da origem.
+    No origem, destino;
+    for (const No& no : m_mapa.nos) {
+        if (no.chave == enlace.origem)
+            origem = no;
+        if (no.chave == enlace.destino)
+            destino = no;
+    }
+    reaberta(QStringLiteral("enlace"), mostrar, [=](QWidget* moldura) -> QWidget* {
+        return new DialogoEnlace(api, mapa, origem, destino, Tema::claro(), moldura);
+    });
+
+    // "Sobre": lê a versão e o sistema do servidor ao abrir.
+    reaberta(QStringLiteral("sobre"), mostrar, [=](QWidget* moldura) -> QWidget* { return new DialogoSobre(api, moldura); });
+}
+
+void Bancada::reaberta(const QString& nome, const std::function<QWidget*(QWidget*)>& mostrar,
+                       const std::function<QWidget*(QWidget*)>& abrir)
+{
+    // A raiz é uma moldura; a janela é filha dela (e janela própria), fechada
+    // e aberta de novo a cada recarga.
+    auto reabrir = [abrir](QWidget* moldura) {
+        for (QWidget* w : moldura->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+            delete w;
+        QWidget* janela = abrir(moldura);
+        janela->setAttribute(Qt::WA_DeleteOnClose, false);
+        janela->show();
+    };
+    m_telas.emplace_back(
+        nome,
+        [=] {
+            QWidget* moldura = mostrar(new QWidget);
+            reabrir(moldura);
+            return QList<QWidget*>{moldura};
+        },
+        [=](const QList<QWidget*>& r) { reabrir(r.first()); });
+}
+
+int Bancada::canalSemSessao() const
+{
+    const QJsonObject r = QJsonDocument::fromJson(primeiraBoa(QStringLiteral("GET /app/whatsapp.php"))).object();
+    for (const QJsonValue& c : r.value(QStringLiteral("canais")).toArray())
+        if (c.toObject().value(QStringLiteral("estado")).toString() != QLatin1String("CONECTADO"))
+            return c.toObject().value(QStringLiteral("codigo")).toInt();
+    return 1;
+}
+
+void Bancada::recarregar(Tela& t)
+{
+    m_modais.clear();
+    t.recarregar(t.raizes);
+}
+
+QString Bancada::retratoDe(const Tela& t) const
+{
+    QString r = retrato(t.raizes);
+    for (const QString& m : m_modais)
+        r += QLatin1Char('\n') + m;
+    return r;
+}
+
+void Bancada::aoAbrirModal(QWidget* w)
+{
+    // Cada janela uma vez; tratada já fora do show(), dentro do exec() dela.
+    if (w->property("fuzzAcompanhado").toBool())
+        return;
+    w->setProperty("fuzzAcompanhado", true);
+    QTimer::singleShot(0, w, [this, w] { tratarModal(w); });
+}
+
+void Bancada::tratarModal(QWidget* w)
+{
+    QPointer<QWidget> vivo(w);
+    const bool primeiro = m_emModal == 0 && m_modais.isEmpty();
+    ++m_emModal;
+    // O que o modal lê ao abrir, depois o que o operador faz nele.
+    assentar(LIMITE_ASSENTAR_MS);
+    if (vivo && primeiro && m_atual && m_atual->noModal) {
+        m_atual->noModal(w);
+        assentar(LIMITE_ASSENTAR_MS);
+    }
+    --m_emModal;
+    if (!vivo)
+        return;
+    m_modais << QStringLiteral("[modal %1 %2]\n").arg(QString::fromLatin1(w->metaObject()->className()), w->windowTitle())
+                    + retrato({w});
+    if (auto* d = qobject_cast<QDialog*>(w))
+        d->reject();
+    else
+        w->close();
 }
 
 bool Bancada::prepararTela(Tela& t)
@@ -405,7 +639,7 @@ bool Bancada::prepararTela(Tela& t)
         if (w->isVisible())
             t.aVista << w;
     const bool assentou = assentar(LIMITE_ASSENTAR_MS);
-    t.recarregar(t.raizes);
+    recarregar(t);
     const bool assentou2 = assentar(LIMITE_ASSENTAR_MS);
     // Os pedidos em cadeia (uma resposta que pede outra) ainda são desta tela.
     QTest::qWait(ESPERA_CADEIA_MS);
@@ -415,14 +649,22 @@ bool Bancada::prepararTela(Tela& t)
         std::fprintf(stderr, "fuzz_telas: a tela %s não carregou\n", qPrintable(t.nome));
         return false;
     }
+    for (const QString& alvo : std::as_const(t.alvos)) {
+        if (!t.rotas.contains(alvo)) {
+            std::fprintf(stderr, "fuzz_telas: a tela %s não chegou a %s\n", qPrintable(t.nome), qPrintable(alvo));
+            return false;
+        }
+    }
     // Daqui em diante, só respostas gravadas: o desenho é o delas.
-    t.recarregar(t.raizes);
+    recarregar(t);
     assentar(LIMITE_ASSENTAR_MS);
-    t.retrato = retrato(t.raizes);
+    t.retrato = retratoDe(t);
     // Escondida, como uma aba de trás: não consulta enquanto outra tela é fuzzada.
     mostrar(t, false);
     std::fprintf(stderr, "fuzz_telas: %s lê %s\n", qPrintable(t.nome),
                  qPrintable(t.rotas.join(QStringLiteral(", "))));
+    if (qEnvironmentVariableIsSet("TAVRIN_FUZZ_RETRATOS"))
+        std::fprintf(stderr, "fuzz_telas: retrato de %s:\n%s\n", qPrintable(t.nome), qPrintable(t.retrato));
     return true;
 }
 
@@ -436,7 +678,7 @@ void Bancada::alterar(const RequisicaoGravada& req, RespostaRoteirizada& r)
         if (r.status == 200 && r.modo == RespostaRoteirizada::Responder && !ClienteApi::lerCorpo(r.corpo).isEmpty()) {
             if (!m_boas.contains(pedido))
                 m_boas.insert(pedido, r.corpo);
-            if (!m_atual->rotas.contains(rota))
+            if (!m_atual->rotas.contains(rota) && (m_atual->alvos.isEmpty() || m_atual->alvos.contains(rota)))
                 m_atual->rotas << rota;
         }
         return;
@@ -456,7 +698,10 @@ bool Bancada::assentar(int limiteMs)
     int vistos = -1;
     while (total.elapsed() < limiteMs) {
         QCoreApplication::processEvents(QEventLoop::AllEvents);
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        // Dentro do exec() de um modal, quem apaga o adiado é o laço dele: apagar
+        // daqui levaria uma resposta cujo tratamento ainda está na pilha.
+        if (m_emModal == 0)
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         if (m_pedidos != vistos || srv.emVoo() > 0 || respostasAbertas() > 0) {
             vistos = m_pedidos;
             calmo.restart();
@@ -527,7 +772,7 @@ void Bancada::rodar(const QByteArray& entrada)
     // A resposta estragada.
     m_rotaAlvo = rota;
     m_corpoAlvo = fim >= 0 ? entrada.mid(fim + 1) : entrada;
-    t->recarregar(t->raizes);
+    recarregar(*t);
     const int antes = m_pedidos;
     QElapsedTimer estragada;
     estragada.start();
@@ -552,6 +797,10 @@ void Bancada::rodar(const QByteArray& entrada)
                      qPrintable(enderecosAbertos().join(QStringLiteral(", "))), qPrintable(janelas.join(QStringLiteral(", "))));
         std::abort();
     }
+    // Para conferir à mão o que uma resposta estragada mostra.
+    if (qEnvironmentVariableIsSet("TAVRIN_FUZZ_RETRATOS"))
+        std::fprintf(stderr, "fuzz_telas: %s com %s estragada mostra:\n%s\n", qPrintable(t->nome), qPrintable(rota),
+                     qPrintable(retratoDe(*t)));
     limparJanelasAvulsas();
 
     // A resposta boa em seguida mostra o mesmo que antes.
@@ -560,7 +809,7 @@ void Bancada::rodar(const QByteArray& entrada)
     relogio.start();
     QString obtido;
     do {
-        t->recarregar(t->raizes);
+        recarregar(*t);
         // Travar com a resposta boa é travamento, não desenho errado: o que
         // a estragada deixou montado (um rótulo enorme) pesa no leiaute.
         if (!assentar(LIMITE_ASSENTAR_MS)) {
@@ -568,7 +817,7 @@ void Bancada::rodar(const QByteArray& entrada)
                          qPrintable(t->nome), qPrintable(rota));
             std::abort();
         }
-        obtido = retrato(t->raizes);
+        obtido = retratoDe(*t);
     } while (obtido != t->retrato && relogio.elapsed() < LIMITE_RETRATO_MS);
     limparJanelasAvulsas();
     if (obtido == t->retrato)
@@ -580,9 +829,9 @@ void Bancada::rodar(const QByteArray& entrada)
     mostrar(*t, false);
     t->raizes = t->criar();
     assentar(LIMITE_ASSENTAR_MS);
-    t->recarregar(t->raizes);
+    recarregar(*t);
     assentar(LIMITE_ASSENTAR_MS);
-    const QString nova = retrato(t->raizes);
+    const QString nova = retratoDe(*t);
     // Uma raiz pode ser filha de outra (as páginas da comunicação): cada uma
     // só é apagada se ainda vive.
     QList<QPointer<QWidget>> novas(t->raizes.begin(), t->raizes.end());

@@ -23,8 +23,11 @@ cmake -S "$raiz" -B "$build" -G Ninja \
     -DCMAKE_CXX_COMPILER=clang++-14 \
     -DTAVRIN_FUZZ=ON -DTAVRIN_TESTES=OFF -DTAVRIN_BENCH=OFF >/dev/null
 
+# A lista inteira antes do grep: com pipefail, o grep -q que para no primeiro
+# achado quebra o cano do cmake e o alvo pareceria não existir.
+alvos=$(cmake --build "$build" --target help)
 for alvo in fuzz_leitores fuzz_telas; do
-    if ! cmake --build "$build" --target help | grep -q "^$alvo:"; then
+    if ! grep -q "^$alvo:" <<<"$alvos"; then
         echo "rodar.sh: o alvo $alvo não existe; falta add_subdirectory(tests/fuzz) no CMakeLists.txt da raiz" >&2
         exit 2
     fi
