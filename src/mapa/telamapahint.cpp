@@ -38,7 +38,7 @@ void TelaMapa::atualizarHint(const QPointF& pontoNaTela)
 
 void TelaMapa::montarHintNo(const No& no, const QPointF& pontoNaTela)
 {
-    auto textoStatus = [this](const QString& chave) {
+    auto textoStatus = [](const QString& chave) {
         if (chave == QLatin1String("offline"))
             return tr("Offline");
         if (chave == QLatin1String("online"))
