@@ -42,8 +42,6 @@ protected:
     // enche chama carga()->pronto(), e o erro da carga vai por
     // carga()->aoFalhar(o que se pedia).
     void esperarPelaLista(QWidget* lista);
-
-public:
     AvisoDeCarga* carga() const { return m_carga; }
 
 private:

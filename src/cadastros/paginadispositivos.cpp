@@ -6,6 +6,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include <utility>
+
 #include "cadastros/editordispositivo.h"
 #include "cadastros/tabeladispositivos.h"
 #include "cadastros/telacadastros.h"
@@ -73,15 +75,16 @@ void PaginaDispositivos::atualizar()
 
 void PaginaDispositivos::pedirInventario()
 {
+    auto erro = carga()->aoFalhar(tr("carregar o inventário"));
     if (caixaCredenciais->isChecked() && api()->sessao().ehAdministrador()) {
         api()->buscarInventarioComCredenciais(
             [this](const QList<DispositivoCadastro>& lista) { aoReceberComCredenciais(lista); },
-            this, carga()->aoFalhar(tr("carregar o inventário")));
+            this, std::move(erro));
         return;
     }
     RetornoApi retorno;
     retorno.contexto = this;
-    retorno.erro = carga()->aoFalhar(tr("carregar o inventário"));
+    retorno.erro = std::move(erro);
     api()->buscarInventario(false, retorno);
 }
 

@@ -75,9 +75,7 @@ void ContasEmail::aplicarPermissao(bool podeEditar)
 void ContasEmail::carregarContas()
 {
     m_api->buscarApp(QStringLiteral("/emails_contas.php"), [this](const QJsonObject& r) { aoReceberContas(r); },
-                     tr("carregar as contas de e-mail"), this, [this](const QString& e) {
-                         m_carga->falhouSeEsperando(tr("Não foi possível carregar as contas de e-mail: %1").arg(e));
-                     });
+                     tr("carregar as contas de e-mail"), this, m_carga->aoFalhar(tr("carregar as contas de e-mail")));
 }
 
 void ContasEmail::aoReceberContas(const QJsonObject& resposta)

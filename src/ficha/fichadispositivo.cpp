@@ -543,9 +543,7 @@ void FichaDispositivo::carregarInterfaces()
     m_api->buscarApp(
         QStringLiteral("/interfaces_ao_vivo.php?dispositivo=%1").arg(m_codigo),
         [this](const QJsonObject& r) { pintarInterfaces(r.value(QStringLiteral("interfaces")).toArray()); },
-        tr("carregar as interfaces"), m_contexto, [this](const QString& e) {
-            m_interfaces->aviso()->falhouSeEsperando(tr("Não foi possível carregar as interfaces: %1").arg(e));
-        });
+        tr("carregar as interfaces"), m_contexto, m_interfaces->aviso()->aoFalhar(tr("carregar as interfaces")));
 }
 
 void FichaDispositivo::pintarInterfaces(const QJsonArray& interfaces)
@@ -733,9 +731,7 @@ void FichaDispositivo::carregarEnlacesConsumo()
             else
                 m_avisoConsumo->pronto();
         },
-        tr("carregar os enlaces do dispositivo"), m_contexto, [this](const QString& e) {
-            m_avisoConsumo->falhouSeEsperando(tr("Não foi possível carregar os enlaces: %1").arg(e));
-        });
+        tr("carregar os enlaces do dispositivo"), m_contexto, m_avisoConsumo->aoFalhar(tr("carregar os enlaces")));
 }
 
 void FichaDispositivo::aoDuploCliqueConsumo(int linha)

@@ -38,6 +38,12 @@ QFont fonteCom(const QFont& base, double pixel, int peso)
     return f;
 }
 
+// A fonte dos dois textos do rótulo de tráfego de um enlace.
+QFont fonteDoRotulo(const QFont& base)
+{
+    return fonteCom(base, 11, 600);
+}
+
 }
 
 namespace {
@@ -292,8 +298,19 @@ QRectF TelaMapa::caixaRotuloEnlace(const QFont& base, const Enlace& enlace, cons
     textosRotulo(enlace, &t1, &t2);
     if (textos)
         *textos = qHashMulti(0, t1, t2);
-    const double w = larguraRotulo(fonteCom(base, 11, 600), t1, t2);
+    const double w = larguraRotulo(fonteDoRotulo(base), t1, t2);
     return QRectF(meio.x() - w / 2, meio.y() - 17, w, 34);
+}
+
+QRectF TelaMapa::envoltorioDoRotulo(const QFont& base, const QRectF& caixa) const
+{
+    // Quatro algarismos, a casa decimal e o prefixo mais largo: mais que
+    // qualquer texto de humanoBps abaixo de mil terabits.
+    static const QString MAIOR_RX = QStringLiteral("RX ↓ 0000.0 Mbps");
+    static const QString MAIOR_TX = QStringLiteral("TX ↑ 0000.0 Mbps");
+    const double w = std::max(caixa.width(), larguraRotulo(fonteDoRotulo(base), MAIOR_RX, MAIOR_TX));
+    const double meio = caixa.center().x();
+    return QRectF(meio - w / 2, caixa.y(), w, caixa.height());
 }
 
 // Medir o texto custa a modelagem dele inteira; os mesmos rótulos voltam a
@@ -317,7 +334,7 @@ void TelaMapa::desenharRotuloEnlace(QPainter& p, const Enlace& enlace, const QPo
     QString t1;
     QString t2;
     textosRotulo(enlace, &t1, &t2);
-    const QFont f = fonteCom(p.font(), 11, 600);
+    const QFont f = fonteDoRotulo(p.font());
     const double w = larguraRotulo(f, t1, t2);
     const QRectF caixa(meio.x() - w / 2, meio.y() - 17, w, 34);
     auto fundo = [&](QPainter& q) {

@@ -190,10 +190,10 @@ void TelaMapa::mouseMoveEvent(QMouseEvent* evento)
         // O índice espacial só é refeito na soltura: durante o arrasto o
         // quadro sai das camadas sem os nós que se movem, e nada mais
         // consulta as posições deles.
-        const bool primeiro = !m_gesto.moveu;
         m_gesto.moveu = true;
-        // O primeiro passo troca o quadro de repouso pelo do gesto: a tela toda.
-        update(primeiro ? rect() : antes | retanguloDoArrasto());
+        // No primeiro passo (o quadro de repouso vira o do gesto) 'antes' já é
+        // a tela toda: retanguloDoArrasto só se estreita depois de mover.
+        update(antes | retanguloDoArrasto());
         return;
     }
     if (m_gesto.eh(Gesto::SelecionandoArea)) {

@@ -15,8 +15,6 @@ namespace {
 // A folga, em pixels lógicos, de uma área de nível fixo que o remendo
 // precisou aumentar.
 constexpr double FOLGA_AREA_FIXA = 48;
-// A fonte dos rótulos de tráfego (telamapadesenho.cpp): 11 pixels, peso 600.
-constexpr int PIXELS_ROTULO = 11;
 
 bool mesmoEstado(const Estado& x, const Estado& y)
 {
@@ -126,20 +124,6 @@ QRectF TelaMapa::areaDoNivelFixo(size_t i, const QRectF& agora)
         guardada = guardada.united(agora.adjusted(-folga, -folga, folga, folga)).intersected(retanguloVisivel());
     }
     return guardada;
-}
-
-QRectF TelaMapa::envoltorioDoRotulo(const QFont& base, const QRectF& caixa) const
-{
-    // Quatro algarismos, a casa decimal e o prefixo mais largo: mais que
-    // qualquer texto de humanoBps abaixo de mil terabits.
-    static const QString MAIOR_RX = QStringLiteral("RX ↓ 0000.0 Mbps");
-    static const QString MAIOR_TX = QStringLiteral("TX ↑ 0000.0 Mbps");
-    QFont fonte(base);
-    fonte.setPixelSize(PIXELS_ROTULO);
-    fonte.setWeight(QFont::DemiBold);
-    const double w = std::max(caixa.width(), larguraRotulo(fonte, MAIOR_RX, MAIOR_TX));
-    const double meio = caixa.center().x();
-    return QRectF(meio - w / 2, caixa.y(), w, caixa.height());
 }
 
 void TelaMapa::desenharRotuloPronto(QPainter& p, int codigo, const QRectF& caixa, quint64 textos,

@@ -70,9 +70,7 @@ void TelaPainel::recarregar()
         for (GraficoSerie* g : {m_graficoCpu, m_graficoMemoria, m_graficoTrafego})
             g->aviso()->falhouSeEsperando(texto);
     });
-    m_api->buscarAlertas(this, [this](const QString& e) {
-        m_avisoAlertas->falhouSeEsperando(tr("Não foi possível carregar os alertas: %1").arg(e));
-    });
+    m_api->buscarAlertas(this, m_avisoAlertas->aoFalhar(tr("carregar os alertas")));
 }
 
 // --- Montagem ---------------------------------------------------------------

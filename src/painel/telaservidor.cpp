@@ -127,17 +127,18 @@ void TelaServidor::hideEvent(QHideEvent* evento)
 void TelaServidor::atualizar()
 {
     const quint64 pedido = ++m_pedidos;
+    const QString oQue = tr("consultar o servidor");
     m_api->buscarApp(QStringLiteral("/servidor.php"),
                      [this, pedido](const QJsonObject& resposta) {
                          if (!lerFlag(resposta.value(QLatin1String("ok")), false))
                              return;
                          aplicarResposta(pedido, lerObjeto(resposta.value(QLatin1String("painel"))));
                      },
-                     tr("consultar o servidor"), this, [this](const QString& mensagem) {
+                     oQue, this, [this, oQue](const QString& mensagem) {
                          // Sem nenhuma resposta ainda, o "carregando…" não fica: a falha toma o lugar.
                          if (m_comDados)
                              return;
-                         const QString texto = AvisoDeCarga::textoDaFalha(tr("consultar o servidor"), mensagem);
+                         const QString texto = AvisoDeCarga::textoDaFalha(oQue, mensagem);
                          m_resumo->setText(texto.toHtmlEscaped());
                          m_tabelas.falhouSeEsperando(texto);
                      });
