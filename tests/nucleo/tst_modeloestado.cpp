@@ -24,6 +24,11 @@ private slots:
     void chaveDoEnlace();
     void enlaceSoTemParteAoVivo();
     void chavesRepetidasFicaUma();
+    void chaveRepetidaNoJson_data();
+    void chaveRepetidaNoJson();
+    void camposAoVivoDoEnlace_data();
+    void camposAoVivoDoEnlace();
+    void estadoNoMesmoTextoDeStatus();
 
     void inventarioCompleto();
     void inventarioComDefeitos_data();
@@ -165,6 +170,129 @@ void TstModeloEstado::chavesRepetidasFicaUma()
     QCOMPARE(porEnlace.size(), 2);
     QVERIFY(porEnlace.contains(0));
     QVERIFY(porEnlace.contains(9));
+}
+
+// Chave repetida no texto JSON: o parse guarda a última; nó repetido e
+// códigos de enlace que coincidem também ficam com um só, sempre o mesmo.
+void TstModeloEstado::chaveRepetidaNoJson_data()
+{
+    QTest::addColumn<QByteArray>("json");
+    QTest::addColumn<QString>("no");
+    QTest::addColumn<double>("cpu");
+    QTest::addColumn<QString>("status");
+    QTest::addColumn<int>("enlace");
+    QTest::addColumn<double>("entrada");
+
+    QTest::newRow("campo repetido no no")
+        << QByteArray(R"({"dispositivos":{"3":{"cpu":1,"status":"online","cpu":2}}})")
+        << QStringLiteral("3") << 2.0 << QStringLiteral("online") << -1 << 0.0;
+    QTest::newRow("campo repetido, o ultimo com tipo errado")
+        << QByteArray(R"({"dispositivos":{"3":{"cpu":1,"cpu":"2","status":"a","status":7}}})")
+        << QStringLiteral("3") << -1.0 << QString() << -1 << 0.0;
+    QTest::newRow("no repetido")
+        << QByteArray(R"({"dispositivos":{"3":{"cpu":1,"status":"offline"},"3":{"cpu":5}}})")
+        << QStringLiteral("3") << 5.0 << QString() << -1 << 0.0;
+    QTest::newRow("campo repetido no enlace")
+        << QByteArray(R"({"enlaces":{"4":{"entrada_bps":1,"entrada_bps":9}}})") << QString()
+        << 0.0 << QString() << 4 << 9.0;
+    QTest::newRow("enlace repetido")
+        << QByteArray(R"({"enlaces":{"4":{"entrada_bps":1},"4":{"saida_bps":2}}})") << QString()
+        << 0.0 << QString() << 4 << -1.0;
+    // "+9" < "009" < "9" na ordem das chaves: fica o de "9".
+    QTest::newRow("codigos que coincidem")
+        << QByteArray(R"({"enlaces":{"9":{"entrada_bps":3},"+9":{"entrada_bps":1},"009":{"entrada_bps":2}}})")
+        << QString() << 0.0 << QString() << 9 << 3.0;
+}
+
+void TstModeloEstado::chaveRepetidaNoJson()
+{
+    QFETCH(QByteArray, json);
+    QFETCH(QString, no);
+    QFETCH(int, enlace);
+    QHash<QString, Estado> porNo;
+    QHash<int, Enlace> porEnlace;
+    lerRespostaEstado(objeto(json), porNo, porEnlace);
+    if (!no.isEmpty()) {
+        QCOMPARE(porNo.size(), 1);
+        QVERIFY(porNo.contains(no));
+        QTEST(porNo.value(no).cpu, "cpu");
+        QTEST(porNo.value(no).status, "status");
+    }
+    if (enlace >= 0) {
+        QCOMPARE(porEnlace.size(), 1);
+        QVERIFY(porEnlace.contains(enlace));
+        QCOMPARE(porEnlace.value(enlace).codigo, enlace);
+        QTEST(porEnlace.value(enlace).entrada_bps, "entrada");
+    }
+}
+
+void TstModeloEstado::camposAoVivoDoEnlace_data()
+{
+    QTest::addColumn<QByteArray>("valor");
+    QTest::addColumn<double>("entrada");
+    QTest::addColumn<double>("saida");
+    QTest::addColumn<int>("idade");
+
+    QTest::newRow("completo") << QByteArray(R"({"entrada_bps":1e9,"saida_bps":0,"idade_seg":0})")
+                              << 1e9 << 0.0 << 0;
+    QTest::newRow("objeto vazio") << QByteArray("{}") << -1.0 << -1.0 << -1;
+    QTest::newRow("valor lista") << QByteArray("[1,2,3]") << -1.0 << -1.0 << -1;
+    QTest::newRow("valor texto") << QByteArray("\"x\"") << -1.0 << -1.0 << -1;
+    QTest::newRow("nulls") << QByteArray(R"({"entrada_bps":null,"saida_bps":null,"idade_seg":null})")
+                           << -1.0 << -1.0 << -1;
+    QTest::newRow("flags") << QByteArray(R"({"entrada_bps":true,"saida_bps":false,"idade_seg":true})")
+                           << -1.0 << -1.0 << 0;
+    QTest::newRow("objetos e listas")
+        << QByteArray(R"({"entrada_bps":{},"saida_bps":[5],"idade_seg":{"a":1}})") << -1.0
+        << -1.0 << 0;
+    QTest::newRow("negativos") << QByteArray(R"({"entrada_bps":-5,"saida_bps":-0.5,"idade_seg":-7})")
+                               << -5.0 << -0.5 << -7;
+    QTest::newRow("idade alem de 32 bits") << QByteArray(R"({"idade_seg":3000000000})") << -1.0
+                                           << -1.0 << 0;
+    QTest::newRow("idade inteira em double") << QByteArray(R"({"idade_seg":12.0})") << -1.0
+                                             << -1.0 << 12;
+    QTest::newRow("chaves parecidas")
+        << QByteArray(R"({"entrada":1,"saida_bpx":2,"idade":3,"ENTRADA_BPS":4,"idade_seg ":5})")
+        << -1.0 << -1.0 << -1;
+}
+
+void TstModeloEstado::camposAoVivoDoEnlace()
+{
+    QFETCH(QByteArray, valor);
+    QHash<QString, Estado> porNo;
+    QHash<int, Enlace> porEnlace;
+    lerRespostaEstado(objeto("{\"enlaces\":{\"8\":" + valor + "}}"), porNo, porEnlace);
+    QCOMPARE(porEnlace.size(), 1);
+    const Enlace e = porEnlace.value(8);
+    QCOMPARE(e.codigo, 8);
+    QTEST(e.entrada_bps, "entrada");
+    QTEST(e.saida_bps, "saida");
+    QTEST(e.idade_seg, "idade");
+    QVERIFY(e.origem.isEmpty() && e.destino.isEmpty() && e.tipo.isEmpty());
+    QVERIFY(e.if_nome.isEmpty() && e.if_indice.isEmpty() && !e.cor.isValid());
+    QCOMPARE(e.if_dispositivo, 0);
+    QVERIFY(!e.monitorar && !e.ehRede);
+}
+
+// Muitos nós com o mesmo status: cada um guarda o seu texto, igual ao da
+// resposta, e mudar um não mexe nos outros.
+void TstModeloEstado::estadoNoMesmoTextoDeStatus()
+{
+    QHash<QString, Estado> porNo;
+    QHash<int, Enlace> porEnlace;
+    lerRespostaEstado(objeto(R"({"dispositivos":{
+        "1":{"status":"online"},"2":{"status":"offline"},"3":{"status":"online"},
+        "4":{"status":"ONLINE"},"5":{"status":""},"6":{"status":"onlin\u00e9"}}})"),
+                      porNo, porEnlace);
+    QCOMPARE(porNo.size(), 6);
+    QCOMPARE(porNo.value(QStringLiteral("1")).status, QStringLiteral("online"));
+    QCOMPARE(porNo.value(QStringLiteral("2")).status, QStringLiteral("offline"));
+    QCOMPARE(porNo.value(QStringLiteral("3")).status, QStringLiteral("online"));
+    QCOMPARE(porNo.value(QStringLiteral("4")).status, QStringLiteral("ONLINE"));
+    QVERIFY(porNo.value(QStringLiteral("5")).status.isEmpty());
+    QCOMPARE(porNo.value(QStringLiteral("6")).status, QStringLiteral("onlin\u00e9"));
+    porNo[QStringLiteral("1")].status.append(u'x');
+    QCOMPARE(porNo.value(QStringLiteral("3")).status, QStringLiteral("online"));
 }
 
 void TstModeloEstado::inventarioCompleto()
