@@ -1,7 +1,11 @@
 #include "nucleo/leitores.h"
 
+#include <QCborMap>
 #include <QCoreApplication>
 #include <QDateTime>
+#include <QVarLengthArray>
+
+#include <utility>
 
 #include "nucleo/leituras.h"
 
@@ -12,15 +16,76 @@ namespace {
 using L = QLatin1String;
 
 // Número ausente ou null dá -1; o resto vai pela leitura de número.
-double numeroOuSemValor(const QJsonValue& v)
+template <typename Valor>
+double numeroOuSemValor(const Valor& v)
 {
     return lerNumero(v, -1);
 }
 
 // Idade de amostra: ausente ou null é -1; fração ou texto dão 0.
-int idade(const QJsonValue& v)
+template <typename Valor>
+int idade(const Valor& v)
 {
     return lerInteiroOpcional(v, -1, 0);
+}
+
+// Textos que se repetem em milhares de itens da mesma resposta ("online",
+// "offline"): cada item guarda uma cópia compartilhada do primeiro igual,
+// e não uma alocação sua que ficaria espalhada na memória. Só os primeiros
+// textos diferentes entram, para a procura seguir curta.
+class TextosRepetidos {
+public:
+    QString compartilhar(QString texto)
+    {
+        // Vazio fica como veio: um texto nulo e um vazio comparam iguais.
+        if (texto.isEmpty())
+            return texto;
+        for (const QString& visto : m_vistos) {
+            if (visto == texto)
+                return visto;
+        }
+        if (m_vistos.size() < MAXIMO)
+            m_vistos.append(texto);
+        return texto;
+    }
+
+private:
+    static constexpr qsizetype MAXIMO = 8;
+    QVarLengthArray<QString, MAXIMO> m_vistos;
+};
+
+// O estado chega com milhares de nós e enlaces a cada 5 s. O item é lido
+// como QCborMap, que é a mesma memória do QJsonObject: a busca de cada campo
+// ali compara a chave guardada sem montar um QString e sem copiar o valor
+// num QJsonValue. As chaves de um objeto do parse são únicas (fica a última
+// repetida), então a busca acha o mesmo valor que QJsonObject::value; o que
+// não aparece fica com o padrão de Estado, que é o da leitura.
+void lerEstadoEm(const QCborMap& item, Estado& e, TextosRepetidos* textos)
+{
+    const auto fim = item.constEnd();
+    auto it = item.constFind(L("status"));
+    if (it != fim)
+        e.status = textos ? textos->compartilhar(lerTexto(it.value())) : lerTexto(it.value());
+    if ((it = item.constFind(L("cpu"))) != fim)
+        e.cpu = numeroOuSemValor(it.value());
+    if ((it = item.constFind(L("memoria"))) != fim)
+        e.memoria = numeroOuSemValor(it.value());
+    if ((it = item.constFind(L("latencia"))) != fim)
+        e.latencia = numeroOuSemValor(it.value());
+    if ((it = item.constFind(L("idade_seg"))) != fim)
+        e.idade_seg = idade(it.value());
+}
+
+// A parte ao vivo de um enlace, do mesmo jeito; o que falta é sem amostra.
+void lerEnlaceAoVivoEm(const QCborMap& item, Enlace& enlace)
+{
+    const auto fim = item.constEnd();
+    auto it = item.constFind(L("entrada_bps"));
+    enlace.entrada_bps = it != fim ? numeroOuSemValor(it.value()) : -1;
+    it = item.constFind(L("saida_bps"));
+    enlace.saida_bps = it != fim ? numeroOuSemValor(it.value()) : -1;
+    it = item.constFind(L("idade_seg"));
+    enlace.idade_seg = it != fim ? idade(it.value()) : -1;
 }
 
 // Reserva só quando há o que guardar: reserve(0) já aloca, e uma lista vazia
@@ -70,7 +135,7 @@ No lerNo(const QJsonObject& item, bool ehObjeto)
     bool temY = false;
     for (auto it = item.constBegin(); it != item.constEnd(); ++it) {
         const QString k = it.key();
-        const QJsonValue v = it.value();
+        const QJsonValueConstRef v = it.value();
         switch (k.size()) {
         case 1:
             if (k == L("x")) {
@@ -152,7 +217,7 @@ Enlace lerEnlace(const QJsonObject& item)
     Enlace e;
     for (auto it = item.constBegin(); it != item.constEnd(); ++it) {
         const QString k = it.key();
-        const QJsonValue v = it.value();
+        const QJsonValueConstRef v = it.value();
         switch (k.size()) {
         case 3:
             if (k == L("cor"))
@@ -283,19 +348,13 @@ Catalogos lerCatalogos(const QJsonObject& catalogos)
 Estado lerEstado(const QJsonObject& item)
 {
     Estado e;
-    e.status = lerTexto(item.value(L("status")));
-    e.cpu = numeroOuSemValor(item.value(L("cpu")));
-    e.memoria = numeroOuSemValor(item.value(L("memoria")));
-    e.latencia = numeroOuSemValor(item.value(L("latencia")));
-    e.idade_seg = idade(item.value(L("idade_seg")));
+    lerEstadoEm(QCborMap::fromJsonObject(item), e, nullptr);
     return e;
 }
 
 void lerEnlaceAoVivo(const QJsonObject& item, Enlace& enlace)
 {
-    enlace.entrada_bps = numeroOuSemValor(item.value(L("entrada_bps")));
-    enlace.saida_bps = numeroOuSemValor(item.value(L("saida_bps")));
-    enlace.idade_seg = idade(item.value(L("idade_seg")));
+    lerEnlaceAoVivoEm(QCborMap::fromJsonObject(item), enlace);
 }
 
 CodigoNome lerCodigoNome(const QJsonObject& item)
@@ -510,16 +569,21 @@ void lerRespostaEstado(const QJsonObject& resposta, QHash<QString, Estado>& porN
     porEnlace.clear();
     const QJsonObject dispositivos = lerObjeto(resposta.value(L("dispositivos")));
     reservar(porNo, dispositivos.size());
-    for (auto it = dispositivos.constBegin(); it != dispositivos.constEnd(); ++it)
-        porNo.insert(it.key(), lerEstado(it.value().toObject()));
+    TextosRepetidos status;
+    for (auto it = dispositivos.constBegin(); it != dispositivos.constEnd(); ++it) {
+        Estado e;
+        lerEstadoEm(QCborMap::fromJsonObject(it.value().toObject()), e, &status);
+        porNo.emplace(it.key(), std::move(e));
+    }
 
     const QJsonObject enlaces = lerObjeto(resposta.value(L("enlaces")));
     reservar(porEnlace, enlaces.size());
     for (auto it = enlaces.constBegin(); it != enlaces.constEnd(); ++it) {
         Enlace e;
         e.codigo = codigoDaChave(it.key());
-        lerEnlaceAoVivo(it.value().toObject(), e);
-        porEnlace.insert(e.codigo, e);
+        lerEnlaceAoVivoEm(QCborMap::fromJsonObject(it.value().toObject()), e);
+        const int codigo = e.codigo;
+        porEnlace.emplace(codigo, std::move(e));
     }
 }
 

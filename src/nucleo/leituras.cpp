@@ -47,16 +47,54 @@ QString digitosInteiros(double d)
     return sinal + mantissa + QString(qMax<qsizetype>(0, expoente + 1 - mantissa.size()), u'0');
 }
 
+// O tipo JSON de um valor. Um objeto de QJsonDocument também se lê como
+// QCborMap (a mesma memória, sem cópia); ali os inteiros têm tipo próprio,
+// que no JSON é número.
+QJsonValue::Type tipo(const QJsonValue& v)
+{
+    return v.type();
 }
 
-QString lerTexto(const QJsonValue& v)
+QJsonValue::Type tipo(QJsonValueConstRef v)
 {
-    return v.isString() ? v.toString() : QString();
+    return v.type();
 }
 
-int lerInteiro(const QJsonValue& v, int padrao)
+QJsonValue::Type tipo(QCborValueConstRef v)
 {
-    if (!v.isDouble())
+    switch (v.type()) {
+    case QCborValue::Integer:
+    case QCborValue::Double:
+        return QJsonValue::Double;
+    case QCborValue::String:
+        return QJsonValue::String;
+    case QCborValue::True:
+    case QCborValue::False:
+        return QJsonValue::Bool;
+    case QCborValue::Null:
+        return QJsonValue::Null;
+    case QCborValue::Array:
+        return QJsonValue::Array;
+    case QCborValue::Map:
+        return QJsonValue::Object;
+    default:
+        return QJsonValue::Undefined;
+    }
+}
+
+// As regras, uma vez só, para todos os jeitos de ver um valor. Número vem
+// de toDouble, que nos três dá o mesmo (o inteiro convertido em double).
+
+template <typename Valor>
+QString texto(const Valor& v)
+{
+    return tipo(v) == QJsonValue::String ? v.toString() : QString();
+}
+
+template <typename Valor>
+int inteiro(const Valor& v, int padrao)
+{
+    if (tipo(v) != QJsonValue::Double)
         return padrao;
     const double d = v.toDouble();
     // Conferir a faixa antes de converter: double fora de int é UB.
@@ -67,45 +105,32 @@ int lerInteiro(const QJsonValue& v, int padrao)
     return int(d);
 }
 
-int lerInteiroOpcional(const QJsonValue& v, int seAusente, int padrao)
+template <typename Valor>
+int inteiroOpcional(const Valor& v, int seAusente, int padrao)
 {
-    if (v.isUndefined() || v.isNull())
+    const QJsonValue::Type t = tipo(v);
+    if (t == QJsonValue::Undefined || t == QJsonValue::Null)
         return seAusente;
-    return lerInteiro(v, padrao);
+    return inteiro(v, padrao);
 }
 
-double lerNumero(const QJsonValue& v, double padrao)
+template <typename Valor>
+double numero(const Valor& v, double padrao)
 {
-    if (!v.isDouble())
+    if (tipo(v) != QJsonValue::Double)
         return padrao;
     const double d = v.toDouble();
     return std::isfinite(d) ? d : padrao;
 }
 
-qint64 lerInteiro64(const QJsonValue& v, qint64 padrao)
-{
-    if (!v.isDouble())
-        return padrao;
-    const double d = v.toDouble();
-    if (std::isnan(d))
-        return padrao;
-    if (d >= LIMITE_64)
-        return std::numeric_limits<qint64>::max();
-    if (d < -LIMITE_64)
-        return std::numeric_limits<qint64>::min();
-    // Inteiros guardados como tal vêm exatos, sem passar pelo double.
-    const double t = std::trunc(d);
-    if (t == d)
-        return v.toInteger(qint64(t));
-    return qint64(t);
-}
-
-bool lerFlag(const QJsonValue& v, bool padrao)
+template <typename Valor>
+bool flag(const Valor& v, bool padrao)
 {
     return v.isBool() ? v.toBool() : padrao;
 }
 
-QString lerChave(const QJsonValue& v)
+template <typename Valor>
+QString chave(const Valor& v)
 {
     switch (v.type()) {
     case QJsonValue::String:
@@ -128,7 +153,8 @@ QString lerChave(const QJsonValue& v)
     }
 }
 
-QColor lerCor(const QJsonValue& v)
+template <typename Valor>
+QColor cor(const Valor& v)
 {
     if (!v.isString())
         return QColor();
@@ -136,6 +162,53 @@ QColor lerCor(const QJsonValue& v)
     if (t.isEmpty())
         return QColor();
     return QColor::fromString(t);
+}
+
+}
+
+QString lerTexto(const QJsonValue& v) { return texto(v); }
+QString lerTexto(QJsonValueConstRef v) { return texto(v); }
+QString lerTexto(QCborValueConstRef v) { return texto(v); }
+int lerInteiro(const QJsonValue& v, int padrao) { return inteiro(v, padrao); }
+int lerInteiro(QJsonValueConstRef v, int padrao) { return inteiro(v, padrao); }
+int lerInteiroOpcional(const QJsonValue& v, int seAusente, int padrao)
+{
+    return inteiroOpcional(v, seAusente, padrao);
+}
+int lerInteiroOpcional(QJsonValueConstRef v, int seAusente, int padrao)
+{
+    return inteiroOpcional(v, seAusente, padrao);
+}
+int lerInteiroOpcional(QCborValueConstRef v, int seAusente, int padrao)
+{
+    return inteiroOpcional(v, seAusente, padrao);
+}
+double lerNumero(const QJsonValue& v, double padrao) { return numero(v, padrao); }
+double lerNumero(QJsonValueConstRef v, double padrao) { return numero(v, padrao); }
+double lerNumero(QCborValueConstRef v, double padrao) { return numero(v, padrao); }
+bool lerFlag(const QJsonValue& v, bool padrao) { return flag(v, padrao); }
+bool lerFlag(QJsonValueConstRef v, bool padrao) { return flag(v, padrao); }
+QString lerChave(const QJsonValue& v) { return chave(v); }
+QString lerChave(QJsonValueConstRef v) { return chave(v); }
+QColor lerCor(const QJsonValue& v) { return cor(v); }
+QColor lerCor(QJsonValueConstRef v) { return cor(v); }
+
+qint64 lerInteiro64(const QJsonValue& v, qint64 padrao)
+{
+    if (!v.isDouble())
+        return padrao;
+    const double d = v.toDouble();
+    if (std::isnan(d))
+        return padrao;
+    if (d >= LIMITE_64)
+        return std::numeric_limits<qint64>::max();
+    if (d < -LIMITE_64)
+        return std::numeric_limits<qint64>::min();
+    // Inteiros guardados como tal vêm exatos, sem passar pelo double.
+    const double t = std::trunc(d);
+    if (t == d)
+        return v.toInteger(qint64(t));
+    return qint64(t);
 }
 
 QJsonObject lerObjeto(const QJsonValue& v)
