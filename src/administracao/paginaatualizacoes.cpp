@@ -303,14 +303,17 @@ void PaginaAtualizacoes::carregarAtualizacoes()
                 m_timer->start();
         },
         tr("consultar as atualizações"), this,
-        m_carga->aoFalhar(tr("consultar as atualizações"), [this](const QString& m) {
+        [this](const QString& m) {
+            // A falha fica na linha de falha da página; o aviso da tabela só
+            // deixa de dizer "Carregando…", para não repetir o mesmo texto.
+            m_carga->pronto();
             m_timer->stop();
             linhaFalha->setText(tr("Não foi possível consultar as atualizações: %1%2")
                                     .arg(m, m.endsWith(QLatin1Char('.')) ? QString() : QStringLiteral(".")));
             linhaFalha->show();
             m_falhaAoConsultar = true;
             atualizarBotoesAtualizacao();
-        }));
+        });
 }
 
 void PaginaAtualizacoes::aplicarEstadoAtualizacoes(const QJsonObject& a)

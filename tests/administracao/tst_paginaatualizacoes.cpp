@@ -15,6 +15,7 @@
 #include "administracao/paginaatualizacoes.h"
 #include "administracao/telaadministracao.h"
 #include "apoio/apoioteste.h"
+#include "nucleo/avisodecarga.h"
 
 using namespace zarn;
 using namespace zarn::teste;
@@ -327,6 +328,33 @@ private slots:
         for (QPushButton* b : {a.pagina->botaoVerificar, a.pagina->botaoAplicar, a.pagina->botaoCancelar,
                                a.pagina->botaoSalvar})
             QVERIFY(!b->isEnabled());
+    }
+
+    // A primeira consulta que falha diz a falha uma vez, na linha de falha:
+    // o aviso sobre o histórico sai de "Carregando…" sem repetir o texto.
+    void primeiraFalhaDitaUmaVez()
+    {
+        Ambiente a;
+        QVERIFY(a.preparar());
+        const QList<AvisoDeCarga*> avisos = a.pagina->findChildren<AvisoDeCarga*>();
+        QCOMPARE(avisos.size(), 1);
+        QCOMPARE(avisos.first()->fase(), AvisoDeCarga::Fase::Carregando);
+        a.srv.roteirizar("GET", ROTA, RespostaRoteirizada::json({{"ok", false}, {"erro", "banco fora"}}, 500));
+        a.pagina->carregarAtualizacoes();
+        QTRY_VERIFY(!a.pagina->linhaFalha->isHidden());
+        QCOMPARE(a.pagina->linhaFalha->text(),
+                 QStringLiteral("Não foi possível consultar as atualizações: banco fora."));
+        QCOMPARE(avisos.first()->fase(), AvisoDeCarga::Fase::Pronto);
+        QVERIFY(avisos.first()->isHidden());
+        int comAFalha = 0;
+        for (const QLabel* l : a.pagina->findChildren<QLabel*>())
+            comAFalha += !l->isHidden() && l->text().contains(QStringLiteral("banco fora"));
+        QCOMPARE(comAFalha, 1);
+
+        // A resposta seguinte desenha a página como sempre.
+        QVERIFY(a.carregar({{"versao_instalada", "2.3.0"}}));
+        QVERIFY(a.pagina->linhaFalha->isHidden());
+        QCOMPARE(avisos.first()->fase(), AvisoDeCarga::Fase::Pronto);
     }
 
     void consultaSoComAAbaAtual()

@@ -1,6 +1,7 @@
 // As listas dos cadastros, das páginas da administração e da tela do servidor
 // dizem "Carregando…" enquanto o servidor segura a primeira resposta, somem
-// com ela, e dizem a falha no lugar quando a primeira resposta é um erro.
+// com ela, e dizem a falha no lugar quando a primeira resposta é um erro
+// (a página de atualizações, que tem linha de falha própria, diz ali).
 // Contra o servidor de demonstração, para as telas terem respostas de verdade.
 #include <QLabel>
 #include <QTabWidget>
@@ -88,6 +89,33 @@ bool todosNa(const QList<AvisoDeCarga*>& avisos, AvisoDeCarga::Fase fase)
 
 Q_DECLARE_METATYPE(Tela)
 
+namespace {
+
+// As listas de cada tela; a de atualizações só em listas: a falha da
+// primeira consulta dela vai para a linha de falha da página, e o aviso
+// só sai de "Carregando…" (o teste da página confere).
+void linhas(bool comAtualizacoes)
+{
+    QTest::addColumn<Tela>("tela");
+    QTest::addColumn<QString>("pagina");
+    QTest::addColumn<QString>("rota");
+    QTest::addColumn<int>("avisos");
+    QTest::newRow("hierarquia") << Tela::Cadastros << "hierarquia" << "/app/hierarquia.php" << 1;
+    QTest::newRow("cidades") << Tela::Cadastros << "cidades" << "/app/cidades.php" << 1;
+    QTest::newRow("redes") << Tela::Cadastros << "redes" << "/app/redes.php" << 1;
+    QTest::newRow("dispositivos") << Tela::Cadastros << "dispositivos" << "/dispositivos.php" << 1;
+    QTest::newRow("objetos") << Tela::Cadastros << "objetos" << "/app/objetos.php" << 1;
+    QTest::newRow("usuários") << Tela::Administracao << "Usuários" << "/app/usuarios.php" << 1;
+    QTest::newRow("permissões") << Tela::Administracao << "Matriz de permissões" << "/app/permissoes.php" << 1;
+    QTest::newRow("backup") << Tela::Administracao << "Backup" << "/app/backup.php" << 1;
+    if (comAtualizacoes)
+        QTest::newRow("atualizações") << Tela::Administracao << "Atualizações" << "/app/atualizacoes.php" << 1;
+    // Serviços, rede e usuários logados.
+    QTest::newRow("servidor") << Tela::Servidor << QString() << "/app/servidor.php" << 3;
+}
+
+}
+
 class TstAvisosDeCarga : public QObject {
     Q_OBJECT
     DemoConectado m_demo;
@@ -98,24 +126,7 @@ private slots:
     void initTestCase() { QVERIFY(m_demo.iniciar()); }
     void cleanup() { srv().definirPorteiro({}); }
 
-    void listas_data()
-    {
-        QTest::addColumn<Tela>("tela");
-        QTest::addColumn<QString>("pagina");
-        QTest::addColumn<QString>("rota");
-        QTest::addColumn<int>("avisos");
-        QTest::newRow("hierarquia") << Tela::Cadastros << "hierarquia" << "/app/hierarquia.php" << 1;
-        QTest::newRow("cidades") << Tela::Cadastros << "cidades" << "/app/cidades.php" << 1;
-        QTest::newRow("redes") << Tela::Cadastros << "redes" << "/app/redes.php" << 1;
-        QTest::newRow("dispositivos") << Tela::Cadastros << "dispositivos" << "/dispositivos.php" << 1;
-        QTest::newRow("objetos") << Tela::Cadastros << "objetos" << "/app/objetos.php" << 1;
-        QTest::newRow("usuários") << Tela::Administracao << "Usuários" << "/app/usuarios.php" << 1;
-        QTest::newRow("permissões") << Tela::Administracao << "Matriz de permissões" << "/app/permissoes.php" << 1;
-        QTest::newRow("backup") << Tela::Administracao << "Backup" << "/app/backup.php" << 1;
-        QTest::newRow("atualizações") << Tela::Administracao << "Atualizações" << "/app/atualizacoes.php" << 1;
-        // Serviços, rede e usuários logados.
-        QTest::newRow("servidor") << Tela::Servidor << QString() << "/app/servidor.php" << 3;
-    }
+    void listas_data() { linhas(true); }
 
     void listas()
     {
@@ -138,7 +149,7 @@ private slots:
         QTRY_VERIFY(todosNa(lista, AvisoDeCarga::Fase::Pronto));
     }
 
-    void falhaNoLugar_data() { listas_data(); }
+    void falhaNoLugar_data() { linhas(false); }
     void falhaNoLugar()
     {
         QFETCH(Tela, tela);
