@@ -12,6 +12,19 @@ QJsonObject objeto(const QByteArray& json)
     return QJsonDocument::fromJson(json).object();
 }
 
+// As duas tabelas de uma resposta de estado lida.
+struct EstadoLido {
+    QHash<QString, Estado> porNo;
+    QHash<int, Enlace> porEnlace;
+};
+
+EstadoLido lerEstadoDe(const QByteArray& json)
+{
+    EstadoLido l;
+    lerRespostaEstado(objeto(json), l.porNo, l.porEnlace);
+    return l;
+}
+
 }
 
 class TstModeloEstado : public QObject {
@@ -88,12 +101,10 @@ void TstModeloEstado::estadoDoNo_data()
 void TstModeloEstado::estadoDoNo()
 {
     QFETCH(QByteArray, valor);
-    QHash<QString, Estado> porNo;
-    QHash<int, Enlace> porEnlace;
-    lerRespostaEstado(objeto("{\"dispositivos\":{\"12\":" + valor + "}}"), porNo, porEnlace);
-    QCOMPARE(porNo.size(), 1);
-    QVERIFY(porNo.contains(QStringLiteral("12")));
-    const Estado e = porNo.value(QStringLiteral("12"));
+    const EstadoLido l = lerEstadoDe("{\"dispositivos\":{\"12\":" + valor + "}}");
+    QCOMPARE(l.porNo.size(), 1);
+    QVERIFY(l.porNo.contains(QStringLiteral("12")));
+    const Estado e = l.porNo.value(QStringLiteral("12"));
     QTEST(e.status, "status");
     QTEST(e.cpu, "cpu");
     QTEST(e.memoria, "memoria");
@@ -209,9 +220,9 @@ void TstModeloEstado::chaveRepetidaNoJson()
     QFETCH(QByteArray, json);
     QFETCH(QString, no);
     QFETCH(int, enlace);
-    QHash<QString, Estado> porNo;
-    QHash<int, Enlace> porEnlace;
-    lerRespostaEstado(objeto(json), porNo, porEnlace);
+    const EstadoLido l = lerEstadoDe(json);
+    const QHash<QString, Estado>& porNo = l.porNo;
+    const QHash<int, Enlace>& porEnlace = l.porEnlace;
     if (!no.isEmpty()) {
         QCOMPARE(porNo.size(), 1);
         QVERIFY(porNo.contains(no));
@@ -259,11 +270,9 @@ void TstModeloEstado::camposAoVivoDoEnlace_data()
 void TstModeloEstado::camposAoVivoDoEnlace()
 {
     QFETCH(QByteArray, valor);
-    QHash<QString, Estado> porNo;
-    QHash<int, Enlace> porEnlace;
-    lerRespostaEstado(objeto("{\"enlaces\":{\"8\":" + valor + "}}"), porNo, porEnlace);
-    QCOMPARE(porEnlace.size(), 1);
-    const Enlace e = porEnlace.value(8);
+    const EstadoLido l = lerEstadoDe("{\"enlaces\":{\"8\":" + valor + "}}");
+    QCOMPARE(l.porEnlace.size(), 1);
+    const Enlace e = l.porEnlace.value(8);
     QCOMPARE(e.codigo, 8);
     QTEST(e.entrada_bps, "entrada");
     QTEST(e.saida_bps, "saida");
