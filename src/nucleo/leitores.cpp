@@ -567,21 +567,22 @@ void lerRespostaEstado(const QJsonObject& resposta, QHash<QString, Estado>& porN
 {
     porNo.clear();
     porEnlace.clear();
-    const QJsonObject dispositivos = lerObjeto(resposta.value(L("dispositivos")));
+    const QCborMap dispositivos =
+        QCborMap::fromJsonObject(lerObjeto(resposta.value(L("dispositivos"))));
     reservar(porNo, dispositivos.size());
     TextosRepetidos status;
     for (auto it = dispositivos.constBegin(); it != dispositivos.constEnd(); ++it) {
         Estado e;
-        lerEstadoEm(QCborMap::fromJsonObject(it.value().toObject()), e, &status);
-        porNo.emplace(it.key(), std::move(e));
+        lerEstadoEm(it.value().toMap(), e, &status);
+        porNo.emplace(it.key().toString(), std::move(e));
     }
 
-    const QJsonObject enlaces = lerObjeto(resposta.value(L("enlaces")));
+    const QCborMap enlaces = QCborMap::fromJsonObject(lerObjeto(resposta.value(L("enlaces"))));
     reservar(porEnlace, enlaces.size());
     for (auto it = enlaces.constBegin(); it != enlaces.constEnd(); ++it) {
         Enlace e;
-        e.codigo = codigoDaChave(it.key());
-        lerEnlaceAoVivoEm(QCborMap::fromJsonObject(it.value().toObject()), e);
+        e.codigo = codigoDaChave(it.key().toString());
+        lerEnlaceAoVivoEm(it.value().toMap(), e);
         const int codigo = e.codigo;
         porEnlace.emplace(codigo, std::move(e));
     }
