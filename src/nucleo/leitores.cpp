@@ -5,6 +5,7 @@
 #include <QDateTime>
 #include <QVarLengthArray>
 
+#include <limits>
 #include <utility>
 
 #include "nucleo/leituras.h"
@@ -106,20 +107,31 @@ QSet<int> lerCodigos(const QJsonArray& lista)
     return s;
 }
 
-// Código de enlace na chave do objeto: inteiro decimal de 32 bits, ou 0.
+// Código de enlace na chave do objeto: inteiro decimal de 32 bits (sinal
+// opcional e dígitos ASCII, nada mais), ou 0. Lido à mão: são milhares de
+// chaves a cada resposta de estado.
 int codigoDaChave(const QString& chave)
 {
-    if (chave.isEmpty())
+    const qsizetype n = chave.size();
+    qsizetype i = 0;
+    const bool negativo = n > 0 && chave.at(0) == u'-';
+    if (n > 0 && (negativo || chave.at(0) == u'+'))
+        i = 1;
+    if (i == n)
         return 0;
-    // toInt aceitaria espaços em volta; aqui só sinal e dígitos.
-    for (int i = 0; i < chave.size(); ++i) {
-        const QChar c = chave.at(i);
-        if (!(c.isDigit() && c.unicode() < 128) && !(i == 0 && (c == u'-' || c == u'+')))
+    // Em 64 bits cabe o limite de 32 mais um dígito: passou dele, sai.
+    const qint64 limite = negativo ? -qint64(std::numeric_limits<int>::min())
+                                   : qint64(std::numeric_limits<int>::max());
+    qint64 valor = 0;
+    for (; i < n; ++i) {
+        const char16_t c = chave.at(i).unicode();
+        if (c < u'0' || c > u'9')
+            return 0;
+        valor = valor * 10 + (c - u'0');
+        if (valor > limite)
             return 0;
     }
-    bool ok = false;
-    const int n = chave.toInt(&ok, 10);
-    return ok ? n : 0;
+    return int(negativo ? -valor : valor);
 }
 
 }

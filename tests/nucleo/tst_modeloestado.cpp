@@ -127,6 +127,16 @@ void TstModeloEstado::chaveDoEnlace_data()
     QTest::newRow("espaco") << QStringLiteral(" 15") << 0;
     QTest::newRow("vazia") << QString() << 0;
     QTest::newRow("digitos arabicos") << QStringLiteral("\u0661\u0665") << 0;
+    QTest::newRow("mais") << QStringLiteral("+15") << 15;
+    QTest::newRow("so sinal") << QStringLiteral("-") << 0;
+    QTest::newRow("so mais") << QStringLiteral("+") << 0;
+    QTest::newRow("dois sinais") << QStringLiteral("--3") << 0;
+    QTest::newRow("sinal no meio") << QStringLiteral("1-3") << 0;
+    QTest::newRow("minimo 32 bits") << QStringLiteral("-2147483648") << int(-2147483647 - 1);
+    QTest::newRow("abaixo de 32 bits") << QStringLiteral("-2147483649") << 0;
+    QTest::newRow("zeros antes do maximo") << QStringLiteral("0002147483647") << 2147483647;
+    QTest::newRow("menos zero") << QStringLiteral("-0") << 0;
+    QTest::newRow("espaco no fim") << QStringLiteral("15 ") << 0;
 }
 
 void TstModeloEstado::chaveDoEnlace()
