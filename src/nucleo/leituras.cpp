@@ -166,32 +166,95 @@ QColor cor(const Valor& v)
 
 }
 
-QString lerTexto(const QJsonValue& v) { return texto(v); }
-QString lerTexto(QJsonValueConstRef v) { return texto(v); }
-QString lerTexto(QCborValueConstRef v) { return texto(v); }
-int lerInteiro(const QJsonValue& v, int padrao) { return inteiro(v, padrao); }
-int lerInteiro(QJsonValueConstRef v, int padrao) { return inteiro(v, padrao); }
+QString lerTexto(const QJsonValue& v)
+{
+    return texto(v);
+}
+
+QString lerTexto(QJsonValueConstRef v)
+{
+    return texto(v);
+}
+
+QString lerTexto(QCborValueConstRef v)
+{
+    return texto(v);
+}
+
+int lerInteiro(const QJsonValue& v, int padrao)
+{
+    return inteiro(v, padrao);
+}
+
+int lerInteiro(QJsonValueConstRef v, int padrao)
+{
+    return inteiro(v, padrao);
+}
+
+int lerInteiro(QCborValueConstRef v, int padrao)
+{
+    return inteiro(v, padrao);
+}
+
 int lerInteiroOpcional(const QJsonValue& v, int seAusente, int padrao)
 {
     return inteiroOpcional(v, seAusente, padrao);
 }
+
 int lerInteiroOpcional(QJsonValueConstRef v, int seAusente, int padrao)
 {
     return inteiroOpcional(v, seAusente, padrao);
 }
+
 int lerInteiroOpcional(QCborValueConstRef v, int seAusente, int padrao)
 {
     return inteiroOpcional(v, seAusente, padrao);
 }
-double lerNumero(const QJsonValue& v, double padrao) { return numero(v, padrao); }
-double lerNumero(QJsonValueConstRef v, double padrao) { return numero(v, padrao); }
-double lerNumero(QCborValueConstRef v, double padrao) { return numero(v, padrao); }
-bool lerFlag(const QJsonValue& v, bool padrao) { return flag(v, padrao); }
-bool lerFlag(QJsonValueConstRef v, bool padrao) { return flag(v, padrao); }
-QString lerChave(const QJsonValue& v) { return chave(v); }
-QString lerChave(QJsonValueConstRef v) { return chave(v); }
-QColor lerCor(const QJsonValue& v) { return cor(v); }
-QColor lerCor(QJsonValueConstRef v) { return cor(v); }
+
+double lerNumero(const QJsonValue& v, double padrao)
+{
+    return numero(v, padrao);
+}
+
+double lerNumero(QJsonValueConstRef v, double padrao)
+{
+    return numero(v, padrao);
+}
+
+double lerNumero(QCborValueConstRef v, double padrao)
+{
+    return numero(v, padrao);
+}
+
+bool lerFlag(const QJsonValue& v, bool padrao)
+{
+    return flag(v, padrao);
+}
+
+bool lerFlag(QJsonValueConstRef v, bool padrao)
+{
+    return flag(v, padrao);
+}
+
+QString lerChave(const QJsonValue& v)
+{
+    return chave(v);
+}
+
+QString lerChave(QJsonValueConstRef v)
+{
+    return chave(v);
+}
+
+QColor lerCor(const QJsonValue& v)
+{
+    return cor(v);
+}
+
+QColor lerCor(QJsonValueConstRef v)
+{
+    return cor(v);
+}
 
 qint64 lerInteiro64(const QJsonValue& v, qint64 padrao)
 {

@@ -26,6 +26,7 @@ QString lerTexto(QCborValueConstRef v);
 // Número inteiro que cabe em 32 bits; fração, fora da faixa ou não número dão o padrão.
 int lerInteiro(const QJsonValue& v, int padrao);
 int lerInteiro(QJsonValueConstRef v, int padrao);
+int lerInteiro(QCborValueConstRef v, int padrao);
 
 // Ausente ou null dão seAusente; qualquer outro valor vai por lerInteiro com o padrão.
 int lerInteiroOpcional(const QJsonValue& v, int seAusente, int padrao);

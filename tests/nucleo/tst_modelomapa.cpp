@@ -1,3 +1,4 @@
+#include <QCborMap>
 #include <QJsonDocument>
 #include <QSignalSpy>
 #include <QtTest>
@@ -23,6 +24,21 @@ QJsonValue valor(const QByteArray& json)
     if (json.isEmpty())
         return QJsonValue(QJsonValue::Undefined);
     return objeto("{\"v\":" + json + "}").value(QLatin1String("v"));
+}
+
+// A mesma leitura nos três jeitos de ver o valor: cópia (QJsonValue), no
+// lugar dentro do objeto (iterador) e no mesmo objeto lido como QCborMap.
+// Ausente (ou um texto que não é JSON, como 1e400) só existe na cópia.
+template <typename Ler, typename Esperado>
+void conferirNasTresVistas(const QByteArray& json, Ler ler, const Esperado& esperado)
+{
+    QCOMPARE(ler(valor(json)), esperado);
+    const QJsonObject o = objeto("{\"v\":" + json + "}");
+    if (o.isEmpty())
+        return;
+    QCOMPARE(ler(*o.constBegin()), esperado);
+    const QCborMap m = QCborMap::fromJsonObject(o);
+    QCOMPARE(ler(m.constBegin().value()), esperado);
 }
 
 PrefsMapa prefsMexidas()
@@ -117,7 +133,7 @@ void TstModeloMapa::leituraInteiro()
 {
     QFETCH(QByteArray, json);
     QFETCH(int, esperado);
-    QCOMPARE(lerInteiro(valor(json), 99), esperado);
+    conferirNasTresVistas(json, [](const auto& v) { return lerInteiro(v, 99); }, esperado);
 }
 
 void TstModeloMapa::leituraNumero_data()
@@ -138,7 +154,7 @@ void TstModeloMapa::leituraNumero()
 {
     QFETCH(QByteArray, json);
     QFETCH(double, esperado);
-    QCOMPARE(lerNumero(valor(json), -1), esperado);
+    conferirNasTresVistas(json, [](const auto& v) { return lerNumero(v, -1); }, esperado);
 }
 
 void TstModeloMapa::leituraInteiro64_data()
@@ -205,7 +221,7 @@ void TstModeloMapa::leituraTexto()
 {
     QFETCH(QByteArray, json);
     QFETCH(QString, esperado);
-    QCOMPARE(lerTexto(valor(json)), esperado);
+    conferirNasTresVistas(json, [](const auto& v) { return lerTexto(v); }, esperado);
 }
 
 void TstModeloMapa::leituraChave_data()
