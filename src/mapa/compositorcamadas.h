@@ -65,9 +65,11 @@ public:
             QPoint canto;
         };
         // Deixa o recorte pronto para 'area' (pixels do dispositivo) e as
-        // camadas dadas, de baixo para cima, cada uma em 'sob' da de cima
-        // como no quadro. Falso quando não serve: área vazia, ou a de baixo
-        // não cobre tudo de opaco onde a de cima não é opaca.
+        // camadas dadas, de baixo para cima; a primeira é posta como no
+        // quadro, pulando o opaco de 'sobDaPrimeira' (canto 'cantoSob').
+        // Refeito só quando a área, os cantos ou a geração de alguma camada
+        // mudam. Falso quando não serve: área vazia, ou a primeira deixa
+        // pixels não opacos onde a última não cobre de opaco.
         bool preparar(const QRect& area, const std::vector<Posta>& camadas, const Camada* sobDaPrimeira,
                       QPoint cantoSob);
         // Os recortes da escrita cabem todos na área.
