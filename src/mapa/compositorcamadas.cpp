@@ -14,6 +14,18 @@
 
 namespace zarn {
 
+namespace {
+
+// Gerações de camada, únicas no programa inteiro: uma camada refeita do
+// zero (Camada()) nunca repete a geração de outra.
+quint64 novaGeracao()
+{
+    static quint64 ultima = 0;
+    return ++ultima;
+}
+
+}
+
 void CompositorCamadas::desenharPronto(QPainter& p, Pronto& pronto, quint64 conteudo, const QRectF& mundo,
                                        const Desenho& desenho, qint64* contagem)
 {
@@ -168,6 +180,7 @@ bool CompositorCamadas::prepararCamada(QPainter& p, Camada& camada, quint64 cont
     camada.faixas.analisar(rascunho, lugar.chave, cobre, desvio);
     camada.inteira = QImage();
     camada.chave = lugar.chave;
+    camada.geracao = novaGeracao();
     camada.aoVivo = teto >= 0 && camada.faixas.bytes() > teto;
     if (camada.aoVivo)
         camada.faixas.limpar();
@@ -222,6 +235,7 @@ bool CompositorCamadas::remendarCamada(QPainter& p, Camada& camada, quint64 cont
     if (opacoMudou)
         *opacoMudou = mudou;
     camada.inteira = QImage();
+    camada.geracao = novaGeracao();
     return true;
 }
 
@@ -250,6 +264,116 @@ void CompositorCamadas::porCamada(QPainter& p, Camada& camada, const EscritaDire
         p.drawImage(camada.posicao, camada.inteira);
     }
     p.restore();
+}
+
+namespace {
+
+// Um quadro transparente do tamanho da área, numa pintura própria, para as
+// camadas escreverem nele como escreveriam na tela.
+QImage areaVazia(const QSize& tamanho)
+{
+    QImage img(tamanho, QImage::Format_ARGB32_Premultiplied);
+    img.fill(Qt::transparent);
+    return img;
+}
+
+}
+
+bool CompositorCamadas::Recorte::preparar(const QRect& area, const std::vector<Posta>& camadas,
+                                          const Camada* sobDaPrimeira, QPoint cantoSob)
+{
+    if (area.isEmpty() || camadas.empty()) {
+        limpar();
+        return false;
+    }
+    quint64 chave = qHashMulti(area.x(), area.y(), area.width(), area.height(), camadas.size(),
+                               sobDaPrimeira ? sobDaPrimeira->geracao : 0, cantoSob.x(), cantoSob.y());
+    for (const Posta& c : camadas)
+        chave = qHashMulti(chave, c.camada->geracao, c.canto.x(), c.canto.y());
+    if (m_chave == chave)
+        return m_valido;
+    m_chave = chave;
+    m_area = area;
+    m_outras.clear();
+    // Cada camada escreve na área como escreveria na tela, no mesmo canto.
+    auto escrever = [&](const Posta& c, const CamadaEsparsa* sob) {
+        QImage img = areaVazia(area.size());
+        QPainter q(&img);
+        const EscritaDireta escrita(q);
+        if (escrita.valida())
+            c.camada->faixas.por(escrita, c.canto - area.topLeft(), sob, cantoSob - area.topLeft());
+        q.end();
+        return img;
+    };
+    m_primeira = escrever(camadas.front(), sobDaPrimeira ? &sobDaPrimeira->faixas : nullptr);
+    QImage ultima;
+    for (size_t i = 1; i < camadas.size(); ++i) {
+        const QImage img = escrever(camadas[i], nullptr);
+        m_outras.emplace_back();
+        m_outras.back().analisar(img, chave);
+        if (i + 1 == camadas.size())
+            ultima = img;
+    }
+    // Na tela, a primeira camada cai sobre o quadro anterior: só onde ela é
+    // opaca (ou a última a cobre de opaco) o recorte dá o mesmo.
+    m_valido = true;
+    for (int y = 0; y < area.height() && m_valido; ++y) {
+        const auto* f = reinterpret_cast<const quint32*>(m_primeira.constScanLine(y));
+        const auto* u = ultima.isNull() ? nullptr : reinterpret_cast<const quint32*>(ultima.constScanLine(y));
+        for (int x = 0; x < area.width(); ++x) {
+            if (qAlpha(f[x]) != 255 && !(u && qAlpha(u[x]) == 255)) {
+                m_valido = false;
+                break;
+            }
+        }
+    }
+    if (!m_valido) {
+        m_primeira = QImage();
+        m_outras.clear();
+    }
+    return m_valido;
+}
+
+bool CompositorCamadas::Recorte::cobre(const EscritaDireta& escrita) const
+{
+    if (!m_valido)
+        return false;
+    for (const QRect& r : escrita.recortes())
+        if (!m_area.contains(r))
+            return false;
+    return true;
+}
+
+void CompositorCamadas::Recorte::por(const EscritaDireta& escrita, size_t i) const
+{
+    if (i > 0) {
+        m_outras[i - 1].por(escrita, m_area.topLeft());
+        return;
+    }
+    for (const QRect& r : escrita.recortes()) {
+        const int x = r.left() - m_area.left();
+        for (int y = r.top(); y <= r.bottom(); ++y)
+            std::memcpy(escrita.fileira(y) + r.left(),
+                        reinterpret_cast<const quint32*>(m_primeira.constScanLine(y - m_area.top())) + x,
+                        sizeof(quint32) * static_cast<size_t>(r.width()));
+    }
+}
+
+void CompositorCamadas::Recorte::limpar()
+{
+    m_chave = 0;
+    m_valido = false;
+    m_area = QRect();
+    m_primeira = QImage();
+    m_outras.clear();
+}
+
+qint64 CompositorCamadas::Recorte::bytes() const
+{
+    qint64 t = m_primeira.sizeInBytes();
+    for (const CamadaEsparsa& c : m_outras)
+        t += c.bytes();
+    return t;
 }
 
 }

@@ -7,6 +7,7 @@
 #include <QSize>
 
 #include <functional>
+#include <vector>
 
 #include "mapa/camadaesparsa.h"
 
@@ -45,6 +46,45 @@ public:
         // A imagem inteira de volta, só quando não dá para escrever direto;
         // serve até a camada ser refeita.
         QImage inteira;
+        // Muda (para um valor nunca usado) a cada vez que o conteúdo guardado
+        // muda: quem guarda um pedaço dela sabe quando ficou velho.
+        quint64 geracao = 0;
+    };
+
+    // As camadas de um quadro cortadas numa área pequena da tela (a das
+    // decorações que andam): o quadro do tique, todo dentro dela, as põe
+    // daqui, com poucos dados juntos na memória, em vez de percorrer as
+    // camadas da tela inteira. A primeira vai como os pixels que ela escreve
+    // (opaca); as outras, na ordem, só no que têm dentro da área. O quadro
+    // sai igual, pixel a pixel, ao de pôr as camadas inteiras.
+    class Recorte {
+    public:
+        // Uma camada pronta do quadro e o canto dela no dispositivo.
+        struct Posta {
+            const Camada* camada = nullptr;
+            QPoint canto;
+        };
+        // Deixa o recorte pronto para 'area' (pixels do dispositivo) e as
+        // camadas dadas, de baixo para cima; a primeira é posta como no
+        // quadro, pulando o opaco de 'sobDaPrimeira' (canto 'cantoSob').
+        // Refeito só quando a área, os cantos ou a geração de alguma camada
+        // mudam. Falso quando não serve: área vazia, ou a primeira deixa
+        // pixels não opacos onde a última não cobre de opaco.
+        bool preparar(const QRect& area, const std::vector<Posta>& camadas, const Camada* sobDaPrimeira,
+                      QPoint cantoSob);
+        // Os recortes da escrita cabem todos na área.
+        bool cobre(const EscritaDireta& escrita) const;
+        // Põe a camada i (na ordem dada a preparar) no quadro.
+        void por(const EscritaDireta& escrita, size_t i) const;
+        void limpar();
+        qint64 bytes() const;
+
+    private:
+        quint64 m_chave = 0;
+        bool m_valido = false;
+        QRect m_area;
+        QImage m_primeira;
+        std::vector<CamadaEsparsa> m_outras;
     };
 
     // 'mundo' pela imagem pronta, refeita quando a chave muda; grande demais

@@ -571,6 +571,9 @@ private:
     // então a ordem do quadro não muda); a versão sobe a cada mudança.
     Camada m_camadaNos;
     CompositorCamadas m_compositor;
+    // As camadas cortadas na área das decorações que andam, de onde sai o
+    // quadro do tique.
+    CompositorCamadas::Recorte m_recorteTique;
     CamadasEnlaces m_camadas;
     quint64 m_versaoNos = 0;
     // Sobe com tudo o que muda as camadas do repouso, menos o estado ao vivo,

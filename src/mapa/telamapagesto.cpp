@@ -756,7 +756,7 @@ qint64 TelaMapa::memoriaDasCamadas() const
 {
     qint64 t = m_camadaFundo.faixas.bytes() + m_camadaFundo.inteira.sizeInBytes() + m_camadaGrade.faixas.bytes()
         + m_camadaGrade.inteira.sizeInBytes() + m_camadaNos.faixas.bytes()
-        + m_camadaNos.inteira.sizeInBytes() + m_compositor.bytesRascunho();
+        + m_camadaNos.inteira.sizeInBytes() + m_compositor.bytesRascunho() + m_recorteTique.bytes();
     for (const Camada& c : m_camadas.fixas)
         t += c.faixas.bytes() + c.inteira.sizeInBytes();
     for (const Camada* c : {&m_arrastoFixa, &m_arrastoNos, &m_arrastoGrupo, &m_arrastoInternos})

@@ -25,6 +25,8 @@ namespace {
 // Teto do que as camadas fixas dos enlaces guardam (só os pixels com conteúdo;
 // um nível de linhas finas ocupa bem menos que a tela inteira).
 constexpr qint64 MEMORIA_CAMADAS = 24 * 1024 * 1024;
+// O recorte das camadas para o quadro do tique vale até esta fração da tela.
+constexpr qint64 MAIOR_FRACAO_RECORTE = 4;
 
 QColor comAlfa(const QColor& cor, int alfa)
 {
@@ -317,30 +319,15 @@ void TelaMapa::paintEvent(QPaintEvent* evento)
         p.restore();
     }
 
-    // De baixo para cima; cada camada é (re)feita na hora de pô-la.
-    for (const Passo& passo : passos) {
-        if (passo.animado >= 0) {
-            if (sujo.isEmpty())
-                continue;
-            // Milhares de pedaços afastado: a conta vai aqui, sem a chamada
-            // geral do QRectF (as caixas já são normalizadas e não vazias).
-            const double x0 = sujo.left();
-            const double x1 = sujo.right();
-            const double y0 = sujo.top();
-            const double y1 = sujo.bottom();
-            for (int i : c.porNivel[static_cast<size_t>(passo.animado)]) {
-                PedacoEnlace& pd = c.pedacos[static_cast<size_t>(i)];
-                const QRectF& k = pd.caixa;
-                if (!(k.left() < x1 && x0 < k.right() && k.top() < y1 && y0 < k.bottom()))
-                    continue;
-                desenharPedaco(p, pd);
-                if (tiqueInteiro && pd.pedidaNoTique)
-                    pd.pintadoEm = agora;
-                else
-                    anotarQuadro(pd, regiaoExposta, agora);
-            }
+    // Primeiro cada camada fica pronta (refeita ou remendada, se for o
+    // caso), de baixo para cima; depois o quadro as põe na mesma ordem.
+    std::vector<char> pronta(passos.size(), 0);
+    std::vector<CompositorCamadas::Recorte::Posta> postas;
+    bool todasPostas = escrita.valida();
+    for (size_t i = 0; i < passos.size(); ++i) {
+        const Passo& passo = passos[i];
+        if (passo.animado >= 0)
             continue;
-        }
         p.save();
         if (passo.naTela)
             p.resetTransform();
@@ -357,13 +344,78 @@ void TelaMapa::paintEvent(QPaintEvent* evento)
         if (passo.remendo && camada != &m_camadaNos && !passo.remendo->vazia())
             m_compositor.remendarCamada(p, *camada, passo.conteudo, passo.area, passo.remendo->regiao(),
                                         passo.desenhoRemendo, passo.base, cobre ? &m_camadaNos : nullptr);
-        if (!m_compositor.prepararCamada(p, *camada, passo.conteudo, passo.area, passo.desenho, teto,
-                            cobre ? &m_camadaNos : nullptr)) {
-            passo.desenho(p);
-            p.restore();
+        pronta[i] = m_compositor.prepararCamada(p, *camada, passo.conteudo, passo.area, passo.desenho, teto,
+                                                cobre ? &m_camadaNos : nullptr);
+        p.resetTransform();
+        QPoint canto;
+        if (pronta[i] && CamadaEsparsa::cantoNoDispositivo(p, camada->razao, camada->posicao, &canto))
+            postas.push_back({camada, canto});
+        else
+            todasPostas = false;
+        p.restore();
+    }
+    // O quadro do tique cai todo na área das decorações que andam: as
+    // camadas saem do recorte delas nessa área.
+    bool doRecorte = false;
+    if (todasPostas && doTique) {
+        QRect area;
+        for (const PedacoEnlace& pd : c.pedacos)
+            if (pd.parte == ParteAnimada)
+                area |= caixaNaTela(pd);
+        // Na imagem em que o pintor escreve (a da janela inteira, às vezes).
+        p.save();
+        p.resetTransform();
+        const QRect noDispositivo = p.deviceTransform().mapRect(QRectF(area)).toAlignedRect()
+            & p.deviceTransform().mapRect(QRectF(tela)).toAlignedRect();
+        p.restore();
+        // Grande demais (enlaces animados espalhados pela tela), o recorte
+        // pesaria o que as camadas pesam.
+        const bool pequeno = qint64(noDispositivo.width()) * noDispositivo.height()
+            <= qint64(dispositivo.width()) * dispositivo.height() / MAIOR_FRACAO_RECORTE;
+        if (!pequeno)
+            m_recorteTique.limpar();
+        else if (m_recorteTique.preparar(noDispositivo, postas, sobNos ? &m_camadaNos : nullptr, cantoNos))
+            doRecorte = m_recorteTique.cobre(escrita);
+    }
+
+    // De baixo para cima.
+    size_t posta = 0;
+    for (size_t i = 0; i < passos.size(); ++i) {
+        const Passo& passo = passos[i];
+        if (passo.animado >= 0) {
+            if (sujo.isEmpty())
+                continue;
+            // Milhares de pedaços afastado: a conta vai aqui, sem a chamada
+            // geral do QRectF (as caixas já são normalizadas e não vazias).
+            const double x0 = sujo.left();
+            const double x1 = sujo.right();
+            const double y0 = sujo.top();
+            const double y1 = sujo.bottom();
+            for (int k : c.porNivel[static_cast<size_t>(passo.animado)]) {
+                PedacoEnlace& pd = c.pedacos[static_cast<size_t>(k)];
+                const QRectF& q = pd.caixa;
+                if (!(q.left() < x1 && x0 < q.right() && q.top() < y1 && y0 < q.bottom()))
+                    continue;
+                desenharPedaco(p, pd);
+                if (tiqueInteiro && pd.pedidaNoTique)
+                    pd.pintadoEm = agora;
+                else
+                    anotarQuadro(pd, regiaoExposta, agora);
+            }
             continue;
         }
-        CompositorCamadas::porCamada(p, *camada, escrita, cobre ? &m_camadaNos : nullptr, cantoNos);
+        if (doRecorte) {
+            m_recorteTique.por(escrita, posta++);
+            continue;
+        }
+        p.save();
+        if (passo.naTela)
+            p.resetTransform();
+        if (!pronta[i])
+            passo.desenho(p);
+        else
+            CompositorCamadas::porCamada(p, *passo.camada, escrita,
+                                         sobNos && passo.camada != &m_camadaNos ? &m_camadaNos : nullptr, cantoNos);
         p.restore();
     }
 

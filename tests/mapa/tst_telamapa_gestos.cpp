@@ -472,8 +472,13 @@ void TstTelaMapaGestos::tiqueComoQuadroInteiro_data()
 {
     QTest::addColumn<double>("escala");
     QTest::addColumn<bool>("escuro");
-    QTest::newRow("escuro") << 1.0 << true;
-    QTest::newRow("claro de perto") << 1.7 << false;
+    QTest::addColumn<QSize>("tamanho");
+    QTest::newRow("escuro") << 1.0 << true << QSize(800, 400);
+    QTest::newRow("claro de perto") << 1.7 << false << QSize(800, 400);
+    // Numa tela grande as decorações ficam numa área pequena dela: o quadro
+    // do tique sai das camadas cortadas nessa área.
+    QTest::newRow("escuro, tela grande") << 1.0 << true << QSize(1800, 1000);
+    QTest::newRow("claro, tela grande afastado") << 0.6 << false << QSize(1800, 1000);
 }
 
 // O tique repinta só as caixas do que anda, e o quadro na tela depois de
@@ -484,6 +489,7 @@ void TstTelaMapaGestos::tiqueComoQuadroInteiro()
 {
     QFETCH(double, escala);
     QFETCH(bool, escuro);
+    QFETCH(QSize, tamanho);
     Mapa m = mapaDeGestos();
     m.nos.append(dispositivo("7", 1, 560, 330));
     m.enlaces.append(enlace(6, "3", "7", QStringLiteral("CABO_100M")));
@@ -493,7 +499,7 @@ void TstTelaMapaGestos::tiqueComoQuadroInteiro()
     PrefsMapa prefs;
     prefs.animacao = true;
     prefs.velocidade = 100;
-    montarTela(tela, m, QSize(800, 400), prefs);
+    montarTela(tela, m, tamanho, prefs);
     tela.aplicarCentro(QPointF(400, 200), escala);
     tela.definirMinimapaVisivel(false);
     double t = 1000;
