@@ -353,7 +353,7 @@ private:
         // Onde o pedaço conta para o nível: a caixa, ou, num rótulo, a do
         // maior texto de tráfego, para o tráfego novo não mudar os níveis.
         QRectF envoltorio;
-        QColor cor; // do enlace, para as partes animadas
+        QColor cor; // do enlace, para as partes fixas e animadas
         Animacao animacao = Animacao::Nenhuma; // das partes animadas
         // Das partes animadas: ms até a decoração andar um pixel do
         // dispositivo (0: muda a todo quadro) e o relógio do último quadro
@@ -370,6 +370,9 @@ private:
         double largura = 0;
         NivelAnim nivelAnim;
     };
+    // O aspecto de uma parte fixa: do estado ela só vê a cor e se o enlace
+    // anima (ondas e luzes paradas).
+    static quint64 aspectoDaParteFixa(const QColor& cor, bool ligado) { return qHashMulti(0, cor.rgba(), ligado); }
     struct CamadasEnlaces {
         bool valida = false;
         quint64 chave = 0;
@@ -415,6 +418,11 @@ private:
     // mudam: os pedaços dos enlaces e nós que mudaram, e os que trocaram de
     // nível ou de caixa.
     void remendarPedacos(const QTransform& paraDispositivo, const QSize& dispositivo, RegioesDoRemendo* regioes);
+    // Os pedaços de 'c' no estado de agora sem refazer a lista: vale quando
+    // o estado só muda cores e textos (as caixas das partes fixas e
+    // animadas, os envoltórios dos rótulos e os cartões opacos ficam);
+    // senão, falso e 'novos' não serve.
+    bool renovarPedacos(const CamadasEnlaces& c, std::vector<PedacoEnlace>& novos) const;
     // A área da camada do nível fixo 'i' para os pedaços que cobrem 'agora'
     // (já cortada à vista): a de quando as camadas foram feitas, enquanto
     // couber, para um remendo não refazer a camada inteira porque um rótulo
