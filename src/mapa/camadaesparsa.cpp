@@ -277,20 +277,17 @@ bool CamadaEsparsa::remendarTrechos(const QImage& imagem, const std::vector<std:
     inicioOpacos.swap(m_inicioOpacos);
     std::vector<Faixa> velhas;
     velhas.swap(m_faixas);
-    std::vector<quint32> pixels;
-    pixels.swap(m_pixels);
     std::vector<int> inicio;
     inicio.swap(m_inicio);
     m_faixas.reserve(velhas.size());
-    m_pixels.reserve(pixels.size());
     m_inicio.reserve(inicio.size());
     std::vector<Faixa> achadas;
     std::vector<Faixa> cortadas;
     const int largura = m_tamanho.width();
     for (int y = 0; y < m_tamanho.height(); ++y) {
         m_inicio.push_back(static_cast<int>(m_faixas.size()));
-        // As faixas guardadas da fileira que caem em [a, b), cortadas nele;
-        // só o lugar do conteúdo muda.
+        // As faixas guardadas da fileira que caem em [a, b), cortadas nele; o
+        // conteúdo delas fica onde está em m_pixels (o novo vai no fim).
         const Faixa* k = velhas.data() + inicio[static_cast<size_t>(y)];
         const Faixa* fim = velhas.data() + inicio[static_cast<size_t>(y) + 1];
         auto guardadas = [&](int a, int b) {
@@ -300,11 +297,8 @@ bool CamadaEsparsa::remendarTrechos(const QImage& imagem, const std::vector<std:
                 Faixa f = *k;
                 f.x0 = std::max(f.x0, a);
                 f.x1 = std::min(f.x1, b);
-                if (f.tipo != Cor) {
-                    const quint32* de = pixels.data() + k->pixel + (f.x0 - k->x0);
-                    f.pixel = static_cast<quint32>(m_pixels.size());
-                    m_pixels.insert(m_pixels.end(), de, de + (f.x1 - f.x0));
-                }
+                if (f.tipo != Cor)
+                    f.pixel = k->pixel + static_cast<quint32>(f.x0 - k->x0);
                 m_faixas.push_back(f);
                 // Uma faixa que passa de b continua depois do trecho.
                 if (k->x1 > b)
@@ -325,6 +319,7 @@ bool CamadaEsparsa::remendarTrechos(const QImage& imagem, const std::vector<std:
         guardadas(x, largura);
     }
     m_inicio.push_back(static_cast<int>(m_faixas.size()));
+    compactarPixels();
     juntarOpacos();
     montarAtalhos();
     for (int y = 0; y < m_tamanho.height(); ++y) {
@@ -341,6 +336,28 @@ bool CamadaEsparsa::remendarTrechos(const QImage& imagem, const std::vector<std:
                 return true;
     }
     return false;
+}
+
+void CamadaEsparsa::compactarPixels()
+{
+    size_t vivos = 0;
+    for (const Faixa& f : m_faixas)
+        if (f.tipo != Cor)
+            vivos += static_cast<size_t>(f.x1 - f.x0);
+    // Os remendos deixam para trás o conteúdo que trocaram: passado de
+    // metade a mais, o vivo é copiado de novo, em ordem.
+    if (m_pixels.size() <= vivos + vivos / 2)
+        return;
+    std::vector<quint32> pixels;
+    pixels.reserve(vivos);
+    for (Faixa& f : m_faixas) {
+        if (f.tipo == Cor)
+            continue;
+        const quint32* de = m_pixels.data() + f.pixel;
+        f.pixel = static_cast<quint32>(pixels.size());
+        pixels.insert(pixels.end(), de, de + (f.x1 - f.x0));
+    }
+    m_pixels.swap(pixels);
 }
 
 void CamadaEsparsa::escreverRetangulo(QImage& imagem, const QRect& r) const

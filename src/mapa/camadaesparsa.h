@@ -88,6 +88,9 @@ private:
     // 'imagem', no fim.
     void guardarTrechoDaImagem(const QImage& imagem, int y, int x0, int x1, const CamadaEsparsa* sob,
                                QPoint desvio, std::vector<Faixa>& achadas, std::vector<Faixa>& cortadas);
+    // O conteúdo guardado só com o que as faixas usam, quando o que os
+    // remendos deixaram para trás passa do teto.
+    void compactarPixels();
     // O opaco de cada fileira, refeito das faixas guardadas.
     void juntarOpacos();
     // Os atalhos de cada fileira, refeitos das faixas guardadas.
