@@ -504,23 +504,38 @@ QColor TelaMapa::corDoNo(const No& no) const
 
 QColor TelaMapa::corDoEnlace(const Enlace& enlace) const
 {
+    if (!corVemDasPontas(enlace))
+        return corDoEnlaceEntre(enlace, StatusPonta::SemStatus, StatusPonta::SemStatus);
+    const Mapa& m = mapaDaVista();
+    return corDoEnlaceEntre(enlace, statusDaPonta(m.no(enlace.origem)), statusDaPonta(m.no(enlace.destino)));
+}
+
+bool TelaMapa::corVemDasPontas(const Enlace& enlace) const
+{
+    return !enlace.cor.isValid() && enlace.tipo != QLatin1String("CABO") && enlace.tipo != QLatin1String("CABO_100M");
+}
+
+TelaMapa::StatusPonta TelaMapa::statusDaPonta(const No* no) const
+{
+    if (!no || no->ehObjeto)
+        return StatusPonta::SemStatus;
+    const auto it = m_estados.constFind(no->chave);
+    if (it == m_estados.constEnd())
+        return StatusPonta::SemStatus;
+    if (it->status == STATUS_OFFLINE)
+        return StatusPonta::Offline;
+    return it->status == STATUS_ONLINE ? StatusPonta::Online : StatusPonta::SemStatus;
+}
+
+QColor TelaMapa::corDoEnlaceEntre(const Enlace& enlace, StatusPonta a, StatusPonta b) const
+{
     if (enlace.cor.isValid())
         return enlace.cor;
-    if (enlace.tipo == QLatin1String("CABO") || enlace.tipo == QLatin1String("CABO_100M"))
+    if (!corVemDasPontas(enlace))
         return m_tema.enlaceCabo;
-    const Mapa& m = mapaDaVista();
-    auto status = [&](const QString& chave) -> QString {
-        const No* n = m.no(chave);
-        if (!n || n->ehObjeto)
-            return {};
-        const auto it = m_estados.constFind(n->chave);
-        return it == m_estados.constEnd() ? QString() : it->status;
-    };
-    const QString a = status(enlace.origem);
-    const QString b = status(enlace.destino);
-    if (a == QLatin1String("offline") || b == QLatin1String("offline"))
+    if (a == StatusPonta::Offline || b == StatusPonta::Offline)
         return m_tema.enlaceOffline;
-    if (a == QLatin1String("online") && b == QLatin1String("online"))
+    if (a == StatusPonta::Online && b == StatusPonta::Online)
         return m_tema.enlaceOnline;
     return m_tema.enlaceSemDado;
 }

@@ -370,6 +370,15 @@ private:
         double largura = 0;
         NivelAnim nivelAnim;
     };
+    // O que a cor de um enlace vê de uma ponta (o nó achado na vista por
+    // Enlace::origem ou Enlace::destino): ponta que falta, objeto ou status
+    // que não é "online" nem "offline" contam como sem status.
+    enum class StatusPonta : quint8 { SemStatus, Online, Offline };
+    StatusPonta statusDaPonta(const No* no) const;
+    // Falso quando a cor do enlace não depende das pontas (cor própria, cabo).
+    bool corVemDasPontas(const Enlace& enlace) const;
+    // corDoEnlace com o status das pontas já achado.
+    QColor corDoEnlaceEntre(const Enlace& enlace, StatusPonta a, StatusPonta b) const;
     // O aspecto de uma parte fixa: do estado ela só vê a cor e se o enlace
     // anima (ondas e luzes paradas).
     static quint64 aspectoDaParteFixa(const QColor& cor, bool ligado) { return qHashMulti(0, cor.rgba(), ligado); }

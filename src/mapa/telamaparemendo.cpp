@@ -170,6 +170,15 @@ bool TelaMapa::renovarPedacos(const CamadasEnlaces& c, std::vector<PedacoEnlace>
     const MembrosDaVista& ix = membros();
     const QFont base = font();
     novos = c.pedacos;
+    // O status de cada ponta, achado uma vez por nó (cada nó é ponta de vários enlaces).
+    constexpr qint8 NAO_ACHADO = -1;
+    std::vector<qint8> status(static_cast<size_t>(m.nos.size()), NAO_ACHADO);
+    auto statusDe = [&](int i) {
+        qint8& s = status[static_cast<size_t>(i)];
+        if (s == NAO_ACHADO)
+            s = static_cast<qint8>(statusDaPonta(&m.nos.at(i)));
+        return static_cast<StatusPonta>(s);
+    };
     int ultimo = -1;
     QColor cor;
     bool ligado = false;
@@ -179,7 +188,7 @@ bool TelaMapa::renovarPedacos(const CamadasEnlaces& c, std::vector<PedacoEnlace>
         // As partes de um enlace vêm juntas: a cor dele é calculada uma vez.
         if (pd.k != ultimo) {
             ultimo = pd.k;
-            cor = corDoEnlace(enlace);
+            cor = corDoEnlaceEntre(enlace, statusDe(ev.a), statusDe(ev.b));
             ligado = nivelAnimacaoEnlace(m_prefs, enlace).ligado;
         }
         switch (pd.parte) {
