@@ -275,32 +275,11 @@ void TelaMapa::retomarAnimacao()
         m_timerAnimacao.start();
 }
 
-namespace {
-
-bool mesmosEstados(const QHash<QString, Estado>& a, const QHash<QString, Estado>& b)
-{
-    if (a.size() != b.size())
-        return false;
-    for (auto it = a.constBegin(); it != a.constEnd(); ++it) {
-        const auto outro = b.constFind(it.key());
-        if (outro == b.constEnd())
-            return false;
-        const Estado& x = it.value();
-        const Estado& y = outro.value();
-        if (x.status != y.status || x.cpu != y.cpu || x.memoria != y.memoria || x.latencia != y.latencia
-            || x.idade_seg != y.idade_seg)
-            return false;
-    }
-    return true;
-}
-
-}
-
 void TelaMapa::aplicarEstado(const QHash<QString, Estado>& porNo, const QHash<int, Enlace>& porEnlace)
 {
     // Uma leitura igual à anterior não muda nada na tela: refazer as camadas
     // a cada consulta de estado custaria um quadro inteiro à toa.
-    bool mudou = !mesmosEstados(porNo, m_estados);
+    bool trafegoMudou = false;
     for (Enlace& e : m_mapa.enlaces) {
         const auto it = porEnlace.constFind(e.codigo);
         const bool tem = it != porEnlace.constEnd();
@@ -312,12 +291,11 @@ void TelaMapa::aplicarEstado(const QHash<QString, Estado>& porNo, const QHash<in
         e.entrada_bps = entrada;
         e.saida_bps = saida;
         e.idade_seg = idade;
-        mudou = true;
+        trafegoMudou = true;
         m_remendo.enlaces = true;
     }
-    if (!mudou)
+    if (!anotarEstadoNovo(porNo, trafegoMudou))
         return;
-    anotarEstadoNovo(porNo);
     m_estados = porNo;
     ++m_versaoNos;
     atualizarCoresRaiz();

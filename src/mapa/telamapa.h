@@ -422,7 +422,9 @@ private:
         GradeRemendo nos;
         std::vector<GradeRemendo> niveis;
     };
-    void anotarEstadoNovo(const QHash<QString, Estado>& porNo);
+    // Anota os nós cujo estado muda com 'porNo' (antes de ele virar o
+    // estado); falso quando nada muda na tela, nem o tráfego.
+    bool anotarEstadoNovo(const QHash<QString, Estado>& porNo, bool trafegoMudou);
     // Refaz os pedaços dos enlaces no estado de agora e diz onde as camadas
     // mudam: os pedaços dos enlaces e nós que mudaram, e os que trocaram de
     // nível ou de caixa.

@@ -27,23 +27,39 @@ bool mesmoEstado(const Estado& x, const Estado& y)
 
 }
 
-void TelaMapa::anotarEstadoNovo(const QHash<QString, Estado>& porNo)
+bool TelaMapa::anotarEstadoNovo(const QHash<QString, Estado>& porNo, bool trafegoMudou)
 {
+    // Os nós de estado novo, também os que saíram da consulta, numa passada
+    // pelas duas tabelas.
+    bool algum = false;
+    if (!porNo.isSharedWith(m_estados)) {
+        qsizetype achados = 0;
+        for (auto it = porNo.constBegin(); it != porNo.constEnd(); ++it) {
+            const auto velho = m_estados.constFind(it.key());
+            if (velho != m_estados.constEnd())
+                ++achados;
+            if (velho == m_estados.constEnd() || !mesmoEstado(*velho, *it)) {
+                m_remendo.nos.insert(it.key());
+                algum = true;
+            }
+        }
+        // Todas as chaves de antes achadas na nova: nenhuma saiu.
+        if (achados != m_estados.size())
+            for (auto it = m_estados.constBegin(); it != m_estados.constEnd(); ++it)
+                if (!porNo.contains(it.key())) {
+                    m_remendo.nos.insert(it.key());
+                    algum = true;
+                }
+    }
+    if (!algum && !trafegoMudou)
+        return false;
     // Na vista das redes a cor de cada rede conta todos os dispositivos dela:
     // ali as camadas são refeitas.
     if (m_redeAtual == VISTA_REDES) {
         ++m_versaoCamadas;
         m_remendo.limpar();
-        return;
     }
-    for (auto it = porNo.constBegin(); it != porNo.constEnd(); ++it) {
-        const auto velho = m_estados.constFind(it.key());
-        if (velho == m_estados.constEnd() || !mesmoEstado(*velho, *it))
-            m_remendo.nos.insert(it.key());
-    }
-    for (auto it = m_estados.constBegin(); it != m_estados.constEnd(); ++it)
-        if (!porNo.contains(it.key()))
-            m_remendo.nos.insert(it.key());
+    return true;
 }
 
 void TelaMapa::remendarPedacos(const QTransform& paraDispositivo, const QSize& dispositivo,
