@@ -323,7 +323,10 @@ private:
     QRectF caixaRotuloEnlace(const QFont& base, const Enlace& enlace, const QPointF& meio,
                              quint64* textos = nullptr) const;
     double larguraRotulo(const QFont& fonte, const QString& t1, const QString& t2) const;
-    static void textosRotulo(const Enlace& enlace, QString* t1, QString* t2);
+    // Os dois textos do rótulo de tráfego; só dependem do tráfego, e os do
+    // último tráfego de cada enlace ficam guardados (o remendo e a pintura
+    // pedem os mesmos).
+    void textosRotulo(const Enlace& enlace, QString* t1, QString* t2) const;
     // 'cor': a de corDoEnlace, quando quem chama já a tem.
     void desenharEnlaceFixo(QPainter& p, const Enlace& enlace, const No& a, const No& b, const QColor* cor = nullptr);
     // A decoração animada de cada tipo de enlace.
@@ -572,6 +575,13 @@ private:
     mutable IndiceEspacial m_indice;
     mutable QHash<ChaveElisao, QString> m_cacheElisao;
     mutable QHash<quint64, double> m_largurasRotulo;
+    struct TextosDoRotulo {
+        double entrada = 0;
+        double saida = 0;
+        QString t1;
+        QString t2;
+    };
+    mutable QHash<int, TextosDoRotulo> m_textosRotulo; // por código do enlace
     mutable ChaveDeFonte m_chaveFonteRotulo;
     ChaveDeFonte m_chaveFonteQuadro;
     QHash<QString, Pronto> m_nosProntos;
