@@ -222,14 +222,18 @@ const CamadaEsparsa::Faixa* CamadaEsparsa::atalho(int fy, int x) const
     return k + m_atalhos[static_cast<size_t>(fy) * static_cast<size_t>(m_baldes) + static_cast<size_t>(b)];
 }
 
-void CamadaEsparsa::guardarFileiraDaImagem(const QImage& imagem, int y, const CamadaEsparsa* sob, QPoint desvio,
-                                           std::vector<Faixa>& achadas, std::vector<Faixa>& cortadas)
+void CamadaEsparsa::guardarTrechoDaImagem(const QImage& imagem, int y, int x0, int x1, const CamadaEsparsa* sob,
+                                          QPoint desvio, std::vector<Faixa>& achadas, std::vector<Faixa>& cortadas)
 {
     const size_t antes = m_faixas.size();
-    analisarFileira(reinterpret_cast<const quint32*>(imagem.constScanLine(y)), m_tamanho.width(),
+    analisarFileira(reinterpret_cast<const quint32*>(imagem.constScanLine(y)) + x0, x1 - x0,
                     imagem.format() == QImage::Format_RGB32);
     achadas.assign(m_faixas.begin() + static_cast<std::ptrdiff_t>(antes), m_faixas.end());
     m_faixas.resize(antes);
+    for (Faixa& f : achadas) {
+        f.x0 += x0;
+        f.x1 += x0;
+    }
     guardarCortada(imagem, y, achadas.data(), achadas.data() + achadas.size(), sob, desvio, cortadas);
 }
 
@@ -252,7 +256,17 @@ void CamadaEsparsa::guardarCortada(const QImage& imagem, int y, const Faixa* pri
 bool CamadaEsparsa::remendar(const QImage& imagem, const std::vector<char>& fileiras, const CamadaEsparsa* sob,
                              QPoint desvio)
 {
-    if (!m_valida || imagem.size() != m_tamanho || fileiras.size() != static_cast<size_t>(m_tamanho.height()))
+    std::vector<std::vector<Trecho>> trechos(fileiras.size());
+    for (size_t y = 0; y < fileiras.size(); ++y)
+        if (fileiras[y])
+            trechos[y].push_back({0, m_tamanho.width()});
+    return remendarTrechos(imagem, trechos, sob, desvio);
+}
+
+bool CamadaEsparsa::remendarTrechos(const QImage& imagem, const std::vector<std::vector<Trecho>>& trechos,
+                                    const CamadaEsparsa* sob, QPoint desvio)
+{
+    if (!m_valida || imagem.size() != m_tamanho || trechos.size() != static_cast<size_t>(m_tamanho.height()))
         return false;
     // A camada de cima pode ter sido remendada também: o corte segue o opaco dela de agora.
     if (m_cortada && !(sob && sob->m_valida))
@@ -263,37 +277,53 @@ bool CamadaEsparsa::remendar(const QImage& imagem, const std::vector<char>& file
     inicioOpacos.swap(m_inicioOpacos);
     std::vector<Faixa> velhas;
     velhas.swap(m_faixas);
-    std::vector<quint32> pixels;
-    pixels.swap(m_pixels);
     std::vector<int> inicio;
     inicio.swap(m_inicio);
     m_faixas.reserve(velhas.size());
-    m_pixels.reserve(pixels.size());
     m_inicio.reserve(inicio.size());
     std::vector<Faixa> achadas;
     std::vector<Faixa> cortadas;
+    const int largura = m_tamanho.width();
     for (int y = 0; y < m_tamanho.height(); ++y) {
         m_inicio.push_back(static_cast<int>(m_faixas.size()));
-        if (fileiras[static_cast<size_t>(y)]) {
-            guardarFileiraDaImagem(imagem, y, sob, desvio, achadas, cortadas);
-            continue;
-        }
-        // A fileira guardada vem como está; só o lugar do conteúdo muda.
-        for (int k = inicio[static_cast<size_t>(y)]; k < inicio[static_cast<size_t>(y) + 1]; ++k) {
-            Faixa f = velhas[static_cast<size_t>(k)];
-            if (f.tipo != Cor) {
-                const quint32* de = pixels.data() + f.pixel;
-                f.pixel = static_cast<quint32>(m_pixels.size());
-                m_pixels.insert(m_pixels.end(), de, de + (f.x1 - f.x0));
+        // As faixas guardadas da fileira que caem em [a, b), cortadas nele; o
+        // conteúdo delas fica onde está em m_pixels (o novo vai no fim).
+        const Faixa* k = velhas.data() + inicio[static_cast<size_t>(y)];
+        const Faixa* fim = velhas.data() + inicio[static_cast<size_t>(y) + 1];
+        auto guardadas = [&](int a, int b) {
+            while (k != fim && k->x1 <= a)
+                ++k;
+            for (; k != fim && k->x0 < b; ++k) {
+                Faixa f = *k;
+                f.x0 = std::max(f.x0, a);
+                f.x1 = std::min(f.x1, b);
+                if (f.tipo != Cor)
+                    f.pixel = k->pixel + static_cast<quint32>(f.x0 - k->x0);
+                m_faixas.push_back(f);
+                // Uma faixa que passa de b continua depois do trecho.
+                if (k->x1 > b)
+                    break;
             }
-            m_faixas.push_back(f);
+        };
+        int x = 0;
+        for (const Trecho& t : trechos[static_cast<size_t>(y)]) {
+            const int x0 = std::clamp(t.x0, x, largura);
+            const int x1 = std::clamp(t.x1, x0, largura);
+            if (x0 == x1)
+                continue;
+            guardadas(x, x0);
+            // O trecho vem da imagem nova.
+            guardarTrechoDaImagem(imagem, y, x0, x1, sob, desvio, achadas, cortadas);
+            x = x1;
         }
+        guardadas(x, largura);
     }
     m_inicio.push_back(static_cast<int>(m_faixas.size()));
+    compactarPixels();
     juntarOpacos();
     montarAtalhos();
     for (int y = 0; y < m_tamanho.height(); ++y) {
-        if (!fileiras[static_cast<size_t>(y)])
+        if (trechos[static_cast<size_t>(y)].empty())
             continue;
         const Coberto* a = opacos.data() + inicioOpacos[static_cast<size_t>(y)];
         const Coberto* aFim = opacos.data() + inicioOpacos[static_cast<size_t>(y) + 1];
@@ -308,38 +338,26 @@ bool CamadaEsparsa::remendar(const QImage& imagem, const std::vector<char>& file
     return false;
 }
 
-void CamadaEsparsa::escreverFileiraFora(QImage& imagem, int y, const std::vector<Trecho>& fora) const
+void CamadaEsparsa::compactarPixels()
 {
-    if (y < 0 || y >= imagem.height() || y >= m_tamanho.height())
+    size_t vivos = 0;
+    for (const Faixa& f : m_faixas)
+        if (f.tipo != Cor)
+            vivos += static_cast<size_t>(f.x1 - f.x0);
+    // Os remendos deixam para trás o conteúdo que trocaram: passado de
+    // metade a mais, o vivo é copiado de novo, em ordem.
+    if (m_pixels.size() <= vivos + vivos / 2)
         return;
-    auto* d = reinterpret_cast<quint32*>(imagem.scanLine(y));
-    const int largura = std::min(m_tamanho.width(), imagem.width());
-    // O trecho [a, b) da fileira guardada: vazio, depois as faixas que caem nele.
-    auto escreverEntre = [&](int a, int b) {
-        if (a >= b)
-            return;
-        std::memset(d + a, 0, sizeof(quint32) * static_cast<size_t>(b - a));
-        if (!m_valida)
-            return;
-        for (int k = m_inicio[static_cast<size_t>(y)]; k < m_inicio[static_cast<size_t>(y) + 1]; ++k) {
-            const Faixa& f = m_faixas[static_cast<size_t>(k)];
-            const int x0 = std::max(f.x0, a);
-            const int x1 = std::min(f.x1, b);
-            if (x0 >= x1)
-                continue;
-            if (f.tipo == Cor)
-                preencher(d + x0, f.pixel, x1 - x0);
-            else
-                std::memcpy(d + x0, m_pixels.data() + f.pixel + (x0 - f.x0),
-                            sizeof(quint32) * static_cast<size_t>(x1 - x0));
-        }
-    };
-    int x = 0;
-    for (const Trecho& t : fora) {
-        escreverEntre(x, std::min(t.x0, largura));
-        x = std::max(x, t.x1);
+    std::vector<quint32> pixels;
+    pixels.reserve(vivos);
+    for (Faixa& f : m_faixas) {
+        if (f.tipo == Cor)
+            continue;
+        const quint32* de = m_pixels.data() + f.pixel;
+        f.pixel = static_cast<quint32>(pixels.size());
+        pixels.insert(pixels.end(), de, de + (f.x1 - f.x0));
     }
-    escreverEntre(x, largura);
+    m_pixels.swap(pixels);
 }
 
 void CamadaEsparsa::escreverRetangulo(QImage& imagem, const QRect& r) const

@@ -31,23 +31,25 @@ public:
     void analisar(const QImage& imagem, quint64 chave, const CamadaEsparsa* sob = nullptr,
                   QPoint desvio = QPoint());
     bool analisada(quint64 chave, const CamadaEsparsa* sob = nullptr, QPoint desvio = QPoint()) const;
-    // Guarda de novo só as fileiras marcadas em 'fileiras' (uma por fileira
-    // da camada), lidas de 'imagem', do mesmo tamanho; as outras ficam como
-    // estavam. Dá o mesmo que analisar a imagem inteira, se as outras
-    // fileiras dela fossem as guardadas. 'sob' e 'desvio' são os da análise.
-    // Verdadeiro quando o opaco de alguma fileira mudou (o que as camadas de
-    // baixo cortadas sob esta deixam de guardar).
-    bool remendar(const QImage& imagem, const std::vector<char>& fileiras, const CamadaEsparsa* sob = nullptr,
-                  QPoint desvio = QPoint());
     // Um trecho [x0, x1) de uma fileira.
     struct Trecho {
         int x0;
         int x1;
     };
-    // Escreve em 'imagem' (do tamanho da camada) a fileira y como está
-    // guardada (o vazio e o cortado sob outra camada, transparentes), menos
-    // os trechos dados, em ordem e sem sobreposição, que ficam como estão.
-    void escreverFileiraFora(QImage& imagem, int y, const std::vector<Trecho>& fora) const;
+    // Guarda de novo só os trechos dados de cada fileira (uma lista por
+    // fileira da camada, em ordem e sem sobreposição), lidos de 'imagem', do
+    // mesmo tamanho; o resto fica como estava. Põe o mesmo que analisar a
+    // imagem inteira, se o resto dela fosse o guardado; só o opaco pode sair
+    // menor dentro dos trechos (um opaco curto cortado na borda de um trecho
+    // fica misturado). 'sob' e 'desvio' são os da análise.
+    // Verdadeiro quando o opaco de alguma fileira com trecho mudou (o que as
+    // camadas de baixo cortadas sob esta deixam de guardar).
+    bool remendarTrechos(const QImage& imagem, const std::vector<std::vector<Trecho>>& trechos,
+                         const CamadaEsparsa* sob = nullptr, QPoint desvio = QPoint());
+    // O mesmo com as fileiras marcadas em 'fileiras' inteiras: aí dá o mesmo
+    // que analisar a imagem inteira, também no opaco.
+    bool remendar(const QImage& imagem, const std::vector<char>& fileiras, const CamadaEsparsa* sob = nullptr,
+                  QPoint desvio = QPoint());
     // Escreve o retângulo r da camada em 'imagem', no mesmo lugar, sem mistura.
     void escreverRetangulo(QImage& imagem, const QRect& r) const;
     void limpar();
@@ -82,9 +84,13 @@ private:
     // 'sob' (quando a camada é cortada) e guardadas no fim.
     void guardarCortada(const QImage& imagem, int y, const Faixa* primeira, const Faixa* fim,
                         const CamadaEsparsa* sob, QPoint desvio, std::vector<Faixa>& cortadas);
-    // Acha, corta sob 'sob' e guarda as faixas da fileira y de 'imagem', no fim.
-    void guardarFileiraDaImagem(const QImage& imagem, int y, const CamadaEsparsa* sob, QPoint desvio,
-                                std::vector<Faixa>& achadas, std::vector<Faixa>& cortadas);
+    // Acha, corta sob 'sob' e guarda as faixas de [x0, x1) da fileira y de
+    // 'imagem', no fim.
+    void guardarTrechoDaImagem(const QImage& imagem, int y, int x0, int x1, const CamadaEsparsa* sob,
+                               QPoint desvio, std::vector<Faixa>& achadas, std::vector<Faixa>& cortadas);
+    // O conteúdo guardado só com o que as faixas usam, quando o que os
+    // remendos deixaram para trás passa do teto.
+    void compactarPixels();
     // O opaco de cada fileira, refeito das faixas guardadas.
     void juntarOpacos();
     // Os atalhos de cada fileira, refeitos das faixas guardadas.

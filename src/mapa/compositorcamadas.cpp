@@ -221,17 +221,11 @@ bool CompositorCamadas::remendarCamada(QPainter& p, Camada& camada, quint64 cont
     // inteira (o recorte do pintor muda o arredondamento de alguns traços):
     // o que ele deixa fora da região é jogado fora logo abaixo.
     pintarPorCima(rascunho, lugar, p, desenho);
-    // Fora da região, as fileiras tocadas voltam ao guardado.
-    std::vector<char> fileiras(static_cast<size_t>(lugar.tamanho.height()), 0);
-    for (size_t y = 0; y < trechos.size(); ++y) {
-        if (trechos[y].empty())
-            continue;
-        std::sort(trechos[y].begin(), trechos[y].end(),
+    // Só a região volta à camada: o que o desenho pintou fora dela nem é lido.
+    for (std::vector<CamadaEsparsa::Trecho>& t : trechos)
+        std::sort(t.begin(), t.end(),
                   [](const CamadaEsparsa::Trecho& a, const CamadaEsparsa::Trecho& b) { return a.x0 < b.x0; });
-        fileiras[y] = 1;
-        camada.faixas.escreverFileiraFora(rascunho, static_cast<int>(y), trechos[y]);
-    }
-    const bool mudou = camada.faixas.remendar(rascunho, fileiras, cobre, desvio);
+    const bool mudou = camada.faixas.remendarTrechos(rascunho, trechos, cobre, desvio);
     if (opacoMudou)
         *opacoMudou = mudou;
     camada.inteira = QImage();

@@ -275,32 +275,11 @@ void TelaMapa::retomarAnimacao()
         m_timerAnimacao.start();
 }
 
-namespace {
-
-bool mesmosEstados(const QHash<QString, Estado>& a, const QHash<QString, Estado>& b)
-{
-    if (a.size() != b.size())
-        return false;
-    for (auto it = a.constBegin(); it != a.constEnd(); ++it) {
-        const auto outro = b.constFind(it.key());
-        if (outro == b.constEnd())
-            return false;
-        const Estado& x = it.value();
-        const Estado& y = outro.value();
-        if (x.status != y.status || x.cpu != y.cpu || x.memoria != y.memoria || x.latencia != y.latencia
-            || x.idade_seg != y.idade_seg)
-            return false;
-    }
-    return true;
-}
-
-}
-
 void TelaMapa::aplicarEstado(const QHash<QString, Estado>& porNo, const QHash<int, Enlace>& porEnlace)
 {
     // Uma leitura igual à anterior não muda nada na tela: refazer as camadas
     // a cada consulta de estado custaria um quadro inteiro à toa.
-    bool mudou = !mesmosEstados(porNo, m_estados);
+    bool trafegoMudou = false;
     for (Enlace& e : m_mapa.enlaces) {
         const auto it = porEnlace.constFind(e.codigo);
         const bool tem = it != porEnlace.constEnd();
@@ -312,12 +291,11 @@ void TelaMapa::aplicarEstado(const QHash<QString, Estado>& porNo, const QHash<in
         e.entrada_bps = entrada;
         e.saida_bps = saida;
         e.idade_seg = idade;
-        mudou = true;
+        trafegoMudou = true;
         m_remendo.enlaces = true;
     }
-    if (!mudou)
+    if (!anotarEstadoNovo(porNo, trafegoMudou))
         return;
-    anotarEstadoNovo(porNo);
     m_estados = porNo;
     ++m_versaoNos;
     atualizarCoresRaiz();
@@ -504,23 +482,38 @@ QColor TelaMapa::corDoNo(const No& no) const
 
 QColor TelaMapa::corDoEnlace(const Enlace& enlace) const
 {
+    if (!corVemDasPontas(enlace))
+        return corDoEnlaceEntre(enlace, StatusPonta::SemStatus, StatusPonta::SemStatus);
+    const Mapa& m = mapaDaVista();
+    return corDoEnlaceEntre(enlace, statusDaPonta(m.no(enlace.origem)), statusDaPonta(m.no(enlace.destino)));
+}
+
+bool TelaMapa::corVemDasPontas(const Enlace& enlace) const
+{
+    return !enlace.cor.isValid() && enlace.tipo != QLatin1String("CABO") && enlace.tipo != QLatin1String("CABO_100M");
+}
+
+TelaMapa::StatusPonta TelaMapa::statusDaPonta(const No* no) const
+{
+    if (!no || no->ehObjeto)
+        return StatusPonta::SemStatus;
+    const auto it = m_estados.constFind(no->chave);
+    if (it == m_estados.constEnd())
+        return StatusPonta::SemStatus;
+    if (it->status == STATUS_OFFLINE)
+        return StatusPonta::Offline;
+    return it->status == STATUS_ONLINE ? StatusPonta::Online : StatusPonta::SemStatus;
+}
+
+QColor TelaMapa::corDoEnlaceEntre(const Enlace& enlace, StatusPonta a, StatusPonta b) const
+{
     if (enlace.cor.isValid())
         return enlace.cor;
-    if (enlace.tipo == QLatin1String("CABO") || enlace.tipo == QLatin1String("CABO_100M"))
+    if (!corVemDasPontas(enlace))
         return m_tema.enlaceCabo;
-    const Mapa& m = mapaDaVista();
-    auto status = [&](const QString& chave) -> QString {
-        const No* n = m.no(chave);
-        if (!n || n->ehObjeto)
-            return {};
-        const auto it = m_estados.constFind(n->chave);
-        return it == m_estados.constEnd() ? QString() : it->status;
-    };
-    const QString a = status(enlace.origem);
-    const QString b = status(enlace.destino);
-    if (a == QLatin1String("offline") || b == QLatin1String("offline"))
+    if (a == StatusPonta::Offline || b == StatusPonta::Offline)
         return m_tema.enlaceOffline;
-    if (a == QLatin1String("online") && b == QLatin1String("online"))
+    if (a == StatusPonta::Online && b == StatusPonta::Online)
         return m_tema.enlaceOnline;
     return m_tema.enlaceSemDado;
 }

@@ -323,7 +323,10 @@ private:
     QRectF caixaRotuloEnlace(const QFont& base, const Enlace& enlace, const QPointF& meio,
                              quint64* textos = nullptr) const;
     double larguraRotulo(const QFont& fonte, const QString& t1, const QString& t2) const;
-    static void textosRotulo(const Enlace& enlace, QString* t1, QString* t2);
+    // Os dois textos do rótulo de tráfego; só dependem do tráfego, e os do
+    // último tráfego de cada enlace ficam guardados (o remendo e a pintura
+    // pedem os mesmos).
+    void textosRotulo(const Enlace& enlace, QString* t1, QString* t2) const;
     // 'cor': a de corDoEnlace, quando quem chama já a tem.
     void desenharEnlaceFixo(QPainter& p, const Enlace& enlace, const No& a, const No& b, const QColor* cor = nullptr);
     // A decoração animada de cada tipo de enlace.
@@ -353,7 +356,7 @@ private:
         // Onde o pedaço conta para o nível: a caixa, ou, num rótulo, a do
         // maior texto de tráfego, para o tráfego novo não mudar os níveis.
         QRectF envoltorio;
-        QColor cor; // do enlace, para as partes animadas
+        QColor cor; // do enlace, para as partes fixas e animadas
         Animacao animacao = Animacao::Nenhuma; // das partes animadas
         // Das partes animadas: ms até a decoração andar um pixel do
         // dispositivo (0: muda a todo quadro) e o relógio do último quadro
@@ -370,6 +373,18 @@ private:
         double largura = 0;
         NivelAnim nivelAnim;
     };
+    // O que a cor de um enlace vê de uma ponta (o nó achado na vista por
+    // Enlace::origem ou Enlace::destino): ponta que falta, objeto ou status
+    // que não é "online" nem "offline" contam como sem status.
+    enum class StatusPonta : quint8 { SemStatus, Online, Offline };
+    StatusPonta statusDaPonta(const No* no) const;
+    // Falso quando a cor do enlace não depende das pontas (cor própria, cabo).
+    bool corVemDasPontas(const Enlace& enlace) const;
+    // corDoEnlace com o status das pontas já achado.
+    QColor corDoEnlaceEntre(const Enlace& enlace, StatusPonta a, StatusPonta b) const;
+    // O aspecto de uma parte fixa: do estado ela só vê a cor e se o enlace
+    // anima (ondas e luzes paradas).
+    static quint64 aspectoDaParteFixa(const QColor& cor, bool ligado) { return qHashMulti(0, cor.rgba(), ligado); }
     struct CamadasEnlaces {
         bool valida = false;
         quint64 chave = 0;
@@ -410,11 +425,18 @@ private:
         GradeRemendo nos;
         std::vector<GradeRemendo> niveis;
     };
-    void anotarEstadoNovo(const QHash<QString, Estado>& porNo);
+    // Anota os nós cujo estado muda com 'porNo' (antes de ele virar o
+    // estado); falso quando nada muda na tela, nem o tráfego.
+    bool anotarEstadoNovo(const QHash<QString, Estado>& porNo, bool trafegoMudou);
     // Refaz os pedaços dos enlaces no estado de agora e diz onde as camadas
     // mudam: os pedaços dos enlaces e nós que mudaram, e os que trocaram de
     // nível ou de caixa.
     void remendarPedacos(const QTransform& paraDispositivo, const QSize& dispositivo, RegioesDoRemendo* regioes);
+    // Os pedaços de 'c' no estado de agora sem refazer a lista: vale quando
+    // o estado só muda cores e textos (as caixas das partes fixas e
+    // animadas, os envoltórios dos rótulos e os cartões opacos ficam);
+    // senão, falso e 'novos' não serve.
+    bool renovarPedacos(const CamadasEnlaces& c, std::vector<PedacoEnlace>& novos) const;
     // A área da camada do nível fixo 'i' para os pedaços que cobrem 'agora'
     // (já cortada à vista): a de quando as camadas foram feitas, enquanto
     // couber, para um remendo não refazer a camada inteira porque um rótulo
@@ -553,6 +575,13 @@ private:
     mutable IndiceEspacial m_indice;
     mutable QHash<ChaveElisao, QString> m_cacheElisao;
     mutable QHash<quint64, double> m_largurasRotulo;
+    struct TextosDoRotulo {
+        double entrada = 0;
+        double saida = 0;
+        QString t1;
+        QString t2;
+    };
+    mutable QHash<int, TextosDoRotulo> m_textosRotulo; // por código do enlace
     mutable ChaveDeFonte m_chaveFonteRotulo;
     ChaveDeFonte m_chaveFonteQuadro;
     QHash<QString, Pronto> m_nosProntos;

@@ -279,8 +279,16 @@ void TelaMapa::desenharEnlaceAnimado(QPainter& p, const Enlace& enlace, const No
     p.restore();
 }
 
-void TelaMapa::textosRotulo(const Enlace& enlace, QString* t1, QString* t2)
+void TelaMapa::textosRotulo(const Enlace& enlace, QString* t1, QString* t2) const
 {
+    // Um mapa tem um punhado de enlaces por nó; passado disto, recomeça.
+    constexpr qsizetype TETO_TEXTOS_ROTULO = 200000;
+    const auto it = m_textosRotulo.constFind(enlace.codigo);
+    if (it != m_textosRotulo.constEnd() && it->entrada == enlace.entrada_bps && it->saida == enlace.saida_bps) {
+        *t1 = it->t1;
+        *t2 = it->t2;
+        return;
+    }
     if (enlace.entrada_bps >= 0 || enlace.saida_bps >= 0) {
         *t1 = QStringLiteral("RX ↓ %1").arg(humanoBps(std::max(enlace.entrada_bps, 0.0)));
         *t2 = QStringLiteral("TX ↑ %1").arg(humanoBps(std::max(enlace.saida_bps, 0.0)));
@@ -288,6 +296,9 @@ void TelaMapa::textosRotulo(const Enlace& enlace, QString* t1, QString* t2)
         *t1 = tr("aguardando");
         *t2 = tr("consumo…");
     }
+    if (m_textosRotulo.size() > TETO_TEXTOS_ROTULO)
+        m_textosRotulo.clear();
+    m_textosRotulo.insert(enlace.codigo, {enlace.entrada_bps, enlace.saida_bps, *t1, *t2});
 }
 
 QRectF TelaMapa::caixaRotuloEnlace(const QFont& base, const Enlace& enlace, const QPointF& meio,

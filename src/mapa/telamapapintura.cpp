@@ -591,8 +591,8 @@ bool TelaMapa::montarPedacos(CamadasEnlaces& c, const QTransform& paraDispositiv
                     return g.nivelSegmento(paraDispositivo.map(a), paraDispositivo.map(b), r * s + margem, false);
                 }))
                 return false;
-            // A parte fixa só vê do estado a cor e se o enlace anima (ondas e luzes paradas).
-            fixo.aspecto = qHashMulti(0, corEnlace.rgba(), nivelEnlace.ligado);
+            fixo.aspecto = aspectoDaParteFixa(corEnlace, nivelEnlace.ligado);
+            fixo.cor = corEnlace;
             juntar(fixo);
         }
 
@@ -696,7 +696,7 @@ void TelaMapa::desenharPedaco(QPainter& p, const PedacoEnlace& pedaco)
     const No& b = m.nos.at(ev.b);
     switch (pedaco.parte) {
     case ParteFixa:
-        desenharEnlaceFixo(p, enlace, a, b);
+        desenharEnlaceFixo(p, enlace, a, b, &pedaco.cor);
         break;
     case ParteAnimada:
         desenharEnlaceAnimado(p, enlace, a, b, &m_camadas.coberturas[static_cast<size_t>(pedaco.cobertura)],

@@ -67,16 +67,18 @@ const TextosProntos::Texto& TextosProntos::modelado(const QFont& fonte, int dpi,
                                                     const QString& texto)
 {
     Chave chave{idDaFonte(fonte, dpi), direcao, texto};
-    const auto it = m_textos.find(chave);
-    if (it != m_textos.end())
+    // Uma busca só: depois da consulta de estado quase todo texto de tráfego é novo.
+    auto [it, novo] = m_textos.try_emplace(chave);
+    if (!novo)
         return it->second;
-    if (m_textos.size() >= TETO_TEXTOS) {
+    if (m_textos.size() > TETO_TEXTOS) {
         m_textos.clear();
         chave.fonte = idDaFonte(fonte, dpi);
+        it = m_textos.try_emplace(std::move(chave)).first;
     }
     // Como o drawText monta a linha: sem quebra, alinhada à esquerda (o
     // alinhamento vem na hora de pôr), guardada depois do fim.
-    Texto t;
+    Texto& t = it->second;
     t.layout = std::make_unique<QTextLayout>(texto, fonte);
     QTextOption opcao;
     // Na direção do pintor: a automática segue o próprio texto.
@@ -92,7 +94,7 @@ const TextosProntos::Texto& TextosProntos::modelado(const QFont& fonte, int dpi,
     t.largura = linha.naturalTextWidth();
     t.avanco = linha.horizontalAdvance();
     t.altura = linha.ascent() + linha.descent();
-    return m_textos.emplace(std::move(chave), std::move(t)).first->second;
+    return t;
 }
 
 void TextosProntos::desenhar(QPainter& p, const QRectF& r, int alinhamento, const QString& texto)

@@ -297,33 +297,64 @@ void TstCamadaEsparsa::remendoComoAnaliseInteira_data()
 {
     QTest::addColumn<bool>("cortada");
     QTest::addColumn<bool>("opacoMuda");
-    QTest::newRow("solta") << false << false;
-    QTest::newRow("cortada sob outra") << true << false;
-    QTest::newRow("o opaco muda") << false << true;
+    QTest::addColumn<bool>("soTrechos");
+    QTest::newRow("solta") << false << false << false;
+    QTest::newRow("cortada sob outra") << true << false << false;
+    QTest::newRow("o opaco muda") << false << true << false;
+    QTest::newRow("só os trechos, solta") << false << false << true;
+    QTest::newRow("só os trechos, cortada sob outra") << true << false << true;
+    QTest::newRow("só os trechos, o opaco muda") << false << true << true;
+    QTest::newRow("só os trechos, cortada, o opaco muda") << true << true << true;
 }
 
-// Guardar de novo só as fileiras que mudaram dá a mesma camada de analisar a
-// imagem nova inteira: o mesmo quadro posto, o mesmo opaco para quem fica
-// embaixo; e o remendo diz quando esse opaco mudou.
+// A camada de baixo posta e a de cima por cima, como no quadro.
+static QImage umaSobAOutra(const CamadaEsparsa& baixo, const CamadaEsparsa& cima)
+{
+    QImage img = baixo.imagem(1);
+    QPainter p(&img);
+    p.drawImage(0, 0, cima.imagem(1));
+    p.end();
+    return img;
+}
+
+// Guardar de novo só as fileiras (ou só os trechos delas) que mudaram dá a
+// mesma camada de analisar a imagem nova inteira: o mesmo quadro posto, o
+// mesmo opaco para quem fica embaixo (nos trechos, um opaco que esconde o
+// mesmo no quadro); e o remendo diz quando esse opaco mudou. Nos trechos, o
+// que a imagem tem fora deles nem é lido.
 void TstCamadaEsparsa::remendoComoAnaliseInteira()
 {
     QFETCH(bool, cortada);
     QFETCH(bool, opacoMuda);
+    QFETCH(bool, soTrechos);
     const QImage antes = camada(QSize(200, 100));
     QImage depois = antes;
+    // O canto que muda.
+    const QRect mudado(132, 82, 18, 16);
     {
         QPainter p(&depois);
         p.setRenderHint(QPainter::Antialiasing);
         p.setCompositionMode(QPainter::CompositionMode_Source);
         // Um canto sem opaco, que ganha um cartão translúcido ou opaco.
-        p.fillRect(QRect(132, 82, 18, 16), Qt::transparent);
+        p.fillRect(mudado, Qt::transparent);
         p.setCompositionMode(QPainter::CompositionMode_SourceOver);
         p.setPen(Qt::NoPen);
         p.setBrush(opacoMuda ? QColor(37, 99, 235) : QColor(37, 99, 235, 120));
         p.drawEllipse(QRectF(132.4, 82.1, 17, 15.5));
     }
     std::vector<char> fileiras(static_cast<size_t>(antes.height()), 0);
-    std::fill(fileiras.begin() + 82, fileiras.begin() + 98, 1);
+    std::fill(fileiras.begin() + mudado.top(), fileiras.begin() + mudado.bottom() + 1, 1);
+    // Fora dos trechos, a imagem do remendo tem lixo: ele não pode ser lido.
+    const QRect trecho = mudado.adjusted(-3, 0, 3, 0);
+    std::vector<std::vector<CamadaEsparsa::Trecho>> trechos(static_cast<size_t>(antes.height()));
+    QImage lida = depois;
+    for (int y = trecho.top(); y <= trecho.bottom(); ++y) {
+        trechos[static_cast<size_t>(y)].push_back({trecho.left(), trecho.right() + 1});
+        auto* f = reinterpret_cast<quint32*>(lida.scanLine(y));
+        for (int x = 0; x < lida.width(); ++x)
+            if (!trecho.contains(x, y))
+                f[x] = qPremultiply(qRgba(x * 7 % 256, 200, y * 13 % 256, (x + y) % 256));
+    }
     // A camada de cima, para a versão cortada: a mesma imagem, dois pixels adiante.
     CamadaEsparsa cima;
     cima.analisar(camada(QSize(200, 100)), 7);
@@ -332,12 +363,19 @@ void TstCamadaEsparsa::remendoComoAnaliseInteira()
 
     CamadaEsparsa remendada;
     remendada.analisar(antes, 1, sob, desvio);
-    const bool mudou = remendada.remendar(depois, fileiras, sob, desvio);
-    QCOMPARE(mudou, opacoMuda);
+    const bool mudou = soTrechos ? remendada.remendarTrechos(lida, trechos, sob, desvio)
+                                 : remendada.remendar(depois, fileiras, sob, desvio);
+    // Nos trechos, o opaco cortado na borda deles pode dar mudança a mais, nunca a menos.
+    if (soTrechos)
+        QVERIFY(mudou || !opacoMuda);
+    else
+        QCOMPARE(mudou, opacoMuda);
     CamadaEsparsa inteira;
     inteira.analisar(depois, 1, sob, desvio);
     QVERIFY(remendada.analisada(1, sob, desvio));
     QCOMPARE(remendada.imagem(1), inteira.imagem(1));
+    conferirComoDrawImage(remendada, inteira.imagem(1), QPoint(3, 4), QRegion(),
+                          destinoInicial(QImage::Format_ARGB32_Premultiplied));
 
     // Uma camada posta sob cada uma: o opaco delas esconde o mesmo.
     const QImage baixo = camada(QSize(200, 100)).mirrored(true, false);
@@ -345,7 +383,10 @@ void TstCamadaEsparsa::remendoComoAnaliseInteira()
     sobRemendada.analisar(baixo, 3, &remendada, QPoint());
     CamadaEsparsa sobInteira;
     sobInteira.analisar(baixo, 3, &inteira, QPoint());
-    QCOMPARE(sobRemendada.imagem(1), sobInteira.imagem(1));
+    if (soTrechos)
+        QCOMPARE(umaSobAOutra(sobRemendada, remendada), umaSobAOutra(sobInteira, inteira));
+    else
+        QCOMPARE(sobRemendada.imagem(1), sobInteira.imagem(1));
 }
 
 void TstCamadaEsparsa::muitasFaixasEmRetangulosComoDrawImage_data()

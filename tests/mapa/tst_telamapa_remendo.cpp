@@ -170,6 +170,14 @@ void TstTelaMapaRemendo::estadoNovoComoQuadroInteiro_data()
     QTest::newRow("animado por dados, tráfego") << true << true << 1.0 << false << Trafego::Perto << false << false;
     QTest::newRow("animado por dados afastado, tudo") << true << true << 0.45 << true << Trafego::Perto << true << false;
     QTest::newRow("animado de perto, tudo") << true << false << 1.8 << true << Trafego::Perto << true << false;
+    // Só cores e textos mudam: os pedaços são renovados no lugar, também bem
+    // afastado, com um cartão translúcido que fica como estava.
+    QTest::newRow("animado bem afastado, status e tráfego") << true << false << 0.2 << true << Trafego::Perto << false
+                                                            << false;
+    QTest::newRow("animado bem afastado, cartão fica opaco") << true << false << 0.2 << true << Trafego::Perto << true
+                                                             << false;
+    QTest::newRow("animado, cartão translúcido fica, tráfego") << true << false << 1.0 << false << Trafego::Perto
+                                                               << true << false;
     // Sem enlace nenhum, as camadas não têm nível além do fundo.
     QTest::newRow("sem enlaces, status") << true << false << 1.0 << true << Trafego::Igual << false << true;
     // O tráfego muda a largura de todo rótulo: os níveis dos rótulos não
