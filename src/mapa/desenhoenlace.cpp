@@ -142,20 +142,18 @@ void desenharTracosRetos(QPainter& p, const QPointF& a, const QPointF& b, const 
         maior = std::max(maior, tracos[k].largura);
     if (foraDaTela(p, a, b, maior / 2 + 2))
         return;
-    p.save();
     AlvoDesenho alvo(p, nullptr);
     const QPointF pts[2] = {alvo.pt(a), alvo.pt(b)};
     QVarLengthArray<TracoReto, 6> escalados;
     for (int k = 0; k < n; ++k)
         escalados.append({alvo.w(tracos[k].largura), tracos[k].cor});
     if (!alvo.linhaDireta(pts, 2, escalados.constData(), n)) {
-        p.setBrush(Qt::NoBrush);
+        QPainter& q = alvo.pintor();
         for (const TracoReto& t : std::as_const(escalados)) {
-            p.setPen(caneta(t.cor, t.largura, Qt::RoundCap));
-            p.drawLine(pts[0], pts[1]);
+            q.setPen(caneta(t.cor, t.largura, Qt::RoundCap));
+            q.drawLine(pts[0], pts[1]);
         }
     }
-    p.restore();
 }
 
 double alcancePulsosFibra(const NivelAnim& nivel)
@@ -344,11 +342,9 @@ void desenharLuzesFibra(QPainter& p, const QPointF& a, const QPointF& b, const C
     const int n = static_cast<int>(l / 26);
     if (n < 2 || foraDaTela(p, a, b, 8))
         return;
-    p.save();
     AlvoDesenho alvo(p, cobertura);
     for (int k = 1; k < n; ++k)
         alvo.pontoDeLuz(a + d * (double(k) / n), BRANCO, BRANCO, 1.6, 0.95);
-    p.restore();
 }
 
 void desenharPulsosFibra(QPainter& p, const QPointF& a, const QPointF& b, const QColor& cor,
@@ -359,7 +355,6 @@ void desenharPulsosFibra(QPainter& p, const QPointF& a, const QPointF& b, const 
         return;
     const PulsosFibra pf(nivel);
     const double escala = pf.escala;
-    p.save();
     AlvoDesenho alvo(p, cobertura);
     for (int k = 0; k < pf.pulsos; ++k) {
         const double h = pf.fracaoDoPulso(k, fase);
@@ -379,7 +374,6 @@ void desenharPulsosFibra(QPainter& p, const QPointF& a, const QPointF& b, const 
             alvo.pontoDeLuz(a + d * pos, BRANCO, cor, raio, alfa);
         }
     }
-    p.restore();
 }
 
 void desenharCorrenteCabo(QPainter& p, const QPointF& a, const QPointF& b, const QColor& cor,
@@ -417,9 +411,7 @@ void desenharCorrenteCabo(QPainter& p, const QPointF& a, const QPointF& b, const
     const double raioCabeca = 1.7 * i + 2;
     const double folgaCabeca = alcanceCorrenteCabo(largura, nivel);
 
-    p.save();
     AlvoDesenho alvo(p, cobertura);
-    p.setBrush(Qt::NoBrush);
     for (int h = 0; h < cabecas; ++h) {
         const double pos = cc.fracaoDaCabeca(h, t) * l;
         const double ini = std::max(pos - cauda, 0.0);
@@ -436,12 +428,11 @@ void desenharCorrenteCabo(QPainter& p, const QPointF& a, const QPointF& b, const
             if (alvo.aparar(r0, r1, alvo.w(folgaRastro))
                 && !alvo.tracoBrilhanteDireto(r0, r1, COBRE, alvo.w(larguraRastro), alvo.w(brilhoRastro),
                                               0.55 * cintila))
-                desenharTracoBrilhante(p, r0, r1, COBRE, alvo.w(larguraRastro), alvo.w(brilhoRastro),
+                desenharTracoBrilhante(alvo.pintor(), r0, r1, COBRE, alvo.w(larguraRastro), alvo.w(brilhoRastro),
                                        0.55 * cintila);
         }
 
         // Zigue-zague do raio: o envelope o apaga nas duas pontas do rastro.
-        p.setBrush(Qt::NoBrush);
         if (!alvo.poupar(trecho, folgaZigue)) {
             // Pontos a cada 3,5 ao longo do rastro: o envelope (meia onda de
             // ini até pos), a onda e o ruído são senos de passo fixo.
@@ -483,13 +474,15 @@ void desenharCorrenteCabo(QPainter& p, const QPointF& a, const QPointF& b, const
                     && alvo.linhaDireta(zigue.constData(), int(zigue.size()), juntos, 2);
                 if (!numaSo && zigue.size() > 1
                     && !alvo.linhaDireta(zigue.constData(), int(zigue.size()), alvo.w(larguraZigue), ceu)) {
-                    p.setPen(caneta(ceu, alvo.w(larguraZigue), Qt::RoundCap, Qt::RoundJoin));
-                    p.drawPolyline(zigue.constData(), int(zigue.size()));
+                    QPainter& q = alvo.pintor();
+                    q.setPen(caneta(ceu, alvo.w(larguraZigue), Qt::RoundCap, Qt::RoundJoin));
+                    q.drawPolyline(zigue.constData(), int(zigue.size()));
                 }
                 if (!numaSo && fino.size() > 1
                     && !alvo.linhaDireta(fino.constData(), int(fino.size()), alvo.w(larguraFino), branco)) {
-                    p.setPen(caneta(branco, alvo.w(larguraFino), Qt::RoundCap));
-                    p.drawPolyline(fino.constData(), int(fino.size()));
+                    QPainter& q = alvo.pintor();
+                    q.setPen(caneta(branco, alvo.w(larguraFino), Qt::RoundCap));
+                    q.drawPolyline(fino.constData(), int(fino.size()));
                 }
             }
         }
@@ -515,10 +508,11 @@ void desenharCorrenteCabo(QPainter& p, const QPointF& a, const QPointF& b, const
                 }
                 if (alvo.linhaDireta(garfo, 3, alvo.w(larguraGarfo), corGarfo))
                     continue;
+                QPainter& q = alvo.pintor();
                 if (!comCaneta)
-                    p.setPen(caneta(corGarfo, alvo.w(larguraGarfo), Qt::RoundCap));
+                    q.setPen(caneta(corGarfo, alvo.w(larguraGarfo), Qt::RoundCap));
                 comCaneta = true;
-                p.drawPolyline(garfo, 3);
+                q.drawPolyline(garfo, 3);
             }
         }
 
@@ -541,7 +535,6 @@ void desenharCorrenteCabo(QPainter& p, const QPointF& a, const QPointF& b, const
 
         alvo.pontoDeLuz(cabeca, BRANCO, CEU, raioCabeca, cintila);
     }
-    p.restore();
 }
 
 void desenharPratosPtp(QPainter& p, const GeoPtp& geo, const QColor& cor)
@@ -598,15 +591,13 @@ void desenharOndasRadio(QPainter& p, const GeoPtp& geo, const QColor& cor, const
     const int iniCrista16 = dezesseisAvos(graus(-(geo.angulo + betaCrista)));
     const int vaoCrista16 = dezesseisAvos(graus(2 * betaCrista));
     const double larguraOnda = 1.4 * i + 2.6;
-    p.save();
     AlvoDesenho alvo(p, cobertura);
-    p.setBrush(Qt::NoBrush);
     // O arco de raio r com ápice em 'apice' mora no círculo de centro r atrás.
     const QPointF dir(std::cos(geo.angulo), std::sin(geo.angulo));
     auto arco = [&](const QPointF& apice, double r, int inicio16, int vao) {
         const QPointF c = alvo.pt(apice - dir * r);
         const double rr = alvo.w(r);
-        p.drawArc(QRectF(c.x() - rr, c.y() - rr, 2 * rr, 2 * rr), inicio16, vao);
+        alvo.pintor().drawArc(QRectF(c.x() - rr, c.y() - rr, 2 * rr, 2 * rr), inicio16, vao);
     };
     for (int g = 0; g < ondas; ++g) {
         const double h = fracao(double(g) / ondas + t / periodo);
@@ -616,12 +607,12 @@ void desenharOndasRadio(QPainter& p, const GeoPtp& geo, const QColor& cor, const
         const QPointF centro = apice - dir * r;
         if (alvo.poupar(QRectF(centro, centro), r + larguraOnda / 2))
             continue;
-        p.setPen(caneta(comAlfa(cor, (0.5 * i + 0.28) * e * pulsar), alvo.w(larguraOnda), Qt::RoundCap));
+        QPainter& q = alvo.pintor();
+        q.setPen(caneta(comAlfa(cor, (0.5 * i + 0.28) * e * pulsar), alvo.w(larguraOnda), Qt::RoundCap));
         arco(apice, r, ini16, vao16);
-        p.setPen(caneta(comAlfa(BRANCO, 0.85 * e * pulsar), alvo.w(1), Qt::RoundCap));
+        q.setPen(caneta(comAlfa(BRANCO, 0.85 * e * pulsar), alvo.w(1), Qt::RoundCap));
         arco(apice, r, iniCrista16, vaoCrista16);
     }
-    p.restore();
 }
 
 }

@@ -129,6 +129,27 @@ Guarda<ChavePulso, ImagemPulso>& pulsos()
 
 }
 
+QRect Pronta::caixaDaTinta(const QImage& img)
+{
+    if (img.depth() != 32)
+        return img.rect();
+    int x0 = img.width();
+    int y0 = img.height();
+    int x1 = -1;
+    int y1 = -1;
+    for (int y = 0; y < img.height(); ++y) {
+        const auto* f = reinterpret_cast<const quint32*>(img.constScanLine(y));
+        for (int x = 0; x < img.width(); ++x)
+            if (f[x] != 0) {
+                x0 = std::min(x0, x);
+                x1 = std::max(x1, x);
+                y0 = std::min(y0, y);
+                y1 = std::max(y1, y);
+            }
+    }
+    return x1 < 0 ? QRect() : QRect(QPoint(x0, y0), QPoint(x1, y1));
+}
+
 void desenharPontoDeLuz(QPainter& p, const QPointF& centro, const QColor& corNucleo,
                         const QColor& corHalo, double raio, double alfa)
 {

@@ -49,7 +49,8 @@ void PingosDiretos::luz(const QPointF& centro, const QColor& corNucleo, const QC
         const Pronta& img = imagemLuz(nucleo, nucleo ? corNucleo : corHalo, raio16, qx, qy, borda);
         const int x0 = arredondar(ix - borda);
         const int y0 = arredondar(iy - borda);
-        const QRect caixa(x0, y0, img.largura, img.altura);
+        // Só a tinta da imagem: afastado, dois ou três pixels de oito por cinco.
+        const QRect caixa = img.tinta.translated(x0, y0);
         for (const QRect& recorte : m_escrita.recortes()) {
             const QRect area = caixa & recorte;
             for (int y = area.top(); y <= area.bottom(); ++y) {
