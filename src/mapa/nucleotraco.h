@@ -305,6 +305,47 @@ void segmento(const EscritaDireta& escrita, const QPointF& p0, const QPointF& p1
     });
 }
 
+// Até esta área (pixels da caixa), uma linha de vários trechos vai pela
+// conta pixel a pixel num espaço local (linhaPequena).
+constexpr int AREA_LINHA_PEQUENA = 24 * 24;
+
+// Uma linha de vários trechos com a caixa pequena (o zigue-zague da corrente
+// afastado: trechos de menos de um pixel): as mesmas contas do caminho de
+// pacotes, pixel a pixel, com as distâncias num espaço local. O espaço de
+// trabalho grande, os pacotes e as fileiras adiantadas custam mais que os
+// poucos pixels dela. Os pixels saem os mesmos: a menor distância de cada
+// um é a mesma, e a mistura de um pixel é a do resto dos pacotes.
+inline void linhaPequena(const EscritaDireta& escrita, const QPointF* pts, int n, const Tinta& tinta,
+                         const QRect& caixa, double r, float longe)
+{
+    float dist[AREA_LINHA_PEQUENA];
+    const int w = caixa.width();
+    std::fill(dist, dist + w * caixa.height(), longe);
+    for (int k = 0; k + 1 < n; ++k) {
+        const Trecho trecho(pts[k], pts[k + 1], caixa, r);
+        for (int py = trecho.primeira(); py <= trecho.ultima(); ++py) {
+            int xa = 0;
+            int xb = 0;
+            if (!trecho.fileira(py, &xa, &xb))
+                continue;
+            float* linha = dist + (py - caixa.top()) * w - caixa.left();
+            const float cy = trecho.centro(py);
+            for (int px = xa; px <= xb; ++px)
+                linha[px] = std::min(linha[px], trecho.distancia(cy, px));
+        }
+    }
+    for (const QRect& recorte : escrita.recortes()) {
+        const QRect area = caixa.intersected(recorte);
+        for (int py = area.top(); py <= area.bottom(); ++py) {
+            quint32* d = escrita.fileira(py);
+            const float* linha = dist + (py - caixa.top()) * w - caixa.left();
+            for (int px = area.left(); px <= area.right(); ++px)
+                if (linha[px] < longe)
+                    tinta.um(d + px, linha[px]);
+        }
+    }
+}
+
 // Os pixels da linha pts[0..n-1], já conferida por linhaDireta: 'caixa', os
 // pixels cujo centro fica a menos de r + 0,5 dela; 'longe', o quadrado disso.
 template<typename P>
@@ -314,6 +355,10 @@ void pintarLinha(const EscritaDireta& escrita, const QPointF* pts, int n, const 
     const Tinta tinta(tracos, nTracos);
     if (n == 2) {
         segmento<P>(escrita, pts[0], pts[1], caixa, r, longe, tinta);
+        return;
+    }
+    if (caixa.width() * caixa.height() <= AREA_LINHA_PEQUENA) {
+        linhaPequena(escrita, pts, n, tinta, caixa, r, longe);
         return;
     }
     // Distância de cada pixel à linha: a menor entre os trechos. Cada
