@@ -376,6 +376,101 @@ void desenharPulsosFibra(QPainter& p, const QPointF& a, const QPointF& b, const 
     }
 }
 
+namespace {
+
+// O que cada cabeça da corrente mostra em volta de si no instante t, menos
+// onde ela está: a cintilação (e as cores que dependem dela), os garfos e as
+// faíscas saem de i, v, t e do número da cabeça, não do enlace. Num quadro
+// todos os cabos do mesmo nível repetem essas contas (senos e ruídos), então
+// elas ficam prontas por quadro e nível; o desenho as usa com as mesmas
+// contas de antes, e os pixels não mudam.
+struct CabecaPronta {
+    double cintila = 0;
+    QColor ceu;    // o zigue-zague largo
+    QColor branco; // o zigue-zague fino
+    QColor garfo;
+    // Um garfo: P1 = H − u·ao1 + n·lado1; P2 = P1 − u·ao2 + n·lado2.
+    struct Garfo {
+        double ao1 = 0;
+        double lado1 = 0;
+        double ao2 = 0;
+        double lado2 = 0;
+    };
+    // Uma faísca: H + n·deLado + u·aoLongo, com o raio e o alfa dela.
+    struct Faisca {
+        double deLado = 0;
+        double aoLongo = 0;
+        double raio = 0;
+        double alfa = 0;
+    };
+    static constexpr int MAX_GARFOS = 3;
+    static constexpr int MAX_FAISCAS = 5;
+    Garfo garfos[MAX_GARFOS];
+    Faisca faiscas[MAX_FAISCAS];
+};
+
+struct CabecasProntas {
+    static constexpr int MAX_CABECAS = 3;
+    double t = -1;
+    double i = -1;
+    double v = -1;
+    int garfos = 0;
+    int faiscas = 0;
+    CabecaPronta cabeca[MAX_CABECAS];
+
+    void calcular(double tt, double ii, double vv, int cabecas)
+    {
+        t = tt;
+        i = ii;
+        v = vv;
+        garfos = i > 0.55 ? 3 : 2;
+        faiscas = static_cast<int>(std::round(3 * i)) + 2;
+        const double periodoFaisca = 420 - 260 * v;
+        for (int h = 0; h < cabecas; ++h) {
+            CabecaPronta& c = cabeca[h];
+            c.cintila = 0.72 + 0.28 * std::abs(std::sin(1.7 * h + t * (0.05 * v + 0.02)));
+            c.ceu = comAlfa(CEU, 0.6 * c.cintila);
+            c.branco = comAlfa(BRANCO, 0.95 * c.cintila);
+            c.garfo = comAlfa(CEU, 0.85 * c.cintila);
+            // Garfos voltados para trás, alternando os lados.
+            for (int m = 0; m < garfos; ++m) {
+                const double lado = m % 2 == 0 ? 1 : -1;
+                const double q1 = 3.1 * m + h;
+                const double q2 = 7.7 * m + h + 5;
+                const double g1 = (5 * i + 4) * (0.6 + 0.4 * std::abs(ruido(q1, t)));
+                const double g2 = (6 * i + 4) * (0.6 + 0.4 * std::abs(ruido(q2, t)));
+                c.garfos[m] = {g1 / 2, lado * g1, 0.7 * g2, lado * 0.5 * g2 * ruido(q2, t)};
+            }
+            // Faíscas saem de lado e somem enquanto se afastam.
+            for (int j = 0; j < faiscas; ++j) {
+                const double f = fracao(double(j) / faiscas + t / periodoFaisca + 0.13 * h);
+                const double dist = f * (11 * i + 7);
+                const double lado = j % 2 == 0 ? 1 : -1;
+                c.faiscas[j] = {lado * dist, 0.45 * dist * ruido(h + 5.3 * j, t), (1 - 0.5 * f) * (0.9 * i + 1),
+                                (1 - f) * 0.95 * c.cintila};
+            }
+        }
+    }
+};
+
+// As cabeças prontas do instante t e do nível (i, v): algumas casas, uma
+// por nível em uso (todos os cabos no mesmo, sem animação pelos dados).
+const CabecasProntas& cabecasProntas(double t, double i, double v, int cabecas)
+{
+    static constexpr int CASAS = 8;
+    static CabecasProntas casas[CASAS];
+    static int proxima = 0;
+    for (const CabecasProntas& c : casas)
+        if (c.t == t && c.i == i && c.v == v)
+            return c;
+    CabecasProntas& c = casas[proxima];
+    proxima = (proxima + 1) % CASAS;
+    c.calcular(t, i, v, cabecas);
+    return c;
+}
+
+}
+
 void desenharCorrenteCabo(QPainter& p, const QPointF& a, const QPointF& b, const QColor& cor,
                           double largura, const NivelAnim& nivel, double fase, const Cobertura* cobertura)
 {
@@ -397,9 +492,10 @@ void desenharCorrenteCabo(QPainter& p, const QPointF& a, const QPointF& b, const
     const double amplitude = 3.6 * i + 1.8;
     const double numeroOnda = 2 * M_PI / (26 - 10 * i);
     const double faseOnda = t * (0.014 * v + 0.005);
-    const int garfos = i > 0.55 ? 3 : 2;
-    const int faiscas = static_cast<int>(std::round(3 * i)) + 2;
-    const double periodoFaisca = 420 - 260 * v;
+    // Tudo o que não depende do enlace: pronto por quadro e nível.
+    const CabecasProntas& prontas = cabecasProntas(t, i, v, cabecas);
+    const int garfos = prontas.garfos;
+    const int faiscas = prontas.faiscas;
 
     // Quanto cada parte de uma cabeça se afasta do segmento rastro-cabeça.
     const double brilhoRastro = 7 * i + 9;
@@ -420,7 +516,8 @@ void desenharCorrenteCabo(QPainter& p, const QPointF& a, const QPointF& b, const
         const QRectF trecho = QRectF(rabo, cabeca).normalized();
         if (alvo.poupar(trecho, folgaCabeca))
             continue;
-        const double cintila = 0.72 + 0.28 * std::abs(std::sin(1.7 * h + t * (0.05 * v + 0.02)));
+        const CabecaPronta& pronta = prontas.cabeca[h];
+        const double cintila = pronta.cintila;
 
         if (!alvo.poupar(trecho, folgaRastro)) {
             QPointF r0 = alvo.pt(rabo);
@@ -465,8 +562,8 @@ void desenharCorrenteCabo(QPainter& p, const QPointF& a, const QPointF& b, const
                     alvo.aparar(zigue, alvo.w(larguraZigue / 2));
                     alvo.aparar(fino, alvo.w(larguraFino / 2));
                 }
-                const QColor ceu = comAlfa(CEU, 0.6 * cintila);
-                const QColor branco = comAlfa(BRANCO, 0.95 * cintila);
+                const QColor& ceu = pronta.ceu;
+                const QColor& branco = pronta.branco;
                 // Aparadas do mesmo jeito (o comum), as duas linhas saem numa
                 // passada só, a branca sobre a azul.
                 const TracoReto juntos[2] = {{alvo.w(larguraZigue), ceu}, {alvo.w(larguraFino), branco}};
@@ -489,18 +586,14 @@ void desenharCorrenteCabo(QPainter& p, const QPointF& a, const QPointF& b, const
 
         // Garfos voltados para trás, alternando os lados.
         if (!alvo.poupar(QRectF(cabeca, cabeca), folgaGarfo)) {
-            const QColor corGarfo = comAlfa(CEU, 0.85 * cintila);
+            const QColor& corGarfo = pronta.garfo;
             bool comCaneta = false; // a caneta só é montada se o pintor for preciso
             // Mais finos que um pixel (afastado), pelo laço simples dos pingos.
             const bool emPingos = alvo.pequena(larguraGarfo);
             for (int m = 0; m < garfos; ++m) {
-                const double lado = m % 2 == 0 ? 1 : -1;
-                const double q1 = 3.1 * m + h;
-                const double q2 = 7.7 * m + h + 5;
-                const double g1 = (5 * i + 4) * (0.6 + 0.4 * std::abs(ruido(q1, t)));
-                const double g2 = (6 * i + 4) * (0.6 + 0.4 * std::abs(ruido(q2, t)));
-                const QPointF p1 = cabeca - u * (g1 / 2) + n * (lado * g1);
-                const QPointF p2 = p1 - u * (0.7 * g2) + n * (lado * 0.5 * g2 * ruido(q2, t));
+                const CabecaPronta::Garfo& g = pronta.garfos[m];
+                const QPointF p1 = cabeca - u * g.ao1 + n * g.lado1;
+                const QPointF p2 = p1 - u * g.ao2 + n * g.lado2;
                 const QPointF garfo[3] = {alvo.pt(cabeca), alvo.pt(p1), alvo.pt(p2)};
                 if (emPingos) {
                     alvo.pingos().tracoFino(garfo, 3, alvo.w(larguraGarfo), corGarfo);
@@ -520,12 +613,10 @@ void desenharCorrenteCabo(QPainter& p, const QPointF& a, const QPointF& b, const
         // pixel (afastado), pelo laço simples dos pingos.
         const bool faiscasEmPingos = alvo.pequena(2 * (0.9 * i + 1));
         for (int j = 0; j < faiscas; ++j) {
-            const double f = fracao(double(j) / faiscas + t / periodoFaisca + 0.13 * h);
-            const double dist = f * (11 * i + 7);
-            const double lado = j % 2 == 0 ? 1 : -1;
-            const QPointF ponto = cabeca + n * (lado * dist) + u * (0.45 * dist * ruido(h + 5.3 * j, t));
-            const double raio = (1 - 0.5 * f) * (0.9 * i + 1);
-            const double alfa = (1 - f) * 0.95 * cintila;
+            const CabecaPronta::Faisca& fa = pronta.faiscas[j];
+            const QPointF ponto = cabeca + n * fa.deLado + u * fa.aoLongo;
+            const double raio = fa.raio;
+            const double alfa = fa.alfa;
             if (faiscasEmPingos) {
                 if (alfa > 0 && !alvo.pouparPonto(ponto, 3.2 * raio))
                     alvo.pingos().luz(alvo.pt(ponto), AMBAR, AMBAR, alvo.w(raio), alfa);
