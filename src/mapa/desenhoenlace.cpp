@@ -555,19 +555,22 @@ void desenharCorrenteCabo(QPainter& p, const QPointF& a, const QPointF& b, const
             }
             if (zigue.size() > 1) {
                 const double larguraFino = 0.7 * i + 1.1;
-                QVarLengthArray<QPointF, 32> fino = zigue;
                 // Fina, a linha pinta tão pouco sob os cartões que aparar
-                // custa mais que pintar ali (os cartões vêm por cima).
+                // custa mais que pintar ali (os cartões vêm por cima): aí as
+                // duas linhas são a mesma, sem cópia.
+                QVarLengthArray<QPointF, 32> aparada;
                 if (!zigueFino) {
+                    aparada = zigue;
                     alvo.aparar(zigue, alvo.w(larguraZigue / 2));
-                    alvo.aparar(fino, alvo.w(larguraFino / 2));
+                    alvo.aparar(aparada, alvo.w(larguraFino / 2));
                 }
+                const QVarLengthArray<QPointF, 32>& fino = zigueFino ? zigue : aparada;
                 const QColor& ceu = pronta.ceu;
                 const QColor& branco = pronta.branco;
                 // Aparadas do mesmo jeito (o comum), as duas linhas saem numa
                 // passada só, a branca sobre a azul.
                 const TracoReto juntos[2] = {{alvo.w(larguraZigue), ceu}, {alvo.w(larguraFino), branco}};
-                const bool numaSo = zigue.size() > 1 && zigue == fino
+                const bool numaSo = zigue.size() > 1 && (zigueFino || zigue == fino)
                     && alvo.linhaDireta(zigue.constData(), int(zigue.size()), juntos, 2);
                 if (!numaSo && zigue.size() > 1
                     && !alvo.linhaDireta(zigue.constData(), int(zigue.size()), alvo.w(larguraZigue), ceu)) {

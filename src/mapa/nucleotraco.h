@@ -263,7 +263,16 @@ void segmento(const EscritaDireta& escrita, const Trecho& trecho, float longe, c
                 return false;
             *xa = std::max(*xa, recorte.left());
             *xb = std::min(*xb, recorte.right());
-            return *xa <= *xb;
+            if (*xa > *xb)
+                return false;
+            // O trecho da fileira aberto até múltiplo de quatro, dentro do
+            // recorte: os pixels a mais ficam além do alcance (cobertura
+            // nula, o destino não muda) e a fileira curta (o brilho do
+            // rastro afastado) vai toda em pacotes, sem o resto um a um.
+            const int largura = ((*xb - *xa + 1) + 3) & ~3;
+            *xb = std::min(*xa + largura - 1, recorte.right());
+            *xa = std::max(*xb - largura + 1, recorte.left());
+            return true;
         };
         escrita.porFileiras<ADIANTE>(y0, y1, pixels, [&](int py, int xa, int xb) {
             quint32* d = escrita.fileira(py);
