@@ -211,18 +211,23 @@ void TstTracoDireto::soDentroDaRegiao()
 {
     QRegion regiao(QRect(0, 0, 120, 90));
     regiao += QRect(150, 60, 100, 120);
-    const Pontos pts = {{15.3, 20.6}, {120.1, 110.4}, {160.8, 70.2}, {280.4, 185.9}};
+    // Uma linha de vários trechos e uma reta só, a de fileiras curtas que vão
+    // abertas até múltiplo de quatro: nada disso passa da borda da região.
+    const QList<Pontos> linhas = {{{15.3, 20.6}, {120.1, 110.4}, {160.8, 70.2}, {280.4, 185.9}},
+                                  {{106.3, 5.2}, {121.7, 86.9}}};
     const Tracos tracos = {{6, QColor(125, 211, 252, 153)}, {2, Qt::white}};
-    QImage a = fundo();
-    QImage b = fundo();
-    QVERIFY(direto(a, regiao, pts, tracos));
-    pintor(b, regiao, pts, tracos);
-    QVERIFY(acesos(a) > 200);
-    for (int y = 0; y < a.height(); ++y)
-        for (int x = 0; x < a.width(); ++x)
-            if (!regiao.contains(QPoint(x, y)))
-                QCOMPARE(a.pixel(x, y), FUNDO.rgb());
-    conferirComoPintor(a, b);
+    for (const Pontos& pts : linhas) {
+        QImage a = fundo();
+        QImage b = fundo();
+        QVERIFY(direto(a, regiao, pts, tracos));
+        pintor(b, regiao, pts, tracos);
+        QVERIFY(acesos(a) > 100);
+        for (int y = 0; y < a.height(); ++y)
+            for (int x = 0; x < a.width(); ++x)
+                if (!regiao.contains(QPoint(x, y)))
+                    QCOMPARE(a.pixel(x, y), FUNDO.rgb());
+        conferirComoPintor(a, b);
+    }
 }
 
 // Uma linha que sai da imagem é cortada nela; inteira fora, não muda nada,
