@@ -314,6 +314,22 @@ void segmento(const EscritaDireta& escrita, const QPointF& p0, const QPointF& p1
     });
 }
 
+// Cada fileira py de cada trecho da linha pts[0..n-1], com os pixels
+// [xa, xb] que ele pode cobrir: fileira(trecho, py, xa, xb).
+template<typename Fileira>
+void fileirasDosTrechos(const QPointF* pts, int n, const QRect& caixa, double r, const Fileira& fileira)
+{
+    for (int k = 0; k + 1 < n; ++k) {
+        const Trecho trecho(pts[k], pts[k + 1], caixa, r);
+        for (int py = trecho.primeira(); py <= trecho.ultima(); ++py) {
+            int xa = 0;
+            int xb = 0;
+            if (trecho.fileira(py, &xa, &xb))
+                fileira(trecho, py, xa, xb);
+        }
+    }
+}
+
 // Até esta área (pixels da caixa), uma linha de vários trechos vai pela
 // conta pixel a pixel num espaço local (linhaPequena).
 constexpr int AREA_LINHA_PEQUENA = 24 * 24;
@@ -330,19 +346,12 @@ inline void linhaPequena(const EscritaDireta& escrita, const QPointF* pts, int n
     float dist[AREA_LINHA_PEQUENA];
     const int w = caixa.width();
     std::fill(dist, dist + w * caixa.height(), longe);
-    for (int k = 0; k + 1 < n; ++k) {
-        const Trecho trecho(pts[k], pts[k + 1], caixa, r);
-        for (int py = trecho.primeira(); py <= trecho.ultima(); ++py) {
-            int xa = 0;
-            int xb = 0;
-            if (!trecho.fileira(py, &xa, &xb))
-                continue;
-            float* linha = dist + (py - caixa.top()) * w - caixa.left();
-            const float cy = trecho.centro(py);
-            for (int px = xa; px <= xb; ++px)
-                linha[px] = std::min(linha[px], trecho.distancia(cy, px));
-        }
-    }
+    fileirasDosTrechos(pts, n, caixa, r, [&](const Trecho& trecho, int py, int xa, int xb) {
+        float* linha = dist + (py - caixa.top()) * w - caixa.left();
+        const float cy = trecho.centro(py);
+        for (int px = xa; px <= xb; ++px)
+            linha[px] = std::min(linha[px], trecho.distancia(cy, px));
+    });
     for (const QRect& recorte : escrita.recortes()) {
         const QRect area = caixa.intersected(recorte);
         for (int py = area.top(); py <= area.bottom(); ++py) {
@@ -381,45 +390,38 @@ void pintarLinha(const EscritaDireta& escrita, const QPointF* pts, int n, const 
     std::fill(ini, ini + h, std::numeric_limits<int>::max());
     std::fill(fim, fim + h, std::numeric_limits<int>::min());
     const int esq = caixa.left();
-    for (int k = 0; k + 1 < n; ++k) {
-        const Trecho trecho(pts[k], pts[k + 1], caixa, r);
-        for (int py = trecho.primeira(); py <= trecho.ultima(); ++py) {
-            int xa = 0;
-            int xb = 0;
-            if (!trecho.fileira(py, &xa, &xb))
-                continue;
-            const int fila = py - caixa.top();
-            // A fileira começa no pixel caixa.left(): casa k = pixel left + k.
-            float* linha = dist + fila * w;
-            // Abre a fileira até [xa, xb], com as casas novas ainda longe.
-            if (ini[fila] > fim[fila]) {
-                std::fill(linha + (xa - esq), linha + (xb - esq) + 1, longe);
+    fileirasDosTrechos(pts, n, caixa, r, [&](const Trecho& trecho, int py, int xa, int xb) {
+        const int fila = py - caixa.top();
+        // A fileira começa no pixel caixa.left(): casa k = pixel left + k.
+        float* linha = dist + fila * w;
+        // Abre a fileira até [xa, xb], com as casas novas ainda longe.
+        if (ini[fila] > fim[fila]) {
+            std::fill(linha + (xa - esq), linha + (xb - esq) + 1, longe);
+            ini[fila] = xa;
+            fim[fila] = xb;
+        } else {
+            if (xa < ini[fila]) {
+                std::fill(linha + (xa - esq), linha + (ini[fila] - esq), longe);
                 ini[fila] = xa;
-                fim[fila] = xb;
-            } else {
-                if (xa < ini[fila]) {
-                    std::fill(linha + (xa - esq), linha + (ini[fila] - esq), longe);
-                    ini[fila] = xa;
-                }
-                if (xb > fim[fila]) {
-                    std::fill(linha + (fim[fila] - esq) + 1, linha + (xb - esq) + 1, longe);
-                    fim[fila] = xb;
-                }
             }
-            const float cy = trecho.centro(py);
-            emPacotes<P>(
-                xa, xb + 1,
-                [&](auto pacote, int px) {
-                    using Q = decltype(pacote);
-                    float* casa = linha + (px - esq);
-                    Q::escrever(casa, Q::minimo(Q::ler(casa), trecho.template distancia<Q>(cy, px)));
-                },
-                [&](int px) {
-                    float& casa = linha[px - esq];
-                    casa = std::min(casa, trecho.distancia(cy, px));
-                });
+            if (xb > fim[fila]) {
+                std::fill(linha + (fim[fila] - esq) + 1, linha + (xb - esq) + 1, longe);
+                fim[fila] = xb;
+            }
         }
-    }
+        const float cy = trecho.centro(py);
+        emPacotes<P>(
+            xa, xb + 1,
+            [&](auto pacote, int px) {
+                using Q = decltype(pacote);
+                float* casa = linha + (px - esq);
+                Q::escrever(casa, Q::minimo(Q::ler(casa), trecho.template distancia<Q>(cy, px)));
+            },
+            [&](int px) {
+                float& casa = linha[px - esq];
+                casa = std::min(casa, trecho.distancia(cy, px));
+            });
+    });
     for (const QRect& recorte : escrita.recortes()) {
         const QRect area = caixa.intersected(recorte);
         escrita.porFileiras<ADIANTE>(
