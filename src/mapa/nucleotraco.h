@@ -330,21 +330,28 @@ void fileirasDosTrechos(const QPointF* pts, int n, const QRect& caixa, double r,
     }
 }
 
-// Até esta área (pixels da caixa), uma linha de vários trechos vai pela
-// conta pixel a pixel num espaço local (linhaPequena).
+// Até esta área (pixels da caixa, as fileiras abertas até múltiplo de
+// quatro), uma linha de vários trechos vai pelo espaço local (linhaPequena).
 constexpr int AREA_LINHA_PEQUENA = 24 * 24;
 
+inline int larguraLinhaPequena(const QRect& caixa)
+{
+    return (caixa.width() + 3) & ~3;
+}
+
 // Uma linha de vários trechos com a caixa pequena (o zigue-zague da corrente
-// afastado: trechos de menos de um pixel): as mesmas contas do caminho de
-// pacotes, pixel a pixel, com as distâncias num espaço local. O espaço de
-// trabalho grande, os pacotes e as fileiras adiantadas custam mais que os
-// poucos pixels dela. Os pixels saem os mesmos: a menor distância de cada
-// um é a mesma, e a mistura de um pixel é a do resto dos pacotes.
-inline void linhaPequena(const EscritaDireta& escrita, const QPointF* pts, int n, const Tinta& tinta,
-                         const QRect& caixa, double r, float longe)
+// afastado: trechos de menos de um pixel): as mesmas contas do caminho
+// grande, com as distâncias num espaço local. O espaço de trabalho grande e
+// as fileiras adiantadas custam mais que os poucos pixels dela. Os pixels
+// saem os mesmos: a menor distância de cada um é a mesma, e a mistura é a
+// mesma comporFileira.
+template<typename P>
+void linhaPequena(const EscritaDireta& escrita, const QPointF* pts, int n, const Tinta& tinta, const QRect& caixa,
+                  double r, float longe)
 {
     float dist[AREA_LINHA_PEQUENA];
-    const int w = caixa.width();
+    // Fileiras de largura múltipla de quatro: as casas a mais ficam longe.
+    const int w = larguraLinhaPequena(caixa);
     std::fill(dist, dist + w * caixa.height(), longe);
     fileirasDosTrechos(pts, n, caixa, r, [&](const Trecho& trecho, int py, int xa, int xb) {
         float* linha = dist + (py - caixa.top()) * w - caixa.left();
@@ -354,12 +361,16 @@ inline void linhaPequena(const EscritaDireta& escrita, const QPointF* pts, int n
     });
     for (const QRect& recorte : escrita.recortes()) {
         const QRect area = caixa.intersected(recorte);
+        if (area.isEmpty())
+            continue;
+        // A fileira aberta até múltiplo de quatro, dentro do recorte e das
+        // casas: o que passa da caixa está longe e não muda o destino.
+        const int largura = (area.width() + 3) & ~3;
+        const int xb = std::min({area.left() + largura - 1, recorte.right(), caixa.left() + w - 1});
+        const int xa = std::max({xb - largura + 1, recorte.left(), caixa.left()});
         for (int py = area.top(); py <= area.bottom(); ++py) {
-            quint32* d = escrita.fileira(py);
             const float* linha = dist + (py - caixa.top()) * w - caixa.left();
-            for (int px = area.left(); px <= area.right(); ++px)
-                if (linha[px] < longe)
-                    tinta.um(d + px, linha[px]);
+            comporFileira<P>(escrita.fileira(py) + xa, linha + xa, xb - xa + 1, longe, tinta);
         }
     }
 }
@@ -375,8 +386,8 @@ void pintarLinha(const EscritaDireta& escrita, const QPointF* pts, int n, const 
         segmento<P>(escrita, pts[0], pts[1], caixa, r, longe, tinta);
         return;
     }
-    if (caixa.width() * caixa.height() <= AREA_LINHA_PEQUENA) {
-        linhaPequena(escrita, pts, n, tinta, caixa, r, longe);
+    if (larguraLinhaPequena(caixa) * caixa.height() <= AREA_LINHA_PEQUENA) {
+        linhaPequena<P>(escrita, pts, n, tinta, caixa, r, longe);
         return;
     }
     // Distância de cada pixel à linha: a menor entre os trechos. Cada
