@@ -842,6 +842,34 @@ void gravarQuadros(const QString& pasta)
     }
 }
 
+// Os quadros animados do sítio em dois instantes fixos, nas mesmas escalas e
+// temas, pelo caminho barato e pelo desenho completo, para comparar versões:
+//   build-bench/bench/bench_mapa --gravar-animados /tmp/animados
+void gravarAnimados(const QString& pasta)
+{
+    TelaMapa* t = g_sitio->tela;
+    for (const char* tema : {"claro", "escuro"}) {
+        t->definirTema(Tema::porNome(QLatin1String(tema)));
+        for (const double escala : {0.2, 1.0, 2.3}) {
+            t->aplicarCentro(g_sitio->centro, escala);
+            for (const double instante : {1234.0, 4321.0}) {
+                t->fixarRelogioAnimacao(instante);
+                for (const bool barato : {true, false}) {
+                    desenho::PingosDiretos::usar(barato);
+                    QImage img(TAMANHO, QImage::Format_ARGB32_Premultiplied);
+                    img.fill(Qt::black);
+                    t->render(&img, QPoint(), QRegion(), QWidget::DrawWindowBackground);
+                    img.save(QStringLiteral("%1/%2-%3-t%4-%5.png")
+                                 .arg(pasta, QLatin1String(tema), QString::number(escala), QString::number(instante),
+                                      QLatin1String(barato ? "barato" : "completo")));
+                }
+            }
+        }
+    }
+    desenho::PingosDiretos::usar(true);
+    t->fixarRelogioAnimacao(-1);
+}
+
 // O caminho barato das decorações menores que um pixel contra o desenho
 // completo, no mesmo instante: a fração dos pixels do quadro animado que
 // ficam a mais de 8 níveis (num canal) do completo.
@@ -881,6 +909,12 @@ int main(int argc, char** argv)
     prepararSitio();
     if (argc > 2 && qstrcmp(argv[1], "--gravar-quadros") == 0) {
         gravarQuadros(QString::fromLocal8Bit(argv[2]));
+        delete g_sitio->tela;
+        delete g_sitio;
+        return 0;
+    }
+    if (argc > 2 && qstrcmp(argv[1], "--gravar-animados") == 0) {
+        gravarAnimados(QString::fromLocal8Bit(argv[2]));
         delete g_sitio->tela;
         delete g_sitio;
         return 0;

@@ -39,17 +39,47 @@ AlvoDesenho::AlvoDesenho(QPainter& p, const Cobertura* cobertura)
         return;
     m_s = sx;
     m_opacidade = p.opacity();
-    m_escrita = EscritaDireta(p, imagem, sistema);
+    m_escrita.abrir(p, imagem, sistema);
     if (cobertura) {
-        for (const QRectF& r : cobertura->opacos)
-            m_opacos.append(m_m.mapRect(r));
+        // A conta de QTransform::mapRect para escala e translação, sem a chamada.
+        const double sy = m_m.m22();
+        for (const QRectF& r : cobertura->opacos) {
+            double x = r.x() * sx + m_m.dx();
+            double y = r.y() * sy + m_m.dy();
+            double w = r.width() * sx;
+            double h = r.height() * sy;
+            if (w < 0) {
+                w = -w;
+                x -= w;
+            }
+            if (h < 0) {
+                h = -h;
+                y -= h;
+            }
+            m_opacos.append(QRectF(x, y, w, h));
+        }
         m_mudaDeDirecao = cobertura->mudaDeDirecao;
     }
-    const QTransform mundo = p.worldTransform();
+}
+
+AlvoDesenho::~AlvoDesenho()
+{
+    if (m_guardado)
+        m_p.restore();
+}
+
+void AlvoDesenho::prepararPintor()
+{
+    m_guardado = true;
+    m_p.save();
+    m_p.setBrush(Qt::NoBrush);
+    if (!m_direto)
+        return;
+    const QTransform mundo = m_p.worldTransform();
     if (qFuzzyCompare(mundo, m_m))
-        p.resetTransform();
+        m_p.resetTransform();
     else
-        p.setWorldTransform(m_m.inverted() * mundo);
+        m_p.setWorldTransform(m_m.inverted() * mundo);
 }
 
 bool AlvoDesenho::aparar(QPointF& a, QPointF& b, double r) const
@@ -85,7 +115,7 @@ void AlvoDesenho::pontoDeLuz(const QPointF& centro, const QColor& corNucleo, con
         return;
     const double rHalo = 3.2 * raio * m_s;
     if (!m_direto || rHalo > 60) {
-        desenharPontoDeLuz(m_p, pt(centro), corNucleo, corHalo, w(raio), alfa);
+        desenharPontoDeLuz(pintor(), pt(centro), corNucleo, corHalo, w(raio), alfa);
         return;
     }
     double ix = 0;
@@ -175,14 +205,16 @@ void AlvoDesenho::porImagem(const Pronta& img, const QPointF& canto, double opac
     const int w = img.largura;
     const int h = img.altura;
     if (!m_escrita.valida() || w * h > 128 * 128 || !img.premultiplicada) {
-        m_p.setOpacity(opacidade);
-        m_p.drawImage(canto, img.imagem);
-        m_p.setOpacity(m_opacidade);
+        QPainter& q = pintor();
+        q.setOpacity(opacidade);
+        q.drawImage(canto, img.imagem);
+        q.setOpacity(m_opacidade);
         return;
     }
     const int x0 = arredondar(canto.x());
     const int y0 = arredondar(canto.y());
-    const QRect alvo(x0, y0, w, h);
+    // Só a caixa da tinta: fora dela a imagem é vazia e não muda o destino.
+    const QRect alvo = img.tintaEmQuatros().translated(x0, y0);
     const uint ca = alfa256 >= 256 ? 255u : static_cast<uint>((alfa256 * 255) >> 8);
     const uchar* fonte = img.bits;
     const qsizetype linhaFonte = img.linha;

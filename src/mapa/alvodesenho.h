@@ -6,9 +6,12 @@
 // prontas (imagensluz.h) e os traços saem com a largura já na escala, pelos
 // traços diretos (tracodireto.h) quando o pintor deixa escrever nos pixels
 // (escritadireta.h). O quadro sai o mesmo do pintor, a menos do
-// antialiasing das bordas. Deve ser criado depois de um save() do pintor,
-// que o restore() desfaz: o construtor troca a transformação do pintor.
-// Não é interface para fora do desenho dos enlaces.
+// antialiasing das bordas. O pintor só é tocado por pintor(): na primeira
+// vez o estado dele é guardado (save) e a transformação trocada pela das
+// coordenadas de pt(); o destrutor o devolve (restore). Afastado, quase
+// toda decoração sai inteira direto nos pixels, e o save, a troca e o
+// restore de cada enlace custavam mais que ela. Não é interface para fora
+// do desenho dos enlaces.
 #include <QColor>
 #include <QPointF>
 #include <QRectF>
@@ -31,8 +34,20 @@ struct Pronta;
 class AlvoDesenho {
 public:
     AlvoDesenho(QPainter& p, const Cobertura* cobertura);
+    ~AlvoDesenho();
+    AlvoDesenho(const AlvoDesenho&) = delete;
+    AlvoDesenho& operator=(const AlvoDesenho&) = delete;
 
     bool direto() const { return m_direto; }
+
+    // O pintor, pronto para desenhar nas coordenadas de pt() e w(), sem
+    // pincel; o estado de antes volta no destrutor.
+    QPainter& pintor()
+    {
+        if (!m_guardado)
+            prepararPintor();
+        return m_p;
+    }
 
     // Uma parte de 'medida' (nas coordenadas do chamador) sai menor que um
     // pixel e vai pelos pingos diretos (pingosdiretos.h).
@@ -158,6 +173,7 @@ public:
                               double brilho, double alfa);
 
 private:
+    void prepararPintor();
     // Parte [ta, tb] do segmento a + t·d (t em 0..1) dentro do retângulo r.
     static bool trechoDentro(const QPointF& a, const QPointF& d, const QRectF& r, double* ta, double* tb);
     void blit(bool nucleo, const QColor& cor, double raio, double ix, double iy, int qx, int qy, double opacidade);
@@ -176,6 +192,7 @@ private:
     double m_opacidade = 1;
     QVarLengthArray<QRectF, 6> m_opacos;
     bool m_mudaDeDirecao = false;
+    bool m_guardado = false;
     EscritaDireta m_escrita;
 };
 

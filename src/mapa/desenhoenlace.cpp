@@ -142,20 +142,18 @@ void desenharTracosRetos(QPainter& p, const QPointF& a, const QPointF& b, const 
         maior = std::max(maior, tracos[k].largura);
     if (foraDaTela(p, a, b, maior / 2 + 2))
         return;
-    p.save();
     AlvoDesenho alvo(p, nullptr);
     const QPointF pts[2] = {alvo.pt(a), alvo.pt(b)};
     QVarLengthArray<TracoReto, 6> escalados;
     for (int k = 0; k < n; ++k)
         escalados.append({alvo.w(tracos[k].largura), tracos[k].cor});
     if (!alvo.linhaDireta(pts, 2, escalados.constData(), n)) {
-        p.setBrush(Qt::NoBrush);
+        QPainter& q = alvo.pintor();
         for (const TracoReto& t : std::as_const(escalados)) {
-            p.setPen(caneta(t.cor, t.largura, Qt::RoundCap));
-            p.drawLine(pts[0], pts[1]);
+            q.setPen(caneta(t.cor, t.largura, Qt::RoundCap));
+            q.drawLine(pts[0], pts[1]);
         }
     }
-    p.restore();
 }
 
 double alcancePulsosFibra(const NivelAnim& nivel)
@@ -344,11 +342,9 @@ void desenharLuzesFibra(QPainter& p, const QPointF& a, const QPointF& b, const C
     const int n = static_cast<int>(l / 26);
     if (n < 2 || foraDaTela(p, a, b, 8))
         return;
-    p.save();
     AlvoDesenho alvo(p, cobertura);
     for (int k = 1; k < n; ++k)
         alvo.pontoDeLuz(a + d * (double(k) / n), BRANCO, BRANCO, 1.6, 0.95);
-    p.restore();
 }
 
 void desenharPulsosFibra(QPainter& p, const QPointF& a, const QPointF& b, const QColor& cor,
@@ -359,7 +355,6 @@ void desenharPulsosFibra(QPainter& p, const QPointF& a, const QPointF& b, const 
         return;
     const PulsosFibra pf(nivel);
     const double escala = pf.escala;
-    p.save();
     AlvoDesenho alvo(p, cobertura);
     for (int k = 0; k < pf.pulsos; ++k) {
         const double h = pf.fracaoDoPulso(k, fase);
@@ -379,7 +374,101 @@ void desenharPulsosFibra(QPainter& p, const QPointF& a, const QPointF& b, const 
             alvo.pontoDeLuz(a + d * pos, BRANCO, cor, raio, alfa);
         }
     }
-    p.restore();
+}
+
+namespace {
+
+// O que cada cabeça da corrente mostra em volta de si no instante t, menos
+// onde ela está: a cintilação (e as cores que dependem dela), os garfos e as
+// faíscas saem de i, v, t e do número da cabeça, não do enlace. Num quadro
+// todos os cabos do mesmo nível repetem essas contas (senos e ruídos), então
+// elas ficam prontas por quadro e nível; o desenho as usa com as mesmas
+// contas de antes, e os pixels não mudam.
+struct CabecaPronta {
+    double cintila = 0;
+    QColor ceu;    // o zigue-zague largo
+    QColor branco; // o zigue-zague fino
+    QColor garfo;
+    // Um garfo: P1 = H − u·ao1 + n·lado1; P2 = P1 − u·ao2 + n·lado2.
+    struct Garfo {
+        double ao1 = 0;
+        double lado1 = 0;
+        double ao2 = 0;
+        double lado2 = 0;
+    };
+    // Uma faísca: H + n·deLado + u·aoLongo, com o raio e o alfa dela.
+    struct Faisca {
+        double deLado = 0;
+        double aoLongo = 0;
+        double raio = 0;
+        double alfa = 0;
+    };
+    static constexpr int MAX_GARFOS = 3;
+    static constexpr int MAX_FAISCAS = 5;
+    Garfo garfos[MAX_GARFOS];
+    Faisca faiscas[MAX_FAISCAS];
+};
+
+struct CabecasProntas {
+    static constexpr int MAX_CABECAS = 3;
+    double t = -1;
+    double i = -1;
+    double v = -1;
+    int garfos = 0;
+    int faiscas = 0;
+    CabecaPronta cabeca[MAX_CABECAS];
+
+    void calcular(double tt, double ii, double vv, int cabecas)
+    {
+        t = tt;
+        i = ii;
+        v = vv;
+        garfos = i > 0.55 ? 3 : 2;
+        faiscas = static_cast<int>(std::round(3 * i)) + 2;
+        const double periodoFaisca = 420 - 260 * v;
+        for (int h = 0; h < cabecas; ++h) {
+            CabecaPronta& c = cabeca[h];
+            c.cintila = 0.72 + 0.28 * std::abs(std::sin(1.7 * h + t * (0.05 * v + 0.02)));
+            c.ceu = comAlfa(CEU, 0.6 * c.cintila);
+            c.branco = comAlfa(BRANCO, 0.95 * c.cintila);
+            c.garfo = comAlfa(CEU, 0.85 * c.cintila);
+            // Garfos voltados para trás, alternando os lados.
+            for (int m = 0; m < garfos; ++m) {
+                const double lado = m % 2 == 0 ? 1 : -1;
+                const double q1 = 3.1 * m + h;
+                const double q2 = 7.7 * m + h + 5;
+                const double g1 = (5 * i + 4) * (0.6 + 0.4 * std::abs(ruido(q1, t)));
+                const double g2 = (6 * i + 4) * (0.6 + 0.4 * std::abs(ruido(q2, t)));
+                c.garfos[m] = {g1 / 2, lado * g1, 0.7 * g2, lado * 0.5 * g2 * ruido(q2, t)};
+            }
+            // Faíscas saem de lado e somem enquanto se afastam.
+            for (int j = 0; j < faiscas; ++j) {
+                const double f = fracao(double(j) / faiscas + t / periodoFaisca + 0.13 * h);
+                const double dist = f * (11 * i + 7);
+                const double lado = j % 2 == 0 ? 1 : -1;
+                c.faiscas[j] = {lado * dist, 0.45 * dist * ruido(h + 5.3 * j, t), (1 - 0.5 * f) * (0.9 * i + 1),
+                                (1 - f) * 0.95 * c.cintila};
+            }
+        }
+    }
+};
+
+// As cabeças prontas do instante t e do nível (i, v): algumas casas, uma
+// por nível em uso (todos os cabos no mesmo, sem animação pelos dados).
+const CabecasProntas& cabecasProntas(double t, double i, double v, int cabecas)
+{
+    static constexpr int CASAS = 8;
+    static CabecasProntas casas[CASAS];
+    static int proxima = 0;
+    for (const CabecasProntas& c : casas)
+        if (c.t == t && c.i == i && c.v == v)
+            return c;
+    CabecasProntas& c = casas[proxima];
+    proxima = (proxima + 1) % CASAS;
+    c.calcular(t, i, v, cabecas);
+    return c;
+}
+
 }
 
 void desenharCorrenteCabo(QPainter& p, const QPointF& a, const QPointF& b, const QColor& cor,
@@ -403,9 +492,10 @@ void desenharCorrenteCabo(QPainter& p, const QPointF& a, const QPointF& b, const
     const double amplitude = 3.6 * i + 1.8;
     const double numeroOnda = 2 * M_PI / (26 - 10 * i);
     const double faseOnda = t * (0.014 * v + 0.005);
-    const int garfos = i > 0.55 ? 3 : 2;
-    const int faiscas = static_cast<int>(std::round(3 * i)) + 2;
-    const double periodoFaisca = 420 - 260 * v;
+    // Tudo o que não depende do enlace: pronto por quadro e nível.
+    const CabecasProntas& prontas = cabecasProntas(t, i, v, cabecas);
+    const int garfos = prontas.garfos;
+    const int faiscas = prontas.faiscas;
 
     // Quanto cada parte de uma cabeça se afasta do segmento rastro-cabeça.
     const double brilhoRastro = 7 * i + 9;
@@ -417,9 +507,7 @@ void desenharCorrenteCabo(QPainter& p, const QPointF& a, const QPointF& b, const
     const double raioCabeca = 1.7 * i + 2;
     const double folgaCabeca = alcanceCorrenteCabo(largura, nivel);
 
-    p.save();
     AlvoDesenho alvo(p, cobertura);
-    p.setBrush(Qt::NoBrush);
     for (int h = 0; h < cabecas; ++h) {
         const double pos = cc.fracaoDaCabeca(h, t) * l;
         const double ini = std::max(pos - cauda, 0.0);
@@ -428,7 +516,8 @@ void desenharCorrenteCabo(QPainter& p, const QPointF& a, const QPointF& b, const
         const QRectF trecho = QRectF(rabo, cabeca).normalized();
         if (alvo.poupar(trecho, folgaCabeca))
             continue;
-        const double cintila = 0.72 + 0.28 * std::abs(std::sin(1.7 * h + t * (0.05 * v + 0.02)));
+        const CabecaPronta& pronta = prontas.cabeca[h];
+        const double cintila = pronta.cintila;
 
         if (!alvo.poupar(trecho, folgaRastro)) {
             QPointF r0 = alvo.pt(rabo);
@@ -436,12 +525,11 @@ void desenharCorrenteCabo(QPainter& p, const QPointF& a, const QPointF& b, const
             if (alvo.aparar(r0, r1, alvo.w(folgaRastro))
                 && !alvo.tracoBrilhanteDireto(r0, r1, COBRE, alvo.w(larguraRastro), alvo.w(brilhoRastro),
                                               0.55 * cintila))
-                desenharTracoBrilhante(p, r0, r1, COBRE, alvo.w(larguraRastro), alvo.w(brilhoRastro),
+                desenharTracoBrilhante(alvo.pintor(), r0, r1, COBRE, alvo.w(larguraRastro), alvo.w(brilhoRastro),
                                        0.55 * cintila);
         }
 
         // Zigue-zague do raio: o envelope o apaga nas duas pontas do rastro.
-        p.setBrush(Qt::NoBrush);
         if (!alvo.poupar(trecho, folgaZigue)) {
             // Pontos a cada 3,5 ao longo do rastro: o envelope (meia onda de
             // ini até pos), a onda e o ruído são senos de passo fixo.
@@ -467,47 +555,48 @@ void desenharCorrenteCabo(QPainter& p, const QPointF& a, const QPointF& b, const
             }
             if (zigue.size() > 1) {
                 const double larguraFino = 0.7 * i + 1.1;
-                QVarLengthArray<QPointF, 32> fino = zigue;
                 // Fina, a linha pinta tão pouco sob os cartões que aparar
-                // custa mais que pintar ali (os cartões vêm por cima).
+                // custa mais que pintar ali (os cartões vêm por cima): aí as
+                // duas linhas são a mesma, sem cópia.
+                QVarLengthArray<QPointF, 32> aparada;
                 if (!zigueFino) {
+                    aparada = zigue;
                     alvo.aparar(zigue, alvo.w(larguraZigue / 2));
-                    alvo.aparar(fino, alvo.w(larguraFino / 2));
+                    alvo.aparar(aparada, alvo.w(larguraFino / 2));
                 }
-                const QColor ceu = comAlfa(CEU, 0.6 * cintila);
-                const QColor branco = comAlfa(BRANCO, 0.95 * cintila);
+                const QVarLengthArray<QPointF, 32>& fino = zigueFino ? zigue : aparada;
+                const QColor& ceu = pronta.ceu;
+                const QColor& branco = pronta.branco;
                 // Aparadas do mesmo jeito (o comum), as duas linhas saem numa
                 // passada só, a branca sobre a azul.
                 const TracoReto juntos[2] = {{alvo.w(larguraZigue), ceu}, {alvo.w(larguraFino), branco}};
-                const bool numaSo = zigue.size() > 1 && zigue == fino
+                const bool numaSo = zigue.size() > 1 && (zigueFino || zigue == fino)
                     && alvo.linhaDireta(zigue.constData(), int(zigue.size()), juntos, 2);
                 if (!numaSo && zigue.size() > 1
                     && !alvo.linhaDireta(zigue.constData(), int(zigue.size()), alvo.w(larguraZigue), ceu)) {
-                    p.setPen(caneta(ceu, alvo.w(larguraZigue), Qt::RoundCap, Qt::RoundJoin));
-                    p.drawPolyline(zigue.constData(), int(zigue.size()));
+                    QPainter& q = alvo.pintor();
+                    q.setPen(caneta(ceu, alvo.w(larguraZigue), Qt::RoundCap, Qt::RoundJoin));
+                    q.drawPolyline(zigue.constData(), int(zigue.size()));
                 }
                 if (!numaSo && fino.size() > 1
                     && !alvo.linhaDireta(fino.constData(), int(fino.size()), alvo.w(larguraFino), branco)) {
-                    p.setPen(caneta(branco, alvo.w(larguraFino), Qt::RoundCap));
-                    p.drawPolyline(fino.constData(), int(fino.size()));
+                    QPainter& q = alvo.pintor();
+                    q.setPen(caneta(branco, alvo.w(larguraFino), Qt::RoundCap));
+                    q.drawPolyline(fino.constData(), int(fino.size()));
                 }
             }
         }
 
         // Garfos voltados para trás, alternando os lados.
         if (!alvo.poupar(QRectF(cabeca, cabeca), folgaGarfo)) {
-            const QColor corGarfo = comAlfa(CEU, 0.85 * cintila);
+            const QColor& corGarfo = pronta.garfo;
             bool comCaneta = false; // a caneta só é montada se o pintor for preciso
             // Mais finos que um pixel (afastado), pelo laço simples dos pingos.
             const bool emPingos = alvo.pequena(larguraGarfo);
             for (int m = 0; m < garfos; ++m) {
-                const double lado = m % 2 == 0 ? 1 : -1;
-                const double q1 = 3.1 * m + h;
-                const double q2 = 7.7 * m + h + 5;
-                const double g1 = (5 * i + 4) * (0.6 + 0.4 * std::abs(ruido(q1, t)));
-                const double g2 = (6 * i + 4) * (0.6 + 0.4 * std::abs(ruido(q2, t)));
-                const QPointF p1 = cabeca - u * (g1 / 2) + n * (lado * g1);
-                const QPointF p2 = p1 - u * (0.7 * g2) + n * (lado * 0.5 * g2 * ruido(q2, t));
+                const CabecaPronta::Garfo& g = pronta.garfos[m];
+                const QPointF p1 = cabeca - u * g.ao1 + n * g.lado1;
+                const QPointF p2 = p1 - u * g.ao2 + n * g.lado2;
                 const QPointF garfo[3] = {alvo.pt(cabeca), alvo.pt(p1), alvo.pt(p2)};
                 if (emPingos) {
                     alvo.pingos().tracoFino(garfo, 3, alvo.w(larguraGarfo), corGarfo);
@@ -515,10 +604,11 @@ void desenharCorrenteCabo(QPainter& p, const QPointF& a, const QPointF& b, const
                 }
                 if (alvo.linhaDireta(garfo, 3, alvo.w(larguraGarfo), corGarfo))
                     continue;
+                QPainter& q = alvo.pintor();
                 if (!comCaneta)
-                    p.setPen(caneta(corGarfo, alvo.w(larguraGarfo), Qt::RoundCap));
+                    q.setPen(caneta(corGarfo, alvo.w(larguraGarfo), Qt::RoundCap));
                 comCaneta = true;
-                p.drawPolyline(garfo, 3);
+                q.drawPolyline(garfo, 3);
             }
         }
 
@@ -526,12 +616,10 @@ void desenharCorrenteCabo(QPainter& p, const QPointF& a, const QPointF& b, const
         // pixel (afastado), pelo laço simples dos pingos.
         const bool faiscasEmPingos = alvo.pequena(2 * (0.9 * i + 1));
         for (int j = 0; j < faiscas; ++j) {
-            const double f = fracao(double(j) / faiscas + t / periodoFaisca + 0.13 * h);
-            const double dist = f * (11 * i + 7);
-            const double lado = j % 2 == 0 ? 1 : -1;
-            const QPointF ponto = cabeca + n * (lado * dist) + u * (0.45 * dist * ruido(h + 5.3 * j, t));
-            const double raio = (1 - 0.5 * f) * (0.9 * i + 1);
-            const double alfa = (1 - f) * 0.95 * cintila;
+            const CabecaPronta::Faisca& fa = pronta.faiscas[j];
+            const QPointF ponto = cabeca + n * fa.deLado + u * fa.aoLongo;
+            const double raio = fa.raio;
+            const double alfa = fa.alfa;
             if (faiscasEmPingos) {
                 if (alfa > 0 && !alvo.pouparPonto(ponto, 3.2 * raio))
                     alvo.pingos().luz(alvo.pt(ponto), AMBAR, AMBAR, alvo.w(raio), alfa);
@@ -541,7 +629,6 @@ void desenharCorrenteCabo(QPainter& p, const QPointF& a, const QPointF& b, const
 
         alvo.pontoDeLuz(cabeca, BRANCO, CEU, raioCabeca, cintila);
     }
-    p.restore();
 }
 
 void desenharPratosPtp(QPainter& p, const GeoPtp& geo, const QColor& cor)
@@ -598,15 +685,13 @@ void desenharOndasRadio(QPainter& p, const GeoPtp& geo, const QColor& cor, const
     const int iniCrista16 = dezesseisAvos(graus(-(geo.angulo + betaCrista)));
     const int vaoCrista16 = dezesseisAvos(graus(2 * betaCrista));
     const double larguraOnda = 1.4 * i + 2.6;
-    p.save();
     AlvoDesenho alvo(p, cobertura);
-    p.setBrush(Qt::NoBrush);
     // O arco de raio r com ápice em 'apice' mora no círculo de centro r atrás.
     const QPointF dir(std::cos(geo.angulo), std::sin(geo.angulo));
     auto arco = [&](const QPointF& apice, double r, int inicio16, int vao) {
         const QPointF c = alvo.pt(apice - dir * r);
         const double rr = alvo.w(r);
-        p.drawArc(QRectF(c.x() - rr, c.y() - rr, 2 * rr, 2 * rr), inicio16, vao);
+        alvo.pintor().drawArc(QRectF(c.x() - rr, c.y() - rr, 2 * rr, 2 * rr), inicio16, vao);
     };
     for (int g = 0; g < ondas; ++g) {
         const double h = fracao(double(g) / ondas + t / periodo);
@@ -616,12 +701,12 @@ void desenharOndasRadio(QPainter& p, const GeoPtp& geo, const QColor& cor, const
         const QPointF centro = apice - dir * r;
         if (alvo.poupar(QRectF(centro, centro), r + larguraOnda / 2))
             continue;
-        p.setPen(caneta(comAlfa(cor, (0.5 * i + 0.28) * e * pulsar), alvo.w(larguraOnda), Qt::RoundCap));
+        QPainter& q = alvo.pintor();
+        q.setPen(caneta(comAlfa(cor, (0.5 * i + 0.28) * e * pulsar), alvo.w(larguraOnda), Qt::RoundCap));
         arco(apice, r, ini16, vao16);
-        p.setPen(caneta(comAlfa(BRANCO, 0.85 * e * pulsar), alvo.w(1), Qt::RoundCap));
+        q.setPen(caneta(comAlfa(BRANCO, 0.85 * e * pulsar), alvo.w(1), Qt::RoundCap));
         arco(apice, r, iniCrista16, vaoCrista16);
     }
-    p.restore();
 }
 
 }

@@ -33,7 +33,9 @@ struct Cobertura {
 };
 
 // Todas as funções abaixo são funções puras do relógio da animação (fase, em
-// ms): nada é guardado entre quadros.
+// ms): o que fica guardado entre chamadas (imagens prontas, as contas das
+// cabeças da corrente por quadro e nível) é só atalho, e o desenho depende
+// só dos argumentos.
 void desenharTracoBrilhante(QPainter& p, const QPointF& a, const QPointF& b, const QColor& cor,
                             double largura, double brilho, double alfa);
 // Traços retos de a até b com pontas redondas, cada um sobre o anterior,

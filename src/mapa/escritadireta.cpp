@@ -14,6 +14,14 @@ EscritaDireta::EscritaDireta(const QPainter& p)
 
 EscritaDireta::EscritaDireta(const QPainter& p, QImage* img, const QRegion& sistema)
 {
+    abrir(p, img, sistema);
+}
+
+void EscritaDireta::abrir(const QPainter& p, QImage* img, const QRegion& sistema)
+{
+    m_bits = nullptr;
+    m_bpl = 0;
+    m_recortes.clear();
     if (!img || p.hasClipping() || p.compositionMode() != QPainter::CompositionMode_SourceOver)
         return;
     if (img->format() != QImage::Format_ARGB32_Premultiplied && img->format() != QImage::Format_RGB32)

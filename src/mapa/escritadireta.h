@@ -26,6 +26,10 @@ public:
     EscritaDireta(const QPainter& p, QImage* imagem, const QRegion& sistema);
     explicit EscritaDireta(const QPainter& p);
 
+    // O mesmo que o construtor acima, sobre uma escrita vazia, sem a cópia
+    // dos recortes.
+    void abrir(const QPainter& p, QImage* imagem, const QRegion& sistema);
+
     bool valida() const { return m_bits != nullptr; }
     quint32* fileira(int y) const { return reinterpret_cast<quint32*>(m_bits + qsizetype(y) * m_bpl); }
     // Pede à memória os pixels [x0, x1] da fileira y, que serão lidos logo:

@@ -47,7 +47,10 @@ class Guarda {
 public:
     Guarda()
     {
-        orcamento().registrar([this] { m_valores.clear(); });
+        orcamento().registrar([this] {
+            m_valores.clear();
+            ++m_geracao;
+        });
     }
 
     template<typename Criar>
@@ -58,11 +61,17 @@ public:
             return *it;
         Valor novo = criar(chave);
         orcamento().reservar(novo.bytes());
+        ++m_geracao;
         return *m_valores.insert(chave, std::move(novo));
     }
 
+    // Muda a cada imagem nova e a cada limpeza: só então os endereços dos
+    // valores guardados podem mudar.
+    quint64 geracao() const { return m_geracao; }
+
 private:
     QHash<Chave, Valor> m_valores;
+    quint64 m_geracao = 0;
 };
 
 // Pontos de luz prontos em imagens, por cor, raio e fração de pixel do
@@ -94,6 +103,44 @@ Guarda<ChaveLuz, Pronta>& luzes()
 {
     static Guarda<ChaveLuz, Pronta> g;
     return g;
+}
+
+// Uma casa por chave na frente da guarda das luzes: afastado, os mesmos
+// poucos pontos de luz (faíscas, cabeças) voltam milhares de vezes por
+// quadro, e a busca na QHash pesava. Cada casa lembra a geração da guarda
+// em que foi preenchida; depois de uma imagem nova ou de uma limpeza ela
+// não vale mais (os endereços da QHash podem ter mudado).
+class AtalhoLuzes {
+public:
+    const Pronta* achar(const ChaveLuz& chave, quint64 geracao) const
+    {
+        const Casa& c = m_casas[indice(chave)];
+        return c.pronta && c.geracao == geracao && c.chave == chave ? c.pronta : nullptr;
+    }
+    void guardar(const ChaveLuz& chave, quint64 geracao, const Pronta* pronta)
+    {
+        m_casas[indice(chave)] = {chave, geracao, pronta};
+    }
+
+private:
+    static constexpr int BITS = 10;
+    struct Casa {
+        ChaveLuz chave;
+        quint64 geracao = 0;
+        const Pronta* pronta = nullptr;
+    };
+    static size_t indice(const ChaveLuz& c)
+    {
+        const quint64 h = (c.v ^ (quint64(c.borda) << 56)) * 0x9e3779b97f4a7c15ULL;
+        return size_t(h >> (64 - BITS));
+    }
+    Casa m_casas[size_t(1) << BITS];
+};
+
+AtalhoLuzes& atalhoLuzes()
+{
+    static AtalhoLuzes a;
+    return a;
 }
 
 ImagemPulso criarPulso(const ChavePulso& c)
@@ -129,6 +176,27 @@ Guarda<ChavePulso, ImagemPulso>& pulsos()
 
 }
 
+QRect Pronta::caixaDaTinta(const QImage& img)
+{
+    if (img.depth() != 32)
+        return img.rect();
+    int x0 = img.width();
+    int y0 = img.height();
+    int x1 = -1;
+    int y1 = -1;
+    for (int y = 0; y < img.height(); ++y) {
+        const auto* f = reinterpret_cast<const quint32*>(img.constScanLine(y));
+        for (int x = 0; x < img.width(); ++x)
+            if (f[x] != 0) {
+                x0 = std::min(x0, x);
+                x1 = std::max(x1, x);
+                y0 = std::min(y0, y);
+                y1 = std::max(y1, y);
+            }
+    }
+    return x1 < 0 ? QRect() : QRect(QPoint(x0, y0), QPoint(x1, y1));
+}
+
 void desenharPontoDeLuz(QPainter& p, const QPointF& centro, const QColor& corNucleo,
                         const QColor& corHalo, double raio, double alfa)
 {
@@ -149,7 +217,10 @@ const Pronta& imagemLuz(bool nucleo, const QColor& cor, int raio16, int qx, int 
     chave.v = (quint64(nucleo) << 60) | (quint64(cor.rgb() & 0xffffff) << 32) | (quint64(raio16) << 8)
         | quint64(qx << 4 | qy);
     chave.borda = borda;
-    return luzes()
+    Guarda<ChaveLuz, Pronta>& guarda = luzes();
+    if (const Pronta* pronta = atalhoLuzes().achar(chave, guarda.geracao()))
+        return *pronta;
+    const Pronta& pronta = guarda
         .obter(chave,
                [&](const ChaveLuz&) {
                    const int lado = 2 * borda + 1;
@@ -171,6 +242,8 @@ const Pronta& imagemLuz(bool nucleo, const QColor& cor, int raio16, int qx, int 
                    q.end();
                    return Pronta(std::move(img));
                });
+    atalhoLuzes().guardar(chave, guarda.geracao(), &pronta);
+    return pronta;
 }
 
 const ImagemPulso& imagemPulso(const ChavePulso& chave)

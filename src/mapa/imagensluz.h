@@ -11,10 +11,12 @@
 #include <QHashFunctions>
 #include <QImage>
 #include <QPoint>
+#include <QRect>
 #include <QPointF>
 #include <QRgb>
 #include <QtGlobal>
 
+#include <algorithm>
 #include <utility>
 
 #include "mapa/contasdesenho.h"
@@ -44,7 +46,10 @@ constexpr int FRACOES = 8;
 constexpr int FRACOES_PULSO = 4;
 
 // Uma imagem pronta com as medidas e os pixels à mão: ficam junto da chave
-// na guarda, e pôr a imagem não vai buscar cada um no QImage.
+// na guarda, e pôr a imagem não vai buscar cada um no QImage. A tinta
+// (os pixels não vazios) fica numa caixa menor que a imagem: afastado, um
+// ponto de luz de menos de um pixel mora numa imagem de 8 × 5 com dois ou
+// três pixels pintados, e um pixel vazio não muda o destino.
 struct Pronta {
     QImage imagem;
     const uchar* bits = nullptr;
@@ -52,6 +57,8 @@ struct Pronta {
     int largura = 0;
     int altura = 0;
     bool premultiplicada = false;
+    // Os pixels não vazios, em coordenadas da imagem (vazia: tinta nula).
+    QRect tinta;
 
     Pronta() = default;
     explicit Pronta(QImage img)
@@ -61,9 +68,24 @@ struct Pronta {
         , largura(imagem.width())
         , altura(imagem.height())
         , premultiplicada(imagem.format() == QImage::Format_ARGB32_Premultiplied)
+        , tinta(caixaDaTinta(imagem))
     {
     }
     qint64 bytes() const { return imagem.sizeInBytes(); }
+    // A tinta com as colunas abertas até múltiplos de quatro (dentro da
+    // imagem, cuja largura já é um): a mistura de quatro em quatro não
+    // ganha resto pixel a pixel.
+    QRect tintaEmQuatros() const
+    {
+        if (tinta.isEmpty())
+            return tinta;
+        const int x0 = tinta.left() & ~3;
+        const int x1 = std::min((tinta.right() + 4) & ~3, largura);
+        return QRect(x0, tinta.top(), x1 - x0, tinta.height());
+    }
+
+private:
+    static QRect caixaDaTinta(const QImage& img);
 };
 
 // Ponto de luz pronto com o centro em (borda + qx/FRACOES, borda + qy/FRACOES)

@@ -263,7 +263,16 @@ void segmento(const EscritaDireta& escrita, const Trecho& trecho, float longe, c
                 return false;
             *xa = std::max(*xa, recorte.left());
             *xb = std::min(*xb, recorte.right());
-            return *xa <= *xb;
+            if (*xa > *xb)
+                return false;
+            // O trecho da fileira aberto até múltiplo de quatro, dentro do
+            // recorte: os pixels a mais ficam além do alcance (cobertura
+            // nula, o destino não muda) e a fileira curta (o brilho do
+            // rastro afastado) vai toda em pacotes, sem o resto um a um.
+            const int largura = ((*xb - *xa + 1) + 3) & ~3;
+            *xb = std::min(*xa + largura - 1, recorte.right());
+            *xa = std::max(*xb - largura + 1, recorte.left());
+            return true;
         };
         escrita.porFileiras<ADIANTE>(y0, y1, pixels, [&](int py, int xa, int xb) {
             quint32* d = escrita.fileira(py);
@@ -305,6 +314,67 @@ void segmento(const EscritaDireta& escrita, const QPointF& p0, const QPointF& p1
     });
 }
 
+// Cada fileira py de cada trecho da linha pts[0..n-1], com os pixels
+// [xa, xb] que ele pode cobrir: fileira(trecho, py, xa, xb).
+template<typename Fileira>
+void fileirasDosTrechos(const QPointF* pts, int n, const QRect& caixa, double r, const Fileira& fileira)
+{
+    for (int k = 0; k + 1 < n; ++k) {
+        const Trecho trecho(pts[k], pts[k + 1], caixa, r);
+        for (int py = trecho.primeira(); py <= trecho.ultima(); ++py) {
+            int xa = 0;
+            int xb = 0;
+            if (trecho.fileira(py, &xa, &xb))
+                fileira(trecho, py, xa, xb);
+        }
+    }
+}
+
+// Até esta área (pixels da caixa, as fileiras abertas até múltiplo de
+// quatro), uma linha de vários trechos vai pelo espaço local (linhaPequena).
+constexpr int AREA_LINHA_PEQUENA = 24 * 24;
+
+inline int larguraLinhaPequena(const QRect& caixa)
+{
+    return (caixa.width() + 3) & ~3;
+}
+
+// Uma linha de vários trechos com a caixa pequena (o zigue-zague da corrente
+// afastado: trechos de menos de um pixel): as mesmas contas do caminho
+// grande, com as distâncias num espaço local. O espaço de trabalho grande e
+// as fileiras adiantadas custam mais que os poucos pixels dela. Os pixels
+// saem os mesmos: a menor distância de cada um é a mesma, e a mistura é a
+// mesma comporFileira.
+template<typename P>
+void linhaPequena(const EscritaDireta& escrita, const QPointF* pts, int n, const Tinta& tinta, const QRect& caixa,
+                  double r, float longe)
+{
+    float dist[AREA_LINHA_PEQUENA];
+    // Fileiras de largura múltipla de quatro: as casas a mais ficam longe.
+    const int w = larguraLinhaPequena(caixa);
+    std::fill(dist, dist + w * caixa.height(), longe);
+    fileirasDosTrechos(pts, n, caixa, r, [&](const Trecho& trecho, int py, int xa, int xb) {
+        float* linha = dist + (py - caixa.top()) * w - caixa.left();
+        const float cy = trecho.centro(py);
+        for (int px = xa; px <= xb; ++px)
+            linha[px] = std::min(linha[px], trecho.distancia(cy, px));
+    });
+    for (const QRect& recorte : escrita.recortes()) {
+        const QRect area = caixa.intersected(recorte);
+        if (area.isEmpty())
+            continue;
+        // A fileira aberta até múltiplo de quatro, dentro do recorte e das
+        // casas: o que passa da caixa está longe e não muda o destino.
+        const int largura = (area.width() + 3) & ~3;
+        const int xb = std::min({area.left() + largura - 1, recorte.right(), caixa.left() + w - 1});
+        const int xa = std::max({xb - largura + 1, recorte.left(), caixa.left()});
+        for (int py = area.top(); py <= area.bottom(); ++py) {
+            const float* linha = dist + (py - caixa.top()) * w - caixa.left();
+            comporFileira<P>(escrita.fileira(py) + xa, linha + xa, xb - xa + 1, longe, tinta);
+        }
+    }
+}
+
 // Os pixels da linha pts[0..n-1], já conferida por linhaDireta: 'caixa', os
 // pixels cujo centro fica a menos de r + 0,5 dela; 'longe', o quadrado disso.
 template<typename P>
@@ -314,6 +384,10 @@ void pintarLinha(const EscritaDireta& escrita, const QPointF* pts, int n, const 
     const Tinta tinta(tracos, nTracos);
     if (n == 2) {
         segmento<P>(escrita, pts[0], pts[1], caixa, r, longe, tinta);
+        return;
+    }
+    if (larguraLinhaPequena(caixa) * caixa.height() <= AREA_LINHA_PEQUENA) {
+        linhaPequena<P>(escrita, pts, n, tinta, caixa, r, longe);
         return;
     }
     // Distância de cada pixel à linha: a menor entre os trechos. Cada
@@ -327,45 +401,38 @@ void pintarLinha(const EscritaDireta& escrita, const QPointF* pts, int n, const 
     std::fill(ini, ini + h, std::numeric_limits<int>::max());
     std::fill(fim, fim + h, std::numeric_limits<int>::min());
     const int esq = caixa.left();
-    for (int k = 0; k + 1 < n; ++k) {
-        const Trecho trecho(pts[k], pts[k + 1], caixa, r);
-        for (int py = trecho.primeira(); py <= trecho.ultima(); ++py) {
-            int xa = 0;
-            int xb = 0;
-            if (!trecho.fileira(py, &xa, &xb))
-                continue;
-            const int fila = py - caixa.top();
-            // A fileira começa no pixel caixa.left(): casa k = pixel left + k.
-            float* linha = dist + fila * w;
-            // Abre a fileira até [xa, xb], com as casas novas ainda longe.
-            if (ini[fila] > fim[fila]) {
-                std::fill(linha + (xa - esq), linha + (xb - esq) + 1, longe);
+    fileirasDosTrechos(pts, n, caixa, r, [&](const Trecho& trecho, int py, int xa, int xb) {
+        const int fila = py - caixa.top();
+        // A fileira começa no pixel caixa.left(): casa k = pixel left + k.
+        float* linha = dist + fila * w;
+        // Abre a fileira até [xa, xb], com as casas novas ainda longe.
+        if (ini[fila] > fim[fila]) {
+            std::fill(linha + (xa - esq), linha + (xb - esq) + 1, longe);
+            ini[fila] = xa;
+            fim[fila] = xb;
+        } else {
+            if (xa < ini[fila]) {
+                std::fill(linha + (xa - esq), linha + (ini[fila] - esq), longe);
                 ini[fila] = xa;
-                fim[fila] = xb;
-            } else {
-                if (xa < ini[fila]) {
-                    std::fill(linha + (xa - esq), linha + (ini[fila] - esq), longe);
-                    ini[fila] = xa;
-                }
-                if (xb > fim[fila]) {
-                    std::fill(linha + (fim[fila] - esq) + 1, linha + (xb - esq) + 1, longe);
-                    fim[fila] = xb;
-                }
             }
-            const float cy = trecho.centro(py);
-            emPacotes<P>(
-                xa, xb + 1,
-                [&](auto pacote, int px) {
-                    using Q = decltype(pacote);
-                    float* casa = linha + (px - esq);
-                    Q::escrever(casa, Q::minimo(Q::ler(casa), trecho.template distancia<Q>(cy, px)));
-                },
-                [&](int px) {
-                    float& casa = linha[px - esq];
-                    casa = std::min(casa, trecho.distancia(cy, px));
-                });
+            if (xb > fim[fila]) {
+                std::fill(linha + (fim[fila] - esq) + 1, linha + (xb - esq) + 1, longe);
+                fim[fila] = xb;
+            }
         }
-    }
+        const float cy = trecho.centro(py);
+        emPacotes<P>(
+            xa, xb + 1,
+            [&](auto pacote, int px) {
+                using Q = decltype(pacote);
+                float* casa = linha + (px - esq);
+                Q::escrever(casa, Q::minimo(Q::ler(casa), trecho.template distancia<Q>(cy, px)));
+            },
+            [&](int px) {
+                float& casa = linha[px - esq];
+                casa = std::min(casa, trecho.distancia(cy, px));
+            });
+    });
     for (const QRect& recorte : escrita.recortes()) {
         const QRect area = caixa.intersected(recorte);
         escrita.porFileiras<ADIANTE>(

@@ -3,6 +3,8 @@
 #include "mapa/contasdesenho.h"
 #include "mapa/imagensluz.h"
 
+#include <QVarLengthArray>
+
 #include <algorithm>
 #include <cmath>
 
@@ -49,7 +51,8 @@ void PingosDiretos::luz(const QPointF& centro, const QColor& corNucleo, const QC
         const Pronta& img = imagemLuz(nucleo, nucleo ? corNucleo : corHalo, raio16, qx, qy, borda);
         const int x0 = arredondar(ix - borda);
         const int y0 = arredondar(iy - borda);
-        const QRect caixa(x0, y0, img.largura, img.altura);
+        // Só a tinta da imagem: afastado, dois ou três pixels de oito por cinco.
+        const QRect caixa = img.tinta.translated(x0, y0);
         for (const QRect& recorte : m_escrita.recortes()) {
             const QRect area = caixa & recorte;
             for (int y = area.top(); y <= area.bottom(); ++y) {
@@ -83,21 +86,38 @@ void PingosDiretos::tracoFino(const QPointF* pts, int n, double largura, const Q
     const QRect caixa(QPoint(static_cast<int>(std::floor(x0 - meia)), static_cast<int>(std::floor(y0 - meia))),
                       QPoint(static_cast<int>(std::floor(x1 + meia)), static_cast<int>(std::floor(y1 + meia))));
     const quint32 premul = qPremultiply(cor.rgba());
+    // O que cada trecho leva para a conta de cada pixel, tirado uma vez: as
+    // mesmas contas em ponto flutuante, fora dos laços dos pixels.
+    struct Trecho {
+        float dx;
+        float dy;
+        float l2;
+        float baseX; // 0,5 − x do começo
+        double y0;
+    };
+    const int nTrechos = n - 1;
+    QVarLengthArray<Trecho, 8> trechos(nTrechos);
+    QVarLengthArray<float, 8> cys(nTrechos);
+    for (int k = 0; k < nTrechos; ++k) {
+        const float dx = static_cast<float>(pts[k + 1].x() - pts[k].x());
+        const float dy = static_cast<float>(pts[k + 1].y() - pts[k].y());
+        trechos[k] = {dx, dy, dx * dx + dy * dy, static_cast<float>(0.5 - pts[k].x()), pts[k].y()};
+    }
     for (const QRect& recorte : m_escrita.recortes()) {
         const QRect area = caixa & recorte;
         for (int py = area.top(); py <= area.bottom(); ++py) {
             quint32* fileira = m_escrita.fileira(py);
+            for (int k = 0; k < nTrechos; ++k)
+                cys[k] = static_cast<float>(py + 0.5 - trechos[k].y0);
             for (int px = area.left(); px <= area.right(); ++px) {
                 float d2 = longe;
-                for (int k = 0; k + 1 < n; ++k) {
-                    const float dx = static_cast<float>(pts[k + 1].x() - pts[k].x());
-                    const float dy = static_cast<float>(pts[k + 1].y() - pts[k].y());
-                    const float l2 = dx * dx + dy * dy;
-                    const float cx = static_cast<float>(px) + static_cast<float>(0.5 - pts[k].x());
-                    const float cy = static_cast<float>(py + 0.5 - pts[k].y());
-                    const float t = l2 > 0 ? std::clamp((cx * dx + cy * dy) / l2, 0.0f, 1.0f) : 0.0f;
-                    const float ex = cx - t * dx;
-                    const float ey = cy - t * dy;
+                for (int k = 0; k < nTrechos; ++k) {
+                    const Trecho& tr = trechos[k];
+                    const float cx = static_cast<float>(px) + tr.baseX;
+                    const float cy = cys[k];
+                    const float t = tr.l2 > 0 ? std::clamp((cx * tr.dx + cy * tr.dy) / tr.l2, 0.0f, 1.0f) : 0.0f;
+                    const float ex = cx - t * tr.dx;
+                    const float ey = cy - t * tr.dy;
                     d2 = std::min(d2, ex * ex + ey * ey);
                 }
                 if (!(d2 < longe))

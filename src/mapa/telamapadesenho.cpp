@@ -265,8 +265,8 @@ void TelaMapa::desenharEnlaceAnimado(QPainter& p, const Enlace& enlace, const No
     const QColor c = cabo ? QColor() : corPronta ? *corPronta : corDoEnlace(enlace);
     const double t = m_faseDoQuadro >= 0 ? m_faseDoQuadro : relogioAnimacao();
     const bool mon = enlace.monitorar;
-    p.save();
-    p.setBrush(Qt::NoBrush);
+    // Sem save aqui: cada decoração guarda e devolve o pintor só quando o
+    // usa (afastado, quase nunca), e o save de cada enlace pesava no quadro.
     if (ptp) {
         const GeoPtp geo = geometriaPtp(na, nb);
         if (geo.valida)
@@ -276,7 +276,6 @@ void TelaMapa::desenharEnlaceAnimado(QPainter& p, const Enlace& enlace, const No
     } else {
         desenharPulsosFibra(p, a, b, c, nivel, t, cobertura);
     }
-    p.restore();
 }
 
 void TelaMapa::textosRotulo(const Enlace& enlace, QString* t1, QString* t2) const

@@ -78,6 +78,7 @@ private slots:
     void correnteCaboCabecasEMovimento();
     void correnteCaboNaoTingeComACor();
     void correnteCaboCurtoNaoDesenha();
+    void correnteCaboNaoDependeDoQueVeioAntes();
     void pratosPtp();
     void ondasEstaticas_data();
     void ondasEstaticas();
@@ -297,6 +298,32 @@ void TstDesenhoEnlace::correnteCaboCurtoNaoDesenha()
     QVERIFY(!tudoPreto(dez));
 }
 
+// A corrente de um nível num instante sai a mesma, bit a bit, desenhada
+// sozinha ou depois de cabos de muitos outros níveis e instantes (as contas
+// das cabeças que não dependem do enlace ficam prontas por quadro e nível).
+void TstDesenhoEnlace::correnteCaboNaoDependeDoQueVeioAntes()
+{
+    auto desenhar = [&](double intensidade, double velocidade, double fase) {
+        return quadro([&](QPainter& p) {
+            desenharCorrenteCabo(p, A, A + QPointF(400, 17), Qt::red, 4, nivel(intensidade, velocidade), fase);
+        });
+    };
+    const QImage sozinha = desenhar(70, 40, 1234);
+    const QImage outra = desenhar(30, 40, 1234);
+    QVERIFY(outra != sozinha);
+    // Mais níveis que as casas prontas, no mesmo instante e em outros.
+    for (int k = 0; k < 12; ++k)
+        desenhar(5 + 8 * k, 90 - 7 * k, k % 3 == 0 ? 1234 : 1234 + k);
+    // A de velocidade 80 logo depois dos outros níveis e a de 40 depois dela.
+    desenhar(70, 80, 1234);
+    QCOMPARE(desenhar(70, 40, 1234), sozinha);
+    QCOMPARE(desenhar(30, 40, 1234), outra);
+    // Só a velocidade muda: outra cintilação e outras faíscas, e a de antes
+    // volta a mesma.
+    QVERIFY(desenhar(70, 80, 1234) != sozinha);
+    QCOMPARE(desenhar(70, 40, 1234), sozinha);
+}
+
 void TstDesenhoEnlace::pratosPtp()
 {
     const GeoPtp g = geoHorizontal(134);
@@ -393,19 +420,22 @@ void TstDesenhoEnlace::estadoDoPintorPreservado()
         [&](QPainter& p) { desenharOndasEstaticasPtp(p, g, Qt::red); },
         [&](QPainter& p) { desenharOndasRadio(p, g, Qt::red, nivel(50, 50), 10); },
     };
-    for (const Desenho& d : desenhos) {
-        quadro([&](QPainter& p) {
-            const QPen caneta(Qt::green, 7, Qt::DashLine);
-            p.setPen(caneta);
-            p.setBrush(Qt::yellow);
-            p.translate(3, 4);
-            const QTransform antes = p.transform();
-            d(p);
-            QCOMPARE(p.pen(), caneta);
-            QCOMPARE(p.brush(), QBrush(Qt::yellow));
-            QCOMPARE(p.transform(), antes);
-        });
-    }
+    // Com translação, quase tudo sai direto nos pixels; girado, pelo pintor.
+    for (const double giro : {0.0, 10.0})
+        for (const Desenho& d : desenhos) {
+            quadro([&](QPainter& p) {
+                const QPen caneta(Qt::green, 7, Qt::DashLine);
+                p.setPen(caneta);
+                p.setBrush(Qt::yellow);
+                p.translate(3, 4);
+                p.rotate(giro);
+                const QTransform antes = p.transform();
+                d(p);
+                QCOMPARE(p.pen(), caneta);
+                QCOMPARE(p.brush(), QBrush(Qt::yellow));
+                QCOMPARE(p.transform(), antes);
+            });
+        }
 }
 
 using DesenhoEm = std::function<void(QPainter&, const QPointF& a, const QPointF& b)>;

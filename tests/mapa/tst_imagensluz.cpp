@@ -46,6 +46,8 @@ private slots:
     void luzProntaComoOPintor_data();
     void luzProntaComoOPintor();
     void pulsoComACabecaNaOrigem();
+    void tintaCobreOsPixelsPintados_data();
+    void tintaCobreOsPixelsPintados();
 };
 
 void TstImagensLuz::mesmaChaveMesmaImagem()
@@ -157,6 +159,48 @@ void TstImagensLuz::pulsoComACabecaNaOrigem()
     // o do lado oposto, além do halo da cabeça, não.
     QVERIFY(ip.pronta.imagem.pixelColor(ip.origem + QPoint(-18, 6)).alpha() > 0);
     QVERIFY(ip.pronta.imagem.pixelColor(ip.origem + QPoint(11, -4)).alpha() == 0);
+}
+
+void TstImagensLuz::tintaCobreOsPixelsPintados_data()
+{
+    QTest::addColumn<bool>("nucleo");
+    QTest::addColumn<int>("raio16");
+    QTest::addColumn<int>("qx");
+    QTest::addColumn<int>("qy");
+    // Afastado, as faíscas e a cabeça da corrente são menores que um pixel.
+    QTest::newRow("faísca, halo") << false << 11 << 3 << 6;
+    QTest::newRow("faísca, núcleo") << true << 3 << 7 << 0;
+    QTest::newRow("cabeça, halo") << false << 31 << 0 << 4;
+    QTest::newRow("grande") << false << 16 * 9 << 5 << 5;
+    QTest::newRow("raio mínimo") << true << 1 << 0 << 0;
+}
+
+// A caixa da tinta de uma imagem pronta tem todo pixel não vazio dela e
+// encosta nele nas quatro bordas: quem põe a imagem só olha a caixa, então
+// um pixel de fora some do quadro; e a caixa em quatros fica dentro da imagem.
+void TstImagensLuz::tintaCobreOsPixelsPintados()
+{
+    QFETCH(bool, nucleo);
+    QFETCH(int, raio16);
+    QFETCH(int, qx);
+    QFETCH(int, qy);
+    const int borda = int(std::ceil(raio16 / 16.0)) + 1;
+    const Pronta& p = imagemLuz(nucleo, QColor(251, 191, 36), raio16, qx, qy, borda);
+    QRect pintados;
+    for (int y = 0; y < p.altura; ++y)
+        for (int x = 0; x < p.largura; ++x)
+            if (p.imagem.pixel(x, y) != 0)
+                pintados |= QRect(x, y, 1, 1);
+    QCOMPARE(p.tinta, pintados);
+    const QRect quatros = p.tintaEmQuatros();
+    QVERIFY(quatros.contains(p.tinta) || p.tinta.isEmpty());
+    QVERIFY(QRect(0, 0, p.largura, p.altura).contains(quatros) || quatros.isEmpty());
+    QCOMPARE(quatros.left() % 4, 0);
+    QCOMPARE(quatros.width() % 4, 0);
+    // Uma imagem toda vazia não tem tinta.
+    QImage vazia(8, 3, QImage::Format_ARGB32_Premultiplied);
+    vazia.fill(Qt::transparent);
+    QVERIFY(Pronta(vazia).tinta.isEmpty());
 }
 
 QTEST_MAIN(TstImagensLuz)

@@ -4,6 +4,7 @@
 #include <QRegion>
 #include <QtTest>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <limits>
@@ -117,6 +118,8 @@ private slots:
     void foraDaImagem();
     void oitoComoQuatro_data();
     void oitoComoQuatro();
+    void pequenaComoAGrande_data();
+    void pequenaComoAGrande();
     void cleanup() { desenho::usarVetores(desenho::vetoresDoProcessador()); }
 };
 
@@ -208,18 +211,23 @@ void TstTracoDireto::soDentroDaRegiao()
 {
     QRegion regiao(QRect(0, 0, 120, 90));
     regiao += QRect(150, 60, 100, 120);
-    const Pontos pts = {{15.3, 20.6}, {120.1, 110.4}, {160.8, 70.2}, {280.4, 185.9}};
+    // Uma linha de vários trechos e uma reta só, a de fileiras curtas que vão
+    // abertas até múltiplo de quatro: nada disso passa da borda da região.
+    const QList<Pontos> linhas = {{{15.3, 20.6}, {120.1, 110.4}, {160.8, 70.2}, {280.4, 185.9}},
+                                  {{106.3, 5.2}, {121.7, 86.9}}};
     const Tracos tracos = {{6, QColor(125, 211, 252, 153)}, {2, Qt::white}};
-    QImage a = fundo();
-    QImage b = fundo();
-    QVERIFY(direto(a, regiao, pts, tracos));
-    pintor(b, regiao, pts, tracos);
-    QVERIFY(acesos(a) > 200);
-    for (int y = 0; y < a.height(); ++y)
-        for (int x = 0; x < a.width(); ++x)
-            if (!regiao.contains(QPoint(x, y)))
-                QCOMPARE(a.pixel(x, y), FUNDO.rgb());
-    conferirComoPintor(a, b);
+    for (const Pontos& pts : linhas) {
+        QImage a = fundo();
+        QImage b = fundo();
+        QVERIFY(direto(a, regiao, pts, tracos));
+        pintor(b, regiao, pts, tracos);
+        QVERIFY(acesos(a) > 100);
+        for (int y = 0; y < a.height(); ++y)
+            for (int x = 0; x < a.width(); ++x)
+                if (!regiao.contains(QPoint(x, y)))
+                    QCOMPARE(a.pixel(x, y), FUNDO.rgb());
+        conferirComoPintor(a, b);
+    }
 }
 
 // Uma linha que sai da imagem é cortada nela; inteira fora, não muda nada,
@@ -273,6 +281,60 @@ void TstTracoDireto::oitoComoQuatro()
         QVERIFY(direto(oito, regiao, pts, tracos));
         QVERIFY(quatro != base);
         QCOMPARE(oito, quatro);
+    }
+}
+
+void TstTracoDireto::pequenaComoAGrande_data()
+{
+    QTest::addColumn<QRegion>("regiao");
+    QTest::newRow("imagem toda") << QRegion();
+    QTest::newRow("região em pedaços") << (QRegion(QRect(0, 0, 104, 90)) + QRegion(QRect(106, 93, 80, 60)));
+}
+
+// Uma linha de vários trechos com a caixa pequena (o zigue-zague da corrente
+// afastado: trechos de menos de um pixel, traços mais finos que um) sai
+// pixel a pixel num espaço local; a mesma linha esticada até longe passa
+// pelo caminho de pacotes. Longe do pedaço esticado, os pixels são os
+// mesmos, bit a bit, com vetores de quatro e de oito.
+void TstTracoDireto::pequenaComoAGrande()
+{
+    QFETCH(QRegion, regiao);
+    Pontos zigue;
+    for (int k = 0; k < 17; ++k)
+        zigue << QPointF(100.3 + 0.7 * k, 90.2 + 0.45 * k + 0.9 * std::sin(k * 1.3));
+    const Tracos tracos = {{0.78, QColor(125, 211, 252, 137)}, {0.29, QColor(255, 255, 255, 217)}};
+    const Pontos extensao = {zigue.last(), QPointF(250.5, 20.5), QPointF(280.5, 180.5)};
+    Pontos esticada = zigue;
+    esticada << extensao.mid(1);
+    // Os pixels a mais de um pixel e meio da extensão não a veem.
+    auto longeDaExtensao = [&](int x, int y) {
+        const QPointF c(x + 0.5, y + 0.5);
+        for (int k = 0; k + 1 < extensao.size(); ++k) {
+            const QPointF d = extensao[k + 1] - extensao[k];
+            const double t = std::clamp(QPointF::dotProduct(c - extensao[k], d) / QPointF::dotProduct(d, d), 0.0, 1.0);
+            const QPointF e = c - extensao[k] - t * d;
+            if (std::hypot(e.x(), e.y()) < 1.5)
+                return false;
+        }
+        return true;
+    };
+    QList<desenho::Vetores> vetores = {desenho::Vetores::Quatro};
+    if (desenho::vetoresDoProcessador() == desenho::Vetores::Oito)
+        vetores << desenho::Vetores::Oito;
+    for (const desenho::Vetores v : vetores) {
+        QVERIFY(desenho::usarVetores(v));
+        QImage pequena = fundo();
+        QImage grande = fundo();
+        QVERIFY(direto(pequena, regiao, zigue, tracos));
+        QVERIFY(direto(grande, regiao, esticada, tracos));
+        int comparados = 0;
+        for (int y = 0; y < pequena.height(); ++y)
+            for (int x = 0; x < pequena.width(); ++x)
+                if (longeDaExtensao(x, y)) {
+                    QCOMPARE(pequena.pixel(x, y), grande.pixel(x, y));
+                    comparados += pequena.pixel(x, y) != FUNDO.rgb();
+                }
+        QVERIFY2(comparados > 10, qPrintable(QString::number(comparados)));
     }
 }
 
