@@ -408,7 +408,9 @@ void TelaMapa::desenharNo(QPainter& p, const No& no)
     p.setPen(Qt::NoPen);
     p.setBrush(corDoNo(no));
     const QPainterPath forma = caminhoForma(no, r);
-    emFaixas(p, [&] { p.drawPath(forma); }, forma.controlPointRect());
+    // O corpo começa a imagem pronta do cartão: igual ao de outro cartão da
+    // mesma cor, tamanho e fase, sai copiado dele.
+    m_formasRepetidas.pintar(p, forma, [&] { emFaixas(p, [&] { p.drawPath(forma); }, forma.controlPointRect()); });
     if (no.ehObjeto) {
         const QString rotulo = no.exibir_nome ? no.nome : QString();
         if (ren) {
