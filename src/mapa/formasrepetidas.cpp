@@ -5,9 +5,9 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 
 #include "mapa/escritadireta.h"
+#include "mapa/pixelsdaregiao.h"
 
 namespace zarn {
 
@@ -16,21 +16,6 @@ namespace {
 // Além dos pontos da forma, o que o antialiasing alcança, em pixels (o
 // pixel do ponto mais à direita ou mais abaixo já conta o dele).
 constexpr int FOLGA_DA_FORMA = 1;
-
-// Todos os bytes zero, oito de cada vez.
-bool vazia(const uchar* bytes, size_t n)
-{
-    quint64 ou = 0;
-    size_t i = 0;
-    for (; i + 8 <= n; i += 8) {
-        quint64 v;
-        std::memcpy(&v, bytes + i, 8);
-        ou |= v;
-    }
-    for (; i < n; ++i)
-        ou |= bytes[i];
-    return ou == 0;
-}
 
 }
 
@@ -79,9 +64,8 @@ bool FormasRepetidas::preparar(const QPainter& p, const QPainterPath& forma, Fei
     if (!img->rect().contains(regiao))
         return false;
     // A imagem vazia onde a forma cai: pintar sobre ela dá só os pixels da forma.
-    for (int y = regiao.top(); y <= regiao.bottom(); ++y)
-        if (!vazia(img->constScanLine(y) + regiao.left() * 4, static_cast<size_t>(regiao.width()) * 4))
-            return false;
+    if (!pixelsdaregiao::vazia(*img, regiao))
+        return false;
     chave->imagem = img;
     chave->tamanho = img->size();
     chave->cor = p.brush().color().rgba();
@@ -98,11 +82,7 @@ bool FormasRepetidas::copiar(const Feita& chave)
             || f.regra != chave.regra || f.regiao != chave.regiao || f.tipos != chave.tipos
             || f.relativos != chave.relativos)
             continue;
-        const QRect& r = chave.regiao;
-        const size_t bytes = static_cast<size_t>(r.width()) * sizeof(quint32);
-        for (int y = 0; y < r.height(); ++y)
-            std::memcpy(chave.imagem->scanLine(r.top() + y) + r.left() * 4,
-                        f.pixels.data() + static_cast<size_t>(y) * static_cast<size_t>(r.width()), bytes);
+        pixelsdaregiao::escrever(*chave.imagem, chave.regiao, f.pixels);
         ++m_copiadas;
         return true;
     }
@@ -111,12 +91,7 @@ bool FormasRepetidas::copiar(const Feita& chave)
 
 void FormasRepetidas::guardar(Feita&& feita)
 {
-    const QRect& r = feita.regiao;
-    feita.pixels.resize(static_cast<size_t>(r.width()) * static_cast<size_t>(r.height()));
-    const size_t bytes = static_cast<size_t>(r.width()) * sizeof(quint32);
-    for (int y = 0; y < r.height(); ++y)
-        std::memcpy(feita.pixels.data() + static_cast<size_t>(y) * static_cast<size_t>(r.width()),
-                    feita.imagem->constScanLine(r.top() + y) + r.left() * 4, bytes);
+    pixelsdaregiao::ler(*feita.imagem, feita.regiao, feita.pixels);
     feita.imagem = nullptr;
     if (m_feitas.size() < static_cast<size_t>(GUARDADAS)) {
         m_feitas.push_back(std::move(feita));

@@ -5,9 +5,9 @@
 #include <QPainter>
 
 #include <cmath>
-#include <cstring>
 
 #include "mapa/escritadireta.h"
+#include "mapa/pixelsdaregiao.h"
 
 namespace zarn {
 
@@ -56,36 +56,6 @@ bool RiscosRepetidos::regiaoDe(double perpendicular, double inicio, double fim, 
                       : regiao->top() == r.top() && regiao->bottom() == r.bottom();
 }
 
-void RiscosRepetidos::ler(const QRect& regiao, std::vector<quint32>& saida) const
-{
-    saida.resize(static_cast<size_t>(regiao.width()) * static_cast<size_t>(regiao.height()));
-    const size_t bytes = static_cast<size_t>(regiao.width()) * sizeof(quint32);
-    for (int y = 0; y < regiao.height(); ++y)
-        std::memcpy(saida.data() + static_cast<size_t>(y) * static_cast<size_t>(regiao.width()),
-                    m_imagem->constScanLine(regiao.top() + y) + regiao.left() * 4, bytes);
-}
-
-bool RiscosRepetidos::igual(const QRect& regiao, const std::vector<quint32>& pixels) const
-{
-    if (pixels.size() != static_cast<size_t>(regiao.width()) * static_cast<size_t>(regiao.height()))
-        return false;
-    const size_t bytes = static_cast<size_t>(regiao.width()) * sizeof(quint32);
-    for (int y = 0; y < regiao.height(); ++y)
-        if (std::memcmp(pixels.data() + static_cast<size_t>(y) * static_cast<size_t>(regiao.width()),
-                        m_imagem->constScanLine(regiao.top() + y) + regiao.left() * 4, bytes)
-            != 0)
-            return false;
-    return true;
-}
-
-void RiscosRepetidos::escrever(const QRect& regiao, const std::vector<quint32>& pixels)
-{
-    const size_t bytes = static_cast<size_t>(regiao.width()) * sizeof(quint32);
-    for (int y = 0; y < regiao.height(); ++y)
-        std::memcpy(m_imagem->scanLine(regiao.top() + y) + regiao.left() * 4,
-                    pixels.data() + static_cast<size_t>(y) * static_cast<size_t>(regiao.width()), bytes);
-}
-
 void RiscosRepetidos::riscar(const QPointF& a, const QPointF& b)
 {
     const QTransform t = m_imagem ? m_p.combinedTransform() : QTransform();
@@ -111,8 +81,8 @@ void RiscosRepetidos::riscar(const QPointF& a, const QPointF& b)
         if (f.antes.empty() || f.fase != chave.fase || f.inicio != chave.inicio || f.fim != chave.fim
             || f.comeco != chave.comeco || f.tamanho != chave.tamanho)
             continue;
-        if (igual(regiao, f.antes)) {
-            escrever(regiao, f.depois);
+        if (pixelsdaregiao::iguais(*m_imagem, regiao, f.antes)) {
+            pixelsdaregiao::escrever(*m_imagem, regiao, f.depois);
             ++m_copiados;
             return;
         }
@@ -120,9 +90,9 @@ void RiscosRepetidos::riscar(const QPointF& a, const QPointF& b)
     Feito& novo = m_feitos[m_proximo];
     m_proximo = (m_proximo + 1) % 2;
     novo = std::move(chave);
-    ler(regiao, novo.antes);
+    pixelsdaregiao::ler(*m_imagem, regiao, novo.antes);
     m_p.drawLine(a, b);
-    ler(regiao, novo.depois);
+    pixelsdaregiao::ler(*m_imagem, regiao, novo.depois);
 }
 
 }

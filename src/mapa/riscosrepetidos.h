@@ -40,9 +40,6 @@ private:
     };
     // A região do risco (pixels do dispositivo); falso quando não dá para copiar.
     bool regiaoDe(double perpendicular, double inicio, double fim, QRect* regiao) const;
-    void ler(const QRect& regiao, std::vector<quint32>& saida) const;
-    bool igual(const QRect& regiao, const std::vector<quint32>& pixels) const;
-    void escrever(const QRect& regiao, const std::vector<quint32>& pixels);
 
     QPainter& m_p;
     QImage* m_imagem = nullptr;
