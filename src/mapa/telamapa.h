@@ -29,6 +29,7 @@
 #include "mapa/desenhoenlace.h"
 #include "mapa/gestomapa.h"
 #include "mapa/graderemendo.h"
+#include "mapa/formasrepetidas.h"
 #include "mapa/indiceespacial.h"
 #include "mapa/regiaosuja.h"
 #include "mapa/textosprontos.h"
@@ -588,6 +589,8 @@ private:
     QHash<int, Pronto> m_rotulosProntos;
     // A modelagem dos textos de cartões e rótulos, que não muda com a escala.
     TextosProntos m_textosProntos;
+    // Os corpos de cartão já pintados, para os iguais saírem copiados.
+    FormasRepetidas m_formasRepetidas;
     qint64 m_bytesItens = 0; // das imagens em m_nosProntos e m_rotulosProntos
     // O fundo de cada rótulo de tráfego pronto (a caixa arredondada, sem os
     // textos): com a mesma caixa, o tráfego novo só escreve os textos de novo.

@@ -8,11 +8,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <type_traits>
 
 #include "mapa/apoiotelamapa.h"
 #include "mapa/desenhoenlace.h"
 #include "mapa/formasrede.h"
 #include "mapa/geometriamapa.h"
+#include "mapa/riscosrepetidos.h"
 #include "mapa/telamapa.h"
 #include "nucleo/auxiliares.h"
 
@@ -65,17 +67,26 @@ constexpr int FILEIRAS_POR_FAIXA_FINA = 30;
 // fica pequeno e os pixels saem os mesmos.
 // Com 'onde' (nas coordenadas do pintor), só as fileiras que a forma, com o
 // antialiasing, pode tocar.
+// O desenho pode receber a faixa (pixels do dispositivo) a que o recorte o
+// limita, ou um retângulo nulo quando não há faixa ou o recorte é outro.
 template<typename Desenho>
 void emFaixas(QPainter& p, const Desenho& desenho, const QRectF& onde = QRectF(),
               int fileiras = FILEIRAS_POR_FAIXA)
 {
+    auto chamar = [&desenho](const QRect& faixa) {
+        if constexpr (std::is_invocable_v<const Desenho&, const QRect&>)
+            desenho(faixa);
+        else
+            desenho();
+    };
     const QPaintDevice* dispositivo = p.device();
     const QTransform mundo = p.worldTransform();
     if (!dispositivo || dispositivo->devicePixelRatio() != 1 || mundo.isRotating()
         || dispositivo->height() <= fileiras) {
-        desenho();
+        chamar(QRect());
         return;
     }
+    const bool semRecorte = !p.hasClipping();
     int y0 = 0;
     int y1 = dispositivo->height();
     if (!onde.isNull()) {
@@ -88,9 +99,10 @@ void emFaixas(QPainter& p, const Desenho& desenho, const QRectF& onde = QRectF()
     for (int y = y0; y < y1; y += fileiras) {
         p.save();
         p.resetTransform();
-        p.setClipRect(QRect(0, y, dispositivo->width(), fileiras), Qt::IntersectClip);
+        const QRect faixa(0, y, dispositivo->width(), fileiras);
+        p.setClipRect(faixa, Qt::IntersectClip);
         p.setWorldTransform(mundo);
-        desenho();
+        chamar(semRecorte ? faixa : QRect());
         p.restore();
     }
 }
@@ -106,15 +118,19 @@ void TelaMapa::desenharGrade(QPainter& p, const QRectF& onde)
     if (area.width() <= 0 || area.height() <= 0)
         return;
     p.setPen(QPen(m_tema.grade, 1 / m_escala, Qt::SolidLine));
+    // Linhas iguais a cada 50 unidades: as que caem na mesma fase saem
+    // copiadas da primeira (RiscosRepetidos).
     emFaixas(
         p,
-        [&] {
+        [&](const QRect& faixa) {
+            RiscosRepetidos verticais(p, true, faixa);
             for (double x = std::ceil(area.left() / 50) * 50; x <= area.right(); x += 50)
-                p.drawLine(QPointF(x, area.top()), QPointF(x, area.bottom()));
+                verticais.riscar(QPointF(x, area.top()), QPointF(x, area.bottom()));
         },
         QRectF(), FILEIRAS_POR_FAIXA_FINA);
+    RiscosRepetidos horizontais(p, false);
     for (double y = std::ceil(area.top() / 50) * 50; y <= area.bottom(); y += 50)
-        p.drawLine(QPointF(area.left(), y), QPointF(area.right(), y));
+        horizontais.riscar(QPointF(area.left(), y), QPointF(area.right(), y));
 }
 
 void TelaMapa::desenharLimiteDoMapa(QPainter& p, const QRectF& onde)
@@ -402,7 +418,9 @@ void TelaMapa::desenharNo(QPainter& p, const No& no)
     p.setPen(Qt::NoPen);
     p.setBrush(corDoNo(no));
     const QPainterPath forma = caminhoForma(no, r);
-    emFaixas(p, [&] { p.drawPath(forma); }, forma.controlPointRect());
+    // O corpo começa a imagem pronta do cartão: igual ao de outro cartão da
+    // mesma cor, tamanho e fase, sai copiado dele.
+    m_formasRepetidas.pintar(p, forma, [&] { emFaixas(p, [&] { p.drawPath(forma); }, forma.controlPointRect()); });
     if (no.ehObjeto) {
         const QString rotulo = no.exibir_nome ? no.nome : QString();
         if (ren) {

@@ -139,6 +139,9 @@ void TstTelaMapaVista::mudancaComoTelaNova_data()
     for (const auto& m : mudancas) {
         QTest::addRow("%s afastado", m.nome) << static_cast<int>(m.mudanca) << 0.3;
         QTest::addRow("%s de perto", m.nome) << static_cast<int>(m.mudanca) << 1.6;
+        // 1,0 e 1,25: as linhas da grade e os corpos dos cartões caem em
+        // fases que se repetem exatamente, e saem copiados.
+        QTest::addRow("%s em 1,0", m.nome) << static_cast<int>(m.mudanca) << 1.0;
     }
 }
 
