@@ -24,12 +24,70 @@ quint64 novaGeracao()
     return ++ultima;
 }
 
+// Os rótulos de tráfego da vista mudam de largura a cada consulta de estado:
+// uns milhares de imagens pequenas trocadas num quadro.
+constexpr int TETO_RESERVA = 4096;
+// E, de perto, imagens maiores: o teto em bytes segura a memória.
+constexpr qint64 TETO_BYTES_RESERVA = qint64(16) << 20;
+constexpr QImage::Format FORMATO_PRONTO = QImage::Format_ARGB32_Premultiplied;
+
+}
+
+quint64 CompositorCamadas::Reserva::chave(const QSize& tamanho, QImage::Format formato)
+{
+    return (static_cast<quint64>(static_cast<quint32>(tamanho.width())) << 40)
+           ^ (static_cast<quint64>(static_cast<quint32>(tamanho.height())) << 8) ^ static_cast<quint64>(formato);
+}
+
+void CompositorCamadas::Reserva::guardar(QImage&& imagem)
+{
+    if (imagem.isNull())
+        return;
+    if (m_quantas >= TETO_RESERVA || m_bytes + imagem.sizeInBytes() > TETO_BYTES_RESERVA)
+        limpar();
+    if (imagem.sizeInBytes() > TETO_BYTES_RESERVA)
+        return;
+    m_bytes += imagem.sizeInBytes();
+    ++m_quantas;
+    m_porTamanho[chave(imagem.size(), imagem.format())].push_back(std::move(imagem));
+}
+
+QImage CompositorCamadas::Reserva::tomar(const QSize& tamanho, QImage::Format formato)
+{
+    const auto it = m_porTamanho.find(chave(tamanho, formato));
+    if (it == m_porTamanho.end() || it->second.empty())
+        return QImage(tamanho, formato);
+    QImage img = std::move(it->second.back());
+    it->second.pop_back();
+    --m_quantas;
+    m_bytes -= img.sizeInBytes();
+    return img;
+}
+
+void CompositorCamadas::Reserva::limpar()
+{
+    m_porTamanho.clear();
+    m_quantas = 0;
+    m_bytes = 0;
+}
+
+void CompositorCamadas::imagemDoLugar(QImage& img, const QSize& tamanho, Reserva* reserva)
+{
+    if (img.size() == tamanho && img.format() == FORMATO_PRONTO)
+        return;
+    if (!reserva) {
+        img = QImage(tamanho, FORMATO_PRONTO);
+        return;
+    }
+    QImage outra = reserva->tomar(tamanho, FORMATO_PRONTO);
+    reserva->guardar(std::move(img));
+    img = std::move(outra);
 }
 
 void CompositorCamadas::desenharPronto(QPainter& p, Pronto& pronto, quint64 conteudo, const QRectF& mundo,
-                                       const Desenho& desenho, qint64* contagem)
+                                       const Desenho& desenho, qint64* contagem, Reserva* reserva)
 {
-    if (prepararPronto(p, pronto, conteudo, mundo, desenho, contagem))
+    if (prepararPronto(p, pronto, conteudo, mundo, desenho, contagem, reserva))
         pintarPronto(p, pronto);
     else
         desenho(p);
@@ -67,12 +125,11 @@ bool CompositorCamadas::lugarPronto(const QPainter& p, quint64 conteudo, const Q
 }
 
 void CompositorCamadas::pintarNoLugar(QImage& img, const LugarPronto& lugar, const QPainter& p,
-                                      const Desenho& desenho)
+                                      const Desenho& desenho, Reserva* reserva)
 {
     // Do mesmo tamanho, a imagem velha é repintada: arrastando a vista,
     // alocar camadas da tela inteira a cada quadro custa mais que pintá-las.
-    if (img.size() != lugar.tamanho || img.format() != QImage::Format_ARGB32_Premultiplied)
-        img = QImage(lugar.tamanho, QImage::Format_ARGB32_Premultiplied);
+    imagemDoLugar(img, lugar.tamanho, reserva);
     img.setDevicePixelRatio(1);
     img.fill(Qt::transparent);
     pintarPorCima(img, lugar, p, desenho);
@@ -95,14 +152,14 @@ void CompositorCamadas::pintarPorCima(QImage& img, const LugarPronto& lugar, con
 // Deixa a imagem pronta para a transformação atual do pintor; falso quando
 // ela seria grande demais para guardar (muito perto) e é melhor pintar direto.
 bool CompositorCamadas::prepararPronto(QPainter& p, Pronto& pronto, quint64 conteudo, const QRectF& mundo,
-                                       const Desenho& desenho, qint64* contagem)
+                                       const Desenho& desenho, qint64* contagem, Reserva* reserva)
 {
     LugarPronto lugar;
     if (!lugarPronto(p, conteudo, mundo, &lugar))
         return false;
     if (pronto.chave != lugar.chave || pronto.imagem.isNull()) {
         const qint64 antes = pronto.imagem.sizeInBytes();
-        pintarNoLugar(pronto.imagem, lugar, p, desenho);
+        pintarNoLugar(pronto.imagem, lugar, p, desenho, reserva);
         if (contagem)
             *contagem += pronto.imagem.sizeInBytes() - antes;
         pronto.chave = lugar.chave;
@@ -123,7 +180,8 @@ bool CompositorCamadas::chaveDoPronto(const QPainter& p, quint64 conteudo, const
 }
 
 bool CompositorCamadas::prepararProntoSobre(QPainter& p, Pronto& pronto, const Pronto& base, quint64 conteudo,
-                                            const QRectF& mundo, const Desenho& desenho, qint64* contagem)
+                                            const QRectF& mundo, const Desenho& desenho, qint64* contagem,
+                                            Reserva* reserva)
 {
     LugarPronto lugar;
     if (!lugarPronto(p, conteudo, mundo, &lugar) || base.imagem.size() != lugar.tamanho
@@ -131,9 +189,10 @@ bool CompositorCamadas::prepararProntoSobre(QPainter& p, Pronto& pronto, const P
         return false;
     if (pronto.chave != lugar.chave || pronto.imagem.isNull()) {
         const qint64 antes = pronto.imagem.sizeInBytes();
-        // Do mesmo tamanho, a imagem velha recebe os pixels da base sem alocar.
-        if (pronto.imagem.size() == lugar.tamanho && pronto.imagem.format() == base.imagem.format()
-            && pronto.imagem.bytesPerLine() == base.imagem.bytesPerLine())
+        // Do mesmo tamanho (a velha ou uma da reserva), a imagem recebe os
+        // pixels da base sem alocar.
+        imagemDoLugar(pronto.imagem, lugar.tamanho, reserva);
+        if (pronto.imagem.bytesPerLine() == base.imagem.bytesPerLine())
             std::memcpy(pronto.imagem.bits(), base.imagem.constBits(), static_cast<size_t>(base.imagem.sizeInBytes()));
         else
             pronto.imagem = base.imagem.copy();

@@ -7,6 +7,7 @@
 #include <QSize>
 
 #include <functional>
+#include <unordered_map>
 #include <vector>
 
 #include "mapa/camadaesparsa.h"
@@ -87,21 +88,45 @@ public:
         std::vector<CamadaEsparsa> m_outras;
     };
 
+    // Imagens de prontos que mudaram de tamanho, guardadas para o próximo
+    // pronto refeito com o tamanho delas: um rótulo cuja largura muda troca
+    // de imagem sem alocar outra nem abrir outro motor de pintura (a imagem
+    // guarda o seu). Tem teto de imagens; passado dele, as que sobram vão fora.
+    class Reserva {
+    public:
+        // Guarda 'imagem' (vazia não conta) para um próximo pedido.
+        void guardar(QImage&& imagem);
+        // Uma imagem do tamanho e formato dados, guardada ou nova; o conteúdo
+        // é o que sobrou (quem pede pinta tudo por cima).
+        QImage tomar(const QSize& tamanho, QImage::Format formato);
+        int quantas() const { return m_quantas; }
+        qint64 bytes() const { return m_bytes; }
+        void limpar();
+
+    private:
+        static quint64 chave(const QSize& tamanho, QImage::Format formato);
+        std::unordered_map<quint64, std::vector<QImage>> m_porTamanho;
+        int m_quantas = 0;
+        qint64 m_bytes = 0;
+    };
+
     // 'mundo' pela imagem pronta, refeita quando a chave muda; grande demais
     // para guardar (muito perto), direto. 'contagem', quando dada, acompanha
-    // os bytes das imagens refeitas.
+    // os bytes das imagens refeitas; 'reserva', quando dada, troca a imagem
+    // que muda de tamanho por uma guardada.
     static void desenharPronto(QPainter& p, Pronto& pronto, quint64 conteudo, const QRectF& mundo,
-                               const Desenho& desenho, qint64* contagem = nullptr);
+                               const Desenho& desenho, qint64* contagem = nullptr, Reserva* reserva = nullptr);
     // Deixa a imagem pronta para a transformação atual do pintor; falso
     // quando ela seria grande demais para guardar.
     static bool prepararPronto(QPainter& p, Pronto& pronto, quint64 conteudo, const QRectF& mundo,
-                               const Desenho& desenho, qint64* contagem = nullptr);
+                               const Desenho& desenho, qint64* contagem = nullptr, Reserva* reserva = nullptr);
     // Como prepararPronto, mas a imagem parte da de 'base' (pronta agora, para
     // o mesmo 'mundo' e a mesma transformação) em vez do vazio: dá o mesmo que
     // pintar o desenho da base e depois 'desenho', sem pintar a base de novo.
     // Falso, como lá, quando não fica guardada (ou a base não está pronta).
     static bool prepararProntoSobre(QPainter& p, Pronto& pronto, const Pronto& base, quint64 conteudo,
-                                    const QRectF& mundo, const Desenho& desenho, qint64* contagem = nullptr);
+                                    const QRectF& mundo, const Desenho& desenho, qint64* contagem = nullptr,
+                                    Reserva* reserva = nullptr);
     // A chave que a imagem pronta de 'mundo' teria com a transformação atual
     // do pintor, sem pintá-la; falso quando ela não ficaria guardada.
     static bool chaveDoPronto(const QPainter& p, quint64 conteudo, const QRectF& mundo, quint64* chave);
@@ -140,7 +165,11 @@ private:
         quint64 chave = 0;
     };
     static bool lugarPronto(const QPainter& p, quint64 conteudo, const QRectF& mundo, LugarPronto* lugar);
-    static void pintarNoLugar(QImage& img, const LugarPronto& lugar, const QPainter& p, const Desenho& desenho);
+    static void pintarNoLugar(QImage& img, const LugarPronto& lugar, const QPainter& p, const Desenho& desenho,
+                              Reserva* reserva = nullptr);
+    // 'img' com o tamanho do lugar e o formato dos prontos: a mesma, se já
+    // tem; senão uma da reserva (a velha fica nela) ou uma nova.
+    static void imagemDoLugar(QImage& img, const QSize& tamanho, Reserva* reserva);
     // O desenho sobre o que a imagem já tem, na transformação do lugar.
     static void pintarPorCima(QImage& img, const LugarPronto& lugar, const QPainter& p, const Desenho& desenho);
 

@@ -596,6 +596,8 @@ private:
     // textos): com a mesma caixa, o tráfego novo só escreve os textos de novo.
     QHash<int, Pronto> m_fundosRotulo;
     qint64 m_bytesFundosRotulo = 0;
+    // As imagens dos rótulos que mudaram de largura, para os próximos.
+    CompositorCamadas::Reserva m_reservaRotulos;
     Camada m_camadaFundo;
     // O fundo, a grade e o limite do mapa, de que a camada de baixo parte.
     Camada m_camadaGrade;

@@ -281,13 +281,15 @@ void TelaMapa::desenharRotuloPronto(QPainter& p, int codigo, const QRectF& caixa
     // só quando os textos mudam na mesma caixa o fundo fica pronto à parte.
     if (base.chave != chaveFundo) {
         m_bytesFundosRotulo -= base.imagem.sizeInBytes();
+        m_reservaRotulos.guardar(std::move(base.imagem));
         base = Pronto();
         base.chave = chaveFundo;
-        CompositorCamadas::desenharPronto(p, rotulo, conteudo, caixa, tudo, &m_bytesItens);
+        CompositorCamadas::desenharPronto(p, rotulo, conteudo, caixa, tudo, &m_bytesItens, &m_reservaRotulos);
         return;
     }
-    if (CompositorCamadas::prepararPronto(p, base, 0, caixa, fundo, &m_bytesFundosRotulo)
-        && CompositorCamadas::prepararProntoSobre(p, rotulo, base, conteudo, caixa, escrita, &m_bytesItens)) {
+    if (CompositorCamadas::prepararPronto(p, base, 0, caixa, fundo, &m_bytesFundosRotulo, &m_reservaRotulos)
+        && CompositorCamadas::prepararProntoSobre(p, rotulo, base, conteudo, caixa, escrita, &m_bytesItens,
+                                                  &m_reservaRotulos)) {
         CompositorCamadas::pintarPronto(p, rotulo);
         return;
     }

@@ -106,6 +106,9 @@ private slots:
     void recorteComoCamadasInteiras();
     void recorteSoNoQueCabe();
     void recorteSegueAGeracao();
+    void prontoDaReservaComoNovo_data();
+    void prontoDaReservaComoNovo();
+    void reservaTemTeto();
 };
 
 void TstCompositorCamadas::recorteComoCamadasInteiras_data()
@@ -192,6 +195,121 @@ void TstCompositorCamadas::recorteSegueAGeracao()
     QVERIFY(recorte.preparar(area, postas(), &c.cima, c.cima.origem));
     const QImage esperado = quadro(c, regiao, nullptr);
     QCOMPARE(quadro(c, regiao, &recorte), esperado);
+}
+
+namespace {
+
+using Pronto = CompositorCamadas::Pronto;
+using Reserva = CompositorCamadas::Reserva;
+
+// Um rótulo: a caixa translúcida (o fundo) e, por cima, o texto.
+void desenharCaixa(QPainter& q, const QRectF& caixa)
+{
+    q.setPen(Qt::NoPen);
+    q.setBrush(QColor(15, 23, 42, 217));
+    q.drawRoundedRect(caixa, 7, 7);
+}
+
+void desenharTexto(QPainter& q, const QRectF& caixa)
+{
+    q.setPen(QColor(226, 232, 240));
+    q.drawText(caixa, Qt::AlignCenter, QStringLiteral("RX ↓ 12.5 Mbps"));
+}
+
+// Pixels que sobraram de outro uso, do tamanho dado.
+QImage lixo(const QSize& tamanho)
+{
+    QImage img(tamanho, QImage::Format_ARGB32_Premultiplied);
+    img.fill(QColor(200, 10, 90, 128));
+    return img;
+}
+
+}
+
+void TstCompositorCamadas::prontoDaReservaComoNovo_data()
+{
+    QTest::addColumn<bool>("sobre");
+    QTest::addColumn<double>("escala");
+    QTest::newRow("inteiro, afastado") << false << 0.2;
+    QTest::newRow("inteiro, perto") << false << 1.7;
+    QTest::newRow("sobre o fundo, afastado") << true << 0.2;
+    QTest::newRow("sobre o fundo, perto") << true << 1.7;
+}
+
+// A imagem que volta da reserva (com pixels velhos) sai igual a uma nova; a
+// velha, de outro tamanho, fica guardada em troca.
+void TstCompositorCamadas::prontoDaReservaComoNovo()
+{
+    QFETCH(bool, sobre);
+    QFETCH(double, escala);
+    QImage tela(TELA, QImage::Format_ARGB32_Premultiplied);
+    QPainter p(&tela);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.translate(13.37, 7.61);
+    p.scale(escala, escala);
+    const QRectF estreita(40.3, 30.7, 96.2, 34);
+    const QRectF larga(40.3, 30.7, 131.9, 34);
+    const auto tudo = [&](QPainter& q) {
+        desenharCaixa(q, larga);
+        desenharTexto(q, larga);
+    };
+    const auto caixa = [&](QPainter& q) { desenharCaixa(q, larga); };
+    const auto texto = [&](QPainter& q) { desenharTexto(q, larga); };
+
+    // O esperado, sem reserva.
+    Pronto base;
+    QVERIFY(CompositorCamadas::prepararPronto(p, base, 1, larga, caixa));
+    Pronto esperado;
+    if (sobre)
+        QVERIFY(CompositorCamadas::prepararProntoSobre(p, esperado, base, 2, larga, texto));
+    else
+        QVERIFY(CompositorCamadas::prepararPronto(p, esperado, 2, larga, tudo));
+
+    // O mesmo pronto, antes com a caixa estreita, e a reserva com uma
+    // imagem suja do tamanho da larga.
+    Pronto pronto;
+    const auto estreito = [&](QPainter& q) { desenharCaixa(q, estreita); };
+    QVERIFY(CompositorCamadas::prepararPronto(p, pronto, 3, estreita, estreito));
+    const QSize velho = pronto.imagem.size();
+    QVERIFY(velho != esperado.imagem.size());
+    Reserva reserva;
+    reserva.guardar(lixo(esperado.imagem.size()));
+    QCOMPARE(reserva.quantas(), 1);
+    bool pronta = false;
+    if (sobre)
+        pronta = CompositorCamadas::prepararProntoSobre(p, pronto, base, 2, larga, texto, nullptr, &reserva);
+    else
+        pronta = CompositorCamadas::prepararPronto(p, pronto, 2, larga, tudo, nullptr, &reserva);
+    QVERIFY(pronta);
+    QCOMPARE(pronto.imagem, esperado.imagem);
+    QCOMPARE(pronto.posicao, esperado.posicao);
+    QCOMPARE(pronto.imagem.devicePixelRatio(), esperado.imagem.devicePixelRatio());
+    // A suja foi usada; a velha ficou no lugar dela.
+    QCOMPARE(reserva.quantas(), 1);
+    QImage devolvida = reserva.tomar(velho, QImage::Format_ARGB32_Premultiplied);
+    QCOMPARE(devolvida.size(), velho);
+    QCOMPARE(reserva.quantas(), 0);
+    QCOMPARE(reserva.bytes(), qint64(0));
+}
+
+// A memória guardada tem teto: imagens grandes (de perto) não enchem a reserva.
+void TstCompositorCamadas::reservaTemTeto()
+{
+    Reserva reserva;
+    const QSize grande(1024, 1024); // 4 MB cada
+    for (int i = 0; i < 40; ++i) {
+        reserva.guardar(lixo(grande));
+        QVERIFY2(reserva.bytes() <= qint64(16) << 20, qPrintable(QString::number(reserva.bytes())));
+    }
+    QVERIFY(reserva.quantas() > 0);
+    // Maior que o teto inteiro: não fica.
+    Reserva outra;
+    outra.guardar(lixo(QSize(4096, 2048)));
+    QCOMPARE(outra.quantas(), 0);
+    QCOMPARE(outra.bytes(), qint64(0));
+    // Sem uma do tamanho, tomar dá uma nova.
+    const QImage nova = outra.tomar(QSize(10, 20), QImage::Format_ARGB32_Premultiplied);
+    QCOMPARE(nova.size(), QSize(10, 20));
 }
 
 QTEST_MAIN(TstCompositorCamadas)

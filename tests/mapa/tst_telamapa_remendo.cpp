@@ -190,6 +190,10 @@ void TstTelaMapaRemendo::estadoNovoComoQuadroInteiro_data()
                                                           << true << false;
     QTest::newRow("animado de perto, rótulos mais largos") << true << false << 1.8 << true << Trafego::MaisLargo
                                                           << false << false;
+    // Na escala do mapa inteiro os rótulos que mudam de largura trocam de
+    // imagem pela reserva (com os pixels de outro rótulo).
+    QTest::newRow("animado bem afastado, rótulos mais largos") << true << false << 0.2 << true << Trafego::MaisLargo
+                                                              << false << false;
     // A mesma caixa com outros textos: o fundo pronto do rótulo serve.
     QTest::newRow("animado, rótulos da mesma largura") << true << false << 1.0 << false << Trafego::MesmaLargura
                                                       << false << false;
@@ -230,6 +234,9 @@ void TstTelaMapaRemendo::estadoNovoComoQuadroInteiro()
     QCOMPARE(remendado, quadroInteiro(m, prefs, escala, depois, trafegoDepois));
     tela.aplicarEstado(antes, trafegoAntes);
     QCOMPARE(quadro(tela), primeiro);
+    // Na volta as imagens dos rótulos vêm da reserva, com os pixels de antes.
+    tela.aplicarEstado(depois, trafegoDepois);
+    QCOMPARE(quadro(tela), remendado);
 }
 
 QTEST_MAIN(TstTelaMapaRemendo)
