@@ -50,10 +50,23 @@ QPen caneta(const QColor& cor, double largura, Qt::PenCapStyle ponta = Qt::Squar
     return QPen(QBrush(cor), largura, Qt::SolidLine, ponta, juncao);
 }
 
+// O halo de um ponto de luz vai até este tanto de raios (desenharPontoDeLuz).
+constexpr double HALO_LUZ = 3.2;
+
+double raioCabecaCorrente(double i)
+{
+    return 1.7 * i + 2;
+}
+
+double larguraGarfoCorrente(double i)
+{
+    return 0.5 * i + 1;
+}
+
 // Alcance dos garfos a partir da cabeça: dois trechos de g1 e g2 no máximo.
 double alcanceGarfos(double i)
 {
-    return (5 * i + 4) * std::sqrt(1.25) + (6 * i + 4) * std::sqrt(0.74) + (0.5 * i + 1);
+    return (5 * i + 4) * std::sqrt(1.25) + (6 * i + 4) * std::sqrt(0.74) + larguraGarfoCorrente(i);
 }
 
 // Um prato de antena com a concavidade voltada para +x depois da rotação.
@@ -158,7 +171,7 @@ void desenharTracosRetos(QPainter& p, const QPointF& a, const QPointF& b, const 
 
 double alcancePulsosFibra(const NivelAnim& nivel)
 {
-    return 3.2 * 3.4 * (0.6 * fracaoNivel(nivel.intensidade) + 0.7);
+    return HALO_LUZ * 3.4 * (0.6 * fracaoNivel(nivel.intensidade) + 0.7);
 }
 
 namespace {
@@ -178,8 +191,8 @@ double alcanceRastroCorrente(double largura, double i)
 double alcanceCorrenteCabo(double largura, const NivelAnim& nivel)
 {
     const double i = fracaoNivel(nivel.intensidade);
-    const double faisca = (11 * i + 7) * std::sqrt(1.2025) + 3.2 * (0.9 * i + 1);
-    return std::max({alcanceRastroCorrente(largura, i), alcanceGarfos(i), faisca, 3.2 * (1.7 * i + 2)});
+    const double faisca = (11 * i + 7) * std::sqrt(1.2025) + HALO_LUZ * (0.9 * i + 1);
+    return std::max({alcanceRastroCorrente(largura, i), alcanceGarfos(i), faisca, HALO_LUZ * raioCabecaCorrente(i)});
 }
 
 double alcanceOndasRadio(const NivelAnim& nivel)
@@ -239,8 +252,16 @@ struct PulsosFibra {
         escala = 0.6 * i + 0.7;
     }
     double fracaoDoPulso(int k, double t) const { return fracao(double(k) / pulsos + t / periodo); }
+    // O raio e o alfa da luz j do pulso (0 é a da frente; a cauda vai diminuindo).
+    double raioDaLuz(int j) const { return j == 0 ? 3.4 * escala : 2.4 * escala * (LUZES - j) / LUZES; }
+    static double alfaDaLuz(int j) { return j == 0 ? 0.9 : 0.9 * (LUZES - j) / LUZES; }
     // Até onde as luzes de um pulso pintam em volta do trecho dele.
-    double alcance() const { return 3.2 * 3.4 * escala; }
+    double alcance() const { return HALO_LUZ * raioDaLuz(0); }
+    // Até onde pintam as da cauda, menores que a da frente.
+    double alcanceCauda() const { return HALO_LUZ * raioDaLuz(1); }
+    static constexpr int LUZES = 7;
+    // O passo entre as luzes, em fração do enlace.
+    static constexpr double PASSO = 0.02;
 };
 
 // Os trechos [de, ate] (frações do enlace) por onde passa, entre os
@@ -287,29 +308,6 @@ void caixasDosTrechos(const QPointF& a, const QPointF& d, const QVarLengthArray<
 
 }
 
-void caixasCorrenteCabo(const QPointF& a, const QPointF& b, double largura, const NivelAnim& nivel, double fase0,
-                        double fase1, CaixasDecoracao* saida)
-{
-    const QPointF d = b - a;
-    const double l = comprimento(d);
-    if (l < COMPRIMENTO_MINIMO_CORRENTE)
-        return;
-    const CabecasCorrente c(l, nivel);
-    // As faíscas, os garfos e a luz ficam em volta da cabeça; o rastro, mais
-    // estreito, vai atrás dela.
-    const double folgaCabeca = alcanceCorrenteCabo(largura, nivel);
-    const double folgaRastro = alcanceRastroCorrente(largura, fracaoNivel(nivel.intensidade));
-    QVarLengthArray<std::pair<double, double>, 8> cabecas;
-    QVarLengthArray<std::pair<double, double>, 8> rastros;
-    for (int h = 0; h < c.cabecas; ++h) {
-        const auto fracao = [&](double t) { return c.fracaoDaCabeca(h, t); };
-        trechosAndados(fracao, fase0, fase1, c.periodo, 0, &cabecas);
-        trechosAndados(fracao, fase0, fase1, c.periodo, c.cauda / l, &rastros);
-    }
-    caixasDosTrechos(a, d, cabecas, folgaCabeca, saida);
-    caixasDosTrechos(a, d, rastros, folgaRastro, saida);
-}
-
 void caixasPulsosFibra(const QPointF& a, const QPointF& b, const NivelAnim& nivel, double fase0, double fase1,
                        CaixasDecoracao* saida)
 {
@@ -322,7 +320,17 @@ void caixasPulsosFibra(const QPointF& a, const QPointF& b, const NivelAnim& nive
     for (int k = 0; k < pf.pulsos; ++k)
         trechosAndados([&](double t) { return pf.fracaoDoPulso(k, t); }, fase0, fase1, pf.periodo,
                        PulsosFibra::CAUDA, &trechos);
-    caixasDosTrechos(a, d, trechos, folga, saida);
+    if (fase0 != fase1) {
+        caixasDosTrechos(a, d, trechos, folga, saida);
+        return;
+    }
+    // Num instante, a luz da frente (a maior) em volta da cabeça de cada
+    // pulso, e as da cauda, menores, ao longo do trecho.
+    caixasDosTrechos(a, d, trechos, pf.alcanceCauda(), saida);
+    for (int k = 0; k < pf.pulsos; ++k) {
+        const QPointF cabeca = a + d * pf.fracaoDoPulso(k, fase0);
+        saida->append(QRectF(cabeca, cabeca).adjusted(-folga, -folga, folga, folga));
+    }
 }
 
 double msPorPixelPulsosFibra(double comprimento, const NivelAnim& nivel)
@@ -354,7 +362,6 @@ void desenharPulsosFibra(QPainter& p, const QPointF& a, const QPointF& b, const 
     if (comprimento(d) < COMPRIMENTO_MINIMO_PULSOS || foraDaTela(p, a, b, 16))
         return;
     const PulsosFibra pf(nivel);
-    const double escala = pf.escala;
     AlvoDesenho alvo(p, cobertura);
     for (int k = 0; k < pf.pulsos; ++k) {
         const double h = pf.fracaoDoPulso(k, fase);
@@ -363,15 +370,13 @@ void desenharPulsosFibra(QPainter& p, const QPointF& a, const QPointF& b, const 
         if (alvo.poupar(QRectF(a + d * cauda, a + d * std::min(h, 1.0)), pf.alcance()))
             continue;
         // Com as sete luzes dentro do enlace, o pulso sai pronto de uma imagem.
-        if (h >= PulsosFibra::CAUDA && alvo.pulsoPronto(a + d * h, -d * 0.02, 3.4 * escala, cor))
+        if (h >= PulsosFibra::CAUDA && alvo.pulsoPronto(a + d * h, -d * PulsosFibra::PASSO, pf.raioDaLuz(0), cor))
             continue;
-        for (int j = 0; j < 7; ++j) {
-            const double pos = h - 0.02 * j;
+        for (int j = 0; j < PulsosFibra::LUZES; ++j) {
+            const double pos = h - PulsosFibra::PASSO * j;
             if (pos < 0 || pos > 1)
                 continue;
-            const double raio = j == 0 ? 3.4 * escala : 2.4 * escala * (7 - j) / 7;
-            const double alfa = j == 0 ? 0.9 : 0.9 * (7 - j) / 7;
-            alvo.pontoDeLuz(a + d * pos, BRANCO, cor, raio, alfa);
+            alvo.pontoDeLuz(a + d * pos, BRANCO, cor, pf.raioDaLuz(j), PulsosFibra::alfaDaLuz(j));
         }
     }
 }
@@ -453,6 +458,23 @@ struct CabecasProntas {
     }
 };
 
+// As duas quinas de um garfo que sai da cabeça (u ao longo do enlace, n para o lado).
+struct PontasGarfo {
+    QPointF p1;
+    QPointF p2;
+};
+
+PontasGarfo pontasGarfo(const QPointF& cabeca, const QPointF& u, const QPointF& n, const CabecaPronta::Garfo& g)
+{
+    const QPointF p1 = cabeca - u * g.ao1 + n * g.lado1;
+    return {p1, p1 - u * g.ao2 + n * g.lado2};
+}
+
+QPointF pontoFaisca(const QPointF& cabeca, const QPointF& u, const QPointF& n, const CabecaPronta::Faisca& fa)
+{
+    return cabeca + n * fa.deLado + u * fa.aoLongo;
+}
+
 // As cabeças prontas do instante t e do nível (i, v): algumas casas, uma
 // por nível em uso (todos os cabos no mesmo, sem animação pelos dados).
 const CabecasProntas& cabecasProntas(double t, double i, double v, int cabecas)
@@ -469,6 +491,73 @@ const CabecasProntas& cabecasProntas(double t, double i, double v, int cabecas)
     return c;
 }
 
+// Tudo o que uma cabeça pinta em volta de si no instante da pronta: a luz
+// dela, os garfos e as faíscas (o rastro tem caixa própria). É a caixa do
+// desenho, não a do alcance máximo: as faíscas quase nunca estão todas no
+// fim do caminho, nem os garfos no comprimento maior.
+QRectF caixaDaCabeca(const QPointF& cabeca, const QPointF& u, const QPointF& n, const CabecasProntas& prontas, int h)
+{
+    const CabecaPronta& pronta = prontas.cabeca[h];
+    const double i = prontas.i;
+    const double luz = HALO_LUZ * raioCabecaCorrente(i);
+    double x0 = cabeca.x() - luz;
+    double x1 = cabeca.x() + luz;
+    double y0 = cabeca.y() - luz;
+    double y1 = cabeca.y() + luz;
+    const auto cobrir = [&](const QPointF& c, double r) {
+        x0 = std::min(x0, c.x() - r);
+        x1 = std::max(x1, c.x() + r);
+        y0 = std::min(y0, c.y() - r);
+        y1 = std::max(y1, c.y() + r);
+    };
+    const double meioGarfo = larguraGarfoCorrente(i) / 2;
+    for (int m = 0; m < prontas.garfos; ++m) {
+        const PontasGarfo g = pontasGarfo(cabeca, u, n, pronta.garfos[m]);
+        cobrir(g.p1, meioGarfo);
+        cobrir(g.p2, meioGarfo);
+    }
+    for (int j = 0; j < prontas.faiscas; ++j) {
+        const CabecaPronta::Faisca& fa = pronta.faiscas[j];
+        if (fa.alfa > 0)
+            cobrir(pontoFaisca(cabeca, u, n, fa), HALO_LUZ * fa.raio);
+    }
+    return QRectF(QPointF(x0, y0), QPointF(x1, y1));
+}
+
+}
+
+void caixasCorrenteCabo(const QPointF& a, const QPointF& b, double largura, const NivelAnim& nivel, double fase0,
+                        double fase1, CaixasDecoracao* saida)
+{
+    const QPointF d = b - a;
+    const double l = comprimento(d);
+    if (l < COMPRIMENTO_MINIMO_CORRENTE)
+        return;
+    const CabecasCorrente c(l, nivel);
+    // As faíscas, os garfos e a luz ficam em volta da cabeça; o rastro, mais
+    // estreito, vai atrás dela.
+    const double folgaCabeca = alcanceCorrenteCabo(largura, nivel);
+    const double folgaRastro = alcanceRastroCorrente(largura, fracaoNivel(nivel.intensidade));
+    QVarLengthArray<std::pair<double, double>, 8> cabecas;
+    QVarLengthArray<std::pair<double, double>, 8> rastros;
+    for (int h = 0; h < c.cabecas; ++h) {
+        const auto fracao = [&](double t) { return c.fracaoDaCabeca(h, t); };
+        trechosAndados(fracao, fase0, fase1, c.periodo, 0, &cabecas);
+        trechosAndados(fracao, fase0, fase1, c.periodo, c.cauda / l, &rastros);
+    }
+    caixasDosTrechos(a, d, rastros, folgaRastro, saida);
+    if (fase0 != fase1) {
+        // Num intervalo a cabeça pode estar em qualquer ponto do trecho andado.
+        caixasDosTrechos(a, d, cabecas, folgaCabeca, saida);
+        return;
+    }
+    // Num instante, o que cada cabeça de fato desenha naquele instante.
+    const QPointF u = d / l;
+    const QPointF n(-u.y(), u.x());
+    const CabecasProntas& prontas = cabecasProntas(fase0, fracaoNivel(nivel.intensidade),
+                                                   fracaoNivel(nivel.velocidade), c.cabecas);
+    for (int h = 0; h < c.cabecas; ++h)
+        saida->append(caixaDaCabeca(a + u * (c.fracaoDaCabeca(h, fase0) * l), u, n, prontas, h));
 }
 
 void desenharCorrenteCabo(QPainter& p, const QPointF& a, const QPointF& b, const QColor& cor,
@@ -502,9 +591,9 @@ void desenharCorrenteCabo(QPainter& p, const QPointF& a, const QPointF& b, const
     const double folgaRastro = (larguraRastro + brilhoRastro) / 2;
     const double larguraZigue = 1.8 * i + 3;
     const double folgaZigue = amplitude + larguraZigue / 2;
-    const double larguraGarfo = 0.5 * i + 1;
+    const double larguraGarfo = larguraGarfoCorrente(i);
     const double folgaGarfo = alcanceGarfos(i);
-    const double raioCabeca = 1.7 * i + 2;
+    const double raioCabeca = raioCabecaCorrente(i);
     const double folgaCabeca = alcanceCorrenteCabo(largura, nivel);
 
     AlvoDesenho alvo(p, cobertura);
@@ -594,10 +683,8 @@ void desenharCorrenteCabo(QPainter& p, const QPointF& a, const QPointF& b, const
             // Mais finos que um pixel (afastado), pelo laço simples dos pingos.
             const bool emPingos = alvo.pequena(larguraGarfo);
             for (int m = 0; m < garfos; ++m) {
-                const CabecaPronta::Garfo& g = pronta.garfos[m];
-                const QPointF p1 = cabeca - u * g.ao1 + n * g.lado1;
-                const QPointF p2 = p1 - u * g.ao2 + n * g.lado2;
-                const QPointF garfo[3] = {alvo.pt(cabeca), alvo.pt(p1), alvo.pt(p2)};
+                const PontasGarfo g = pontasGarfo(cabeca, u, n, pronta.garfos[m]);
+                const QPointF garfo[3] = {alvo.pt(cabeca), alvo.pt(g.p1), alvo.pt(g.p2)};
                 if (emPingos) {
                     alvo.pingos().tracoFino(garfo, 3, alvo.w(larguraGarfo), corGarfo);
                     continue;
@@ -617,11 +704,11 @@ void desenharCorrenteCabo(QPainter& p, const QPointF& a, const QPointF& b, const
         const bool faiscasEmPingos = alvo.pequena(2 * (0.9 * i + 1));
         for (int j = 0; j < faiscas; ++j) {
             const CabecaPronta::Faisca& fa = pronta.faiscas[j];
-            const QPointF ponto = cabeca + n * fa.deLado + u * fa.aoLongo;
+            const QPointF ponto = pontoFaisca(cabeca, u, n, fa);
             const double raio = fa.raio;
             const double alfa = fa.alfa;
             if (faiscasEmPingos) {
-                if (alfa > 0 && !alvo.pouparPonto(ponto, 3.2 * raio))
+                if (alfa > 0 && !alvo.pouparPonto(ponto, HALO_LUZ * raio))
                     alvo.pingos().luz(alvo.pt(ponto), AMBAR, AMBAR, alvo.w(raio), alfa);
             } else
                 alvo.pontoDeLuz(ponto, AMBAR, AMBAR, raio, alfa);

@@ -514,6 +514,8 @@ void casosDeCaixas()
     QTest::addColumn<DesenhoNoInstante>("desenho");
     QTest::addColumn<Caixas>("caixas");
     QTest::addColumn<QPointF>("b");
+    // A escala do pintor: afastado, as faíscas e os garfos vão pelos pingos.
+    QTest::addColumn<double>("escala");
     const QPointF horizontal = A + QPointF(600, 0);
     const QPointF diagonal = A + QPointF(420, 300);
     const QPointF curto = A + QPointF(30, 12);
@@ -534,31 +536,38 @@ void casosDeCaixas()
             caixasPulsosFibra(a, b, nv, t0, t1, saida);
         };
         const QByteArray n = QByteArray::number(intensidade);
-        QTest::newRow("cabo horizontal " + n) << cabo << caixasCabo << horizontal;
-        QTest::newRow("cabo diagonal " + n) << cabo << caixasCabo << diagonal;
-        QTest::newRow("cabo curto " + n) << cabo << caixasCabo << curto;
-        QTest::newRow("fibra horizontal " + n) << fibra << caixasFibra << horizontal;
-        QTest::newRow("fibra diagonal " + n) << fibra << caixasFibra << diagonal;
-        QTest::newRow("fibra curta " + n) << fibra << caixasFibra << curto;
+        QTest::newRow("cabo horizontal " + n) << cabo << caixasCabo << horizontal << 1.0;
+        QTest::newRow("cabo diagonal " + n) << cabo << caixasCabo << diagonal << 1.0;
+        QTest::newRow("cabo curto " + n) << cabo << caixasCabo << curto << 1.0;
+        QTest::newRow("cabo diagonal afastado " + n) << cabo << caixasCabo << diagonal << 0.25;
+        QTest::newRow("cabo diagonal perto " + n) << cabo << caixasCabo << diagonal << 1.7;
+        QTest::newRow("fibra horizontal " + n) << fibra << caixasFibra << horizontal << 1.0;
+        QTest::newRow("fibra diagonal " + n) << fibra << caixasFibra << diagonal << 1.0;
+        QTest::newRow("fibra curta " + n) << fibra << caixasFibra << curto << 1.0;
+        QTest::newRow("fibra diagonal afastada " + n) << fibra << caixasFibra << diagonal << 0.25;
+        QTest::newRow("fibra diagonal perto " + n) << fibra << caixasFibra << diagonal << 1.7;
     }
 }
 
 // Os pixels que a decoração pinta no instante t fora das caixas (com a
 // margem do antialiasing, como a da tela); 'pintados' conta todos.
-int pixelsFora(const DesenhoNoInstante& desenho, const QPointF& b, double t, const CaixasDecoracao& cx,
-               int* pintados)
+int pixelsFora(const DesenhoNoInstante& desenho, const QPointF& b, double escala, double t,
+               const CaixasDecoracao& cx, int* pintados)
 {
-    QImage img(700, 400, QImage::Format_ARGB32_Premultiplied);
+    // A cena inteira na imagem, mesmo de perto.
+    QImage img((QSizeF(700, 400) * std::max(escala, 1.0)).toSize(), QImage::Format_ARGB32_Premultiplied);
     img.fill(Qt::transparent);
     QPainter p(&img);
     p.setRenderHint(QPainter::Antialiasing);
+    p.scale(escala, escala);
     desenho(p, A, b, t);
     p.end();
     QImage permitida(img.size(), QImage::Format_Grayscale8);
     permitida.fill(0);
     QPainter m(&permitida);
     for (const QRectF& c : cx)
-        m.fillRect(c.adjusted(-1.5, -1.5, 1.5, 1.5).toAlignedRect(), Qt::white);
+        m.fillRect(QRectF(c.topLeft() * escala, c.size() * escala).adjusted(-1.5, -1.5, 1.5, 1.5).toAlignedRect(),
+                   Qt::white);
     m.end();
     int fora = 0;
     *pintados = 0;
@@ -588,13 +597,14 @@ void TstDesenhoEnlace::caixasCobremADecoracao()
     QFETCH(DesenhoNoInstante, desenho);
     QFETCH(Caixas, caixas);
     QFETCH(QPointF, b);
+    QFETCH(double, escala);
     // Instantes com as cabeças em lugares diferentes, um deles na volta do
     // fim ao começo do enlace.
-    for (double t : {0.0, 333.0, 1234.0, 1549.0, 2590.0}) {
+    for (double t : {0.0, 77.0, 333.0, 505.0, 871.0, 1234.0, 1549.0, 2011.0, 2590.0}) {
         CaixasDecoracao cx;
         caixas(A, b, t, t, &cx);
         int pintados = 0;
-        const int fora = pixelsFora(desenho, b, t, cx, &pintados);
+        const int fora = pixelsFora(desenho, b, escala, t, cx, &pintados);
         QVERIFY2(fora == 0, qPrintable(QStringLiteral("t=%1: %2 de %3 pixels fora").arg(t).arg(fora).arg(pintados)));
         if (QLineF(A, b).length() > 100)
             QVERIFY(pintados > 0);
@@ -613,6 +623,7 @@ void TstDesenhoEnlace::caixasDoIntervaloCobremCadaInstante()
     QFETCH(DesenhoNoInstante, desenho);
     QFETCH(Caixas, caixas);
     QFETCH(QPointF, b);
+    QFETCH(double, escala);
     // Intervalos curtos (um quadro), os que passam pela volta do fim ao
     // começo do enlace e um maior que o período.
     const QList<QPair<double, double>> intervalos = {{0, 32}, {1234, 1266}, {500, 900}, {0, 2599}, {10, 9000}};
@@ -621,7 +632,7 @@ void TstDesenhoEnlace::caixasDoIntervaloCobremCadaInstante()
         caixas(A, b, t0, t1, &doIntervalo);
         for (double t = t0; t <= t1; t += (t1 - t0) / 12) {
             int pintados = 0;
-            const int fora = pixelsFora(desenho, b, t, doIntervalo, &pintados);
+            const int fora = pixelsFora(desenho, b, escala, t, doIntervalo, &pintados);
             QVERIFY2(fora == 0, qPrintable(QStringLiteral("t=%1 em [%2, %3]: %4 de %5 pixels fora")
                                                .arg(t).arg(t0).arg(t1).arg(fora).arg(pintados)));
         }

@@ -475,6 +475,8 @@ void TstTelaMapaGestos::tiqueComoQuadroInteiro_data()
     QTest::addColumn<QSize>("tamanho");
     QTest::newRow("escuro") << 1.0 << true << QSize(800, 400);
     QTest::newRow("claro de perto") << 1.7 << false << QSize(800, 400);
+    QTest::newRow("escuro bem de perto") << 2.3 << true << QSize(800, 400);
+    QTest::newRow("claro afastado") << 0.3 << false << QSize(800, 400);
     // Numa tela grande as decorações ficam numa área pequena dela: o quadro
     // do tique sai das camadas cortadas nessa área.
     QTest::newRow("escuro, tela grande") << 1.0 << true << QSize(1800, 1000);
