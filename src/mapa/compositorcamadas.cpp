@@ -185,7 +185,7 @@ bool CompositorCamadas::prepararProntoSobre(QPainter& p, Pronto& pronto, const P
 {
     LugarPronto lugar;
     if (!lugarPronto(p, conteudo, mundo, &lugar) || base.imagem.size() != lugar.tamanho
-        || base.imagem.format() != QImage::Format_ARGB32_Premultiplied)
+        || base.imagem.format() != FORMATO_PRONTO)
         return false;
     if (pronto.chave != lugar.chave || pronto.imagem.isNull()) {
         const qint64 antes = pronto.imagem.sizeInBytes();

@@ -323,6 +323,10 @@ void TelaMapa::paintEvent(QPaintEvent* evento)
     // caso), de baixo para cima; depois o quadro as põe na mesma ordem.
     std::vector<char> pronta(passos.size(), 0);
     std::vector<CompositorCamadas::Recorte::Posta> postas;
+    // Sob a camada de nós, o que os cartões cobrem nem é guardado nem posto.
+    auto sobDe = [&](const Camada* camada) -> const Camada* {
+        return sobNos && camada != &m_camadaNos ? &m_camadaNos : nullptr;
+    };
     bool todasPostas = escrita.valida();
     for (size_t i = 0; i < passos.size(); ++i) {
         const Passo& passo = passos[i];
@@ -339,13 +343,11 @@ void TelaMapa::paintEvent(QPaintEvent* evento)
                 if (&outra != camada)
                     teto -= outra.faixas.bytes();
         }
-        // Sob a camada de nós, o que os cartões cobrem nem é guardado.
-        const bool cobre = sobNos && camada != &m_camadaNos;
         if (passo.remendo && camada != &m_camadaNos && !passo.remendo->vazia())
             m_compositor.remendarCamada(p, *camada, passo.conteudo, passo.area, passo.remendo->regiao(),
-                                        passo.desenhoRemendo, passo.base, cobre ? &m_camadaNos : nullptr);
+                                        passo.desenhoRemendo, passo.base, sobDe(camada));
         pronta[i] = m_compositor.prepararCamada(p, *camada, passo.conteudo, passo.area, passo.desenho, teto,
-                                                cobre ? &m_camadaNos : nullptr);
+                                                sobDe(camada));
         p.resetTransform();
         QPoint canto;
         if (pronta[i] && CamadaEsparsa::cantoNoDispositivo(p, camada->razao, camada->posicao, &canto))
@@ -414,8 +416,7 @@ void TelaMapa::paintEvent(QPaintEvent* evento)
         if (!pronta[i])
             passo.desenho(p);
         else
-            CompositorCamadas::porCamada(p, *passo.camada, escrita,
-                                         sobNos && passo.camada != &m_camadaNos ? &m_camadaNos : nullptr, cantoNos);
+            CompositorCamadas::porCamada(p, *passo.camada, escrita, sobDe(passo.camada), cantoNos);
         p.restore();
     }
 
